@@ -47,7 +47,9 @@ inline void FlattenCurve(double *xs, double *ys, int *next, double x0, double y0
                 const double t2x = lin[0] * d2x + lin[2] * d2y, t2y = lin[1] * d2x + lin[3] * d2y;
                 d1x = t1x, d1y = t1y, d2x = t2x, d2y = t2y;
             }
-            flat = d1x * d1x + d1y * d1y <= flat2 && d2x * d2x + d2y * d2y <= flat2;
+            // A curve whose points are not numbers (from a broken matrix)
+            // is drawn as its chord, not halved into every piece there is.
+            flat = !(d1x * d1x + d1y * d1y > flat2 || d2x * d2x + d2y * d2y > flat2);
         }
         if (flat) {
             emit(xi, yi, xj, yj);

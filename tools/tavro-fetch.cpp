@@ -1,4 +1,4 @@
-// tavro-fetch URL OUT [--post NAME=VALUE]... [--timeout S] [--cafile PEM]
+// tavro-fetch URL OUT [--post NAME=VALUE]... [--timeout S] [--deadline S] [--max-bytes N] [--cafile PEM]
 // Downloads URL (or posts the fields) through the program's request layer
 // and writes the body to OUT as the layer writes downloads: whole, or not
 // at all.
@@ -14,13 +14,23 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: tavro-fetch URL OUT [--post NAME=VALUE]... [--timeout S] [--cafile PEM]\n"
-                          "  Writes the response body of URL to OUT. With --post the fields go in a POST\n"
-                          "  (a NAME beginning with '&' uploads the file VALUE; a NAME ending with ':'\n"
-                          "  is a request header). --timeout ends a connection attempt or a transfer that\n"
-                          "  stalls for S seconds (default 30 and 60); --cafile trusts the authorities\n"
-                          "  in PEM instead of the system's. Exit 0 on success; 1 with the error text,\n"
-                          "  and OUT not written, otherwise.\n";
+constexpr char kUsage[] =
+    "usage: tavro-fetch URL OUT [--post NAME=VALUE]... [--timeout S] [--deadline S] [--max-bytes N] [--cafile PEM]\n"
+    "  Writes the response body of URL to OUT. With --post the fields go in a POST\n"
+    "  (a NAME beginning with '&' uploads the file VALUE; a NAME ending with ':'\n"
+    "  is a request header). --timeout ends a connection attempt or a transfer that\n"
+    "  stalls (slower than 512 bytes a second) for S seconds (default 30 and 60);\n"
+    "  --deadline ends a transfer that lasts longer than S seconds (default 3600);\n"
+    "  --max-bytes refuses a body longer than N bytes (default 2 GiB); --cafile\n"
+    "  trusts the authorities in PEM instead of the system's. Exit 0 on success; 1\n"
+    "  with the error text, and OUT not written, otherwise.\n";
+
+// A positive number of an option, or 0.
+long long PositiveNumber(const char *text) {
+    char *end = nullptr;
+    const long long n = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && n > 0 ? n : 0;
+}
 
 }  // namespace
 
@@ -28,13 +38,16 @@ int main(int argc, char **argv) {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> fields;
     plat::InetSettings settings = plat::GetInetSettings();
+    int64_t maxBytes = kDefaultMaxFileBytes;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if ((arg == "--post" || arg == "--timeout" || arg == "--cafile") && i + 1 >= argc) {
+        if ((arg == "--post" || arg == "--timeout" || arg == "--deadline" || arg == "--max-bytes" ||
+             arg == "--cafile") &&
+            i + 1 >= argc) {
             std::fputs(kUsage, stderr);
             return 1;
         }
@@ -53,6 +66,16 @@ int main(int argc, char **argv) {
                 return 1;
             }
             settings.connectTimeoutSeconds = settings.stallSeconds = seconds;
+        } else if (arg == "--deadline" || arg == "--max-bytes") {
+            const long long n = PositiveNumber(argv[++i]);
+            if (n == 0) {
+                std::fprintf(stderr, "tavro-fetch: %s takes a positive number\n", arg.c_str());
+                return 1;
+            }
+            if (arg == "--deadline")
+                settings.deadlineSeconds = long(n);
+            else
+                maxBytes = n;
         } else if (arg == "--cafile") {
             settings.caFile = argv[++i];
         } else {
@@ -66,6 +89,7 @@ int main(int argc, char **argv) {
     plat::SetInetSettings(settings);
     std::u16string url = plat::Utf8ToUtf16(positional[0]), out = plat::Utf8ToUtf16(positional[1]);
     CHttpForm form;
+    form.maxFileBytes = maxBytes;
     bool ok;
     if (fields.empty()) {
         ok = form.GetToFile(url, out) >= 1;

@@ -1,14 +1,18 @@
 // Developer tool: rewrites a document through the full writer, optionally
 // compacted (object streams, cross-reference stream, unreachable objects
 // dropped), decrypted or encrypted with new passwords.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "book/AppUtils.h"
+#include "book/EngineStartup.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
+#include "core/EngineFiles.h"
 #include "document/EngineDocument.h"
 #include "writer/XPDEncrypt.h"
 #include "writer/XTavroWriter.h"
@@ -97,6 +101,9 @@ const char *ResultText(int code) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The process's temporary folder is made and removed as the program's
+    // is, and those of killed runs are swept.
+    tavro::EngineGlobalsScope engine;
     SetEngineErrorCallback(RememberMessage, nullptr);
     const char *in = nullptr;
     const char *out = nullptr;
@@ -162,10 +169,17 @@ int main(int argc, char **argv) {
         writer.renumber = true;
         writer.compressPlainStreams = 1;
     }
+    LastSystemErrorCode.store(0);
+    const bool existed = access(out, F_OK) == 0;
     const int result = writer.WriteToFile(out);
     if (result != xwOk) {
-        printf("error: %s%s%s%s\n", ResultText(result), lastMessage.empty() ? "" : " (", lastMessage.c_str(),
-               lastMessage.empty() ? "" : ")");
+        // The system's reason names the cause (a full disk, a file that may
+        // not be written); the engine's last message may be an old one.
+        const int code = LastSystemErrorCode.load();
+        const std::string reason = code ? std::strerror(code) : lastMessage;
+        fprintf(stderr, "error: %s: %s%s%s%s; %s\n", ResultText(result), out, reason.empty() ? "" : " (",
+                reason.c_str(), reason.empty() ? "" : ")",
+                existed ? "the file there is unchanged" : "no file was written");
         return 1;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
 #include "book/DocumentKey.h"
+#include "book/ViewerSettings.h"
 #include "core/CachedBlockStream.h"
 #include "http/Request.h"
 #include "ui/core/Prompt.h"
@@ -17,8 +18,11 @@
 
 namespace {
 
-// The largest document the program opens.
+// The largest document the program opens; the settings' "MaxDownloadMB"
+// (1 to 2047) sets a smaller one.
 constexpr int64_t kMaxDownloadBytes = int64_t(1) << 31;
+constexpr char kMaxDownloadSetting[] = "MaxDownloadMB";
+constexpr int kMaxDownloadMB = 2047;
 constexpr int kReadBlock = 102400;
 constexpr int kProgressSteps = 1000;
 
@@ -32,6 +36,13 @@ std::u16string HttpErrorText(const Request &request) {
     char head[32];
     snprintf(head, sizeof head, "HTTP Error:(%d) ", request.statusCode);
     return plat::Utf8ToUtf16(head) + request.statusText;
+}
+
+int64_t DownloadLimit() {
+    int megabytes = 0;
+    if (ReadSettingDword(kMaxDownloadSetting, &megabytes) && megabytes >= 1 && megabytes <= kMaxDownloadMB)
+        return int64_t(megabytes) << 20;
+    return kMaxDownloadBytes;
 }
 
 }  // namespace
@@ -55,10 +66,10 @@ int CPDFBook::OpenUrl(const std::string &address) {
             m_errorCode = 1;
             return false;
         }
-        // Content-Length is at most 2^31 - 1 as the request reads it: that
-        // value and more is over the limit, refused before reading.
+        // A body announced over the limit is refused before reading.
+        const int64_t limit = DownloadLimit();
         const int64_t length = request.contentLength;
-        if (length >= kMaxDownloadBytes - 1) {
+        if (request.announcedLength > limit || length >= kMaxDownloadBytes - 1) {
             m_errorText = HttpErrorText(request);
             m_errorCode = 1;
             return false;
@@ -75,7 +86,12 @@ int CPDFBook::OpenUrl(const std::string &address) {
             if (n < 0) break;
             if (n == 0) break;
             total += n;
-            if (total > kMaxDownloadBytes || stream->writeAt(block.data(), n, -1) != n) return false;
+            if (total > limit) {
+                m_errorText = plat::Utf8ToUtf16("The document is larger than " + std::to_string(limit >> 20) + " MB");
+                m_errorCode = 1;
+                return false;
+            }
+            if (stream->writeAt(block.data(), n, -1) != n) return false;
             if (progress && length > 0) progress->setPosition(int(total * kProgressSteps / length));
         }
         if ((length > 0 && total < length) || total == 0) {

@@ -53,12 +53,20 @@ void CPDFBook::StopBackgroundWork() {
 
 namespace {
 
-// The system's text of the last file error, in a message box of a bound book.
-void ShowSaveError(CPDFBookView *view, int error) {
+// The note after the system's reason: the path, and that the file there
+// was kept as it was.
+constexpr int kSaveFailedString = 39152;
+
+// The system's text of the last file error, the path and what was kept, in
+// a message box of a bound book.
+void ShowSaveError(CPDFBookView *view, int error, const std::string &path) {
     if (!view || !view->IsBound() || error == 0) return;
-    const std::u16string text = FormatSystemErrorText(error);
-    if (plat::Prompt *prompt = plat::services().prompt; prompt && !text.empty())
-        prompt->messageBox(plat::Utf16ToUtf8(text), "Tavro Reader", 0);
+    const std::u16string reason = FormatSystemErrorText(error);
+    if (reason.empty()) return;
+    std::string kept = plat::Utf16ToUtf8(LoadResourceString(kSaveFailedString));
+    if (const size_t at = kept.find("%s"); at != std::string::npos) kept.replace(at, 2, path);
+    if (plat::Prompt *prompt = plat::services().prompt)
+        prompt->messageBox(plat::Utf16ToUtf8(reason) + "\n\n" + kept, "Tavro Reader", 0);
 }
 
 // The whole document written compacted; 0 without the maker.
@@ -82,7 +90,7 @@ int CPDFBook::SaveCopyAs(const std::string &path) {
         result = m_editing->SaveUpdate(path) > 0 ? 1 : 0;
     else
         result = CopySourceBytes(*m_renderer, path) ? 1 : 0;
-    if (!result) ShowSaveError(m_bookView.get(), errno);
+    if (!result) ShowSaveError(m_bookView.get(), errno, path);
     return result;
 }
 
@@ -95,7 +103,7 @@ int CPDFBook::SaveDocument(const std::string &path) {
         // The compacted file replaces the document: it opens anew from it.
         errno = 0;
         if (!SaveCompacted(*this, path)) {
-            ShowSaveError(m_bookView.get(), errno);
+            ShowSaveError(m_bookView.get(), errno, path);
             return 0;
         }
         const int page = m_currentPage;
@@ -132,7 +140,7 @@ int CPDFBook::SaveDocument(const std::string &path) {
         errno = 0;
         result = m_editing && m_modified ? (m_editing->SaveUpdate(path) > 0 ? 1 : 0) : 1;
         if (!result) {
-            ShowSaveError(m_bookView.get(), errno);
+            ShowSaveError(m_bookView.get(), errno, path);
             return 0;
         }
     }

@@ -112,6 +112,34 @@ TEST_F(SaveTest, CopiesKeepTheModeAndLeaveTheUmask) {
     EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
 }
 
+// A file nobody may write is not replaced: the save fails with the
+// system's reason, the path and what was kept; a file with a second name
+// gets the new bytes under both.
+TEST_F(SaveTest, AReadOnlyTargetRefusesAndAHardLinkSeesTheSave) {
+    plat::test::TestWindow window(plat::ui::Rect{0, 0, 200, 200});
+    book->m_bookView->Attach(&window);
+    const std::string locked = dir.writeFile("locked.pdf", "old bytes");
+    chmod(locked.c_str(), 0444);
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    EXPECT_EQ(book->SaveCopyAs(locked), 0);
+    EXPECT_EQ(Bytes(locked), "old bytes");
+    struct stat st;
+    ASSERT_EQ(stat(locked.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    const std::string said = ui.prompt.messageBoxes()[0].text;
+    EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+    EXPECT_NE(said.find(locked), std::string::npos) << said;
+    EXPECT_NE(said.find("unchanged"), std::string::npos) << said;
+
+    const std::string first = dir.writeFile("first.pdf", "old bytes"), second = dir.path() + "/second.pdf";
+    ASSERT_EQ(link(first.c_str(), second.c_str()), 0);
+    EXPECT_EQ(book->SaveCopyAs(second), 1);
+    EXPECT_EQ(Bytes(first), original);
+    EXPECT_EQ(Bytes(second), original);
+    book->m_bookView->Attach(nullptr);
+}
+
 TEST_F(SaveTest, EndingAPrintJobPostsThePagesPrinted) {
     plat::test::TestWindow window;
     book->m_bookView->Attach(&window);

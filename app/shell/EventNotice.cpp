@@ -181,6 +181,7 @@ void EventNoticeThread(const std::string &address, std::time_t now,
     if (!http) return;
     plat::HttpRequest request;
     request.url = address;
+    request.maxBodyBytes = kMaxEventPageBytes;
     const plat::HttpResponse response = http->fetch(request);
     if (!response.ok() || response.body.size() > kMaxEventPageBytes) return;
     std::optional<EventNotice> notice = DueEventNotice(AsUtf8(response.body), ReadFlag("Event"), now);

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "base/OwnedTemp.h"
 #include "crypto/CryptoUtil.h"
 #include "shell/ShellFolders.h"
 #include "ui/core/HttpClient.h"
@@ -90,9 +91,10 @@ bool IsRegularFile(const std::string &path) {
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Writes the body to a new temporary file in folder; its path, or empty.
-std::string WriteTemporary(const std::string &folder, const std::vector<uint8_t> &body) {
-    std::string path = folder + "/.download-XXXXXX";
+// Writes the body to a new part file beside target (named so that the next
+// download removes it should this process be killed); its path, or empty.
+std::string WriteTemporary(const std::string &target, const std::vector<uint8_t> &body) {
+    std::string path = plat::ShortOwnedTempPrefix(target, plat::kPartTempKind) + "XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return {};
     size_t done = 0;
@@ -110,21 +112,18 @@ std::string WriteTemporary(const std::string &folder, const std::vector<uint8_t>
     return path;
 }
 
-std::string FolderOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // The answer of one GET, in a temporary file beside target; empty on failure.
 std::string DownloadToTemporary(const std::string &address, const std::string &target) {
     if (!tavro::IsSkinAddress(address)) return {};
     plat::HttpClient *http = plat::services().http;
     if (!http) return {};
+    plat::SweepOrphanedTemps(target, plat::kPartTempKind);
     plat::HttpRequest request;
     request.url = address;
+    request.maxBodyBytes = tavro::kMaxSkinDownloadBytes;
     const plat::HttpResponse response = http->fetch(request);
     if (!response.ok() || response.body.size() > tavro::kMaxSkinDownloadBytes) return {};
-    return WriteTemporary(FolderOf(target), response.body);
+    return WriteTemporary(target, response.body);
 }
 
 // One download run: the skin files met so far, so that skins naming each

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -148,6 +149,18 @@ TEST_F(SkinDownloadTest, FetchesEveryNamedFileInOrderBeforeTheSkinBecomesCurrent
     const size_t before = server.requests().size();
     ASSERT_TRUE(DownloadSkin(address("main.skn"), true));
     EXPECT_EQ(server.requests().size(), before);
+}
+
+// A skin past its limit fails; a part file a killed download left in the
+// skin folder goes at the next download.
+TEST_F(SkinDownloadTest, OversizedSkinsFailAndKilledDownloadsLeaveNothing) {
+    home.writeSkinFile(".tavro-part-2147483646-abcdef", "left by a killed run");
+    const std::string orphan = SkinFilePath(".tavro-part-2147483646-abcdef");
+    ASSERT_EQ(access(orphan.c_str(), F_OK), 0);
+    site.writeFile("big.skn", std::string(tavro::kMaxSkinDownloadBytes + 1, ';'));
+    EXPECT_FALSE(DownloadSkin(address("big.skn"), true));
+    EXPECT_NE(access(orphan.c_str(), F_OK), 0);
+    EXPECT_NE(access(SkinFilePath("big.skn").c_str(), F_OK), 0);
 }
 
 TEST_F(SkinDownloadTest, MissingOrWrongPicturesFailAndKeepTheCurrentSkin) {

@@ -44,7 +44,8 @@ TEST(RasterFlatten, SegmentCounts) {
         {"short straight curve", {0, 0, 2, 0, 4, 0, 6, 0}, 1, 1},
         // Never flat: the subdivision stops at ten levels.
         {"never flat", {0, 0, 0, 1e6, 1e6, 1e6, 1e6, 0}, 1e-9, 1024},
-        {"NaN control", {0, 0, NAN, 0, 1, 1, 2, 0}, 1, 1024},
+        // Not a number: the chord, not the most pieces there are.
+        {"NaN control", {0, 0, NAN, 0, 1, 1, 2, 0}, 1, 1},
     };
     for (const Case &k : cases) {
         const auto segs = Flatten(k.c, k.flatness);

@@ -132,7 +132,7 @@ void PDFJSCallbackImpl::fireTimer(const std::string &id) {
     if (it == timerTable.end()) return;
     // Copies: the expression may clear its own timer.
     const std::string uid = it->second.uid, expression = it->second.expression;
-    if (timerRunner) timerRunner(uid, expression);
+    if (timerRunner && !timerRunner(uid, expression)) KillTimer(uid, id);
 }
 
 void PDFJSCallbackImpl::KillTimer(const std::string &uid, const std::string &id) {
@@ -160,6 +160,10 @@ void PDFJSCallbackImpl::ReportError(bool isWarning, int number, int line, const 
     lastErrorLine = line;
     lastErrorMessage = Wide(message ? message : "");
     EmitEngineError(0, line, "Javascript Error({0:d}):{1:s}", number, message ? message : "");
+}
+
+void PDFJSCallbackImpl::ScriptsStopped(const std::string &uid) {
+    if (tavro::ScriptDocument *doc = find(uid)) doc->ScriptsStopped();
 }
 
 void PDFJSCallbackImpl::ClearError() {

@@ -24,7 +24,8 @@ class ScriptDocument;
 class PDFJSCallbackImpl : public PDFJSCallbackSpec {
 public:
     // Runs a timer's expression in its document (the engine sets it).
-    using TimerRunner = std::function<void(const std::string &uid, const std::string &expression)>;
+    // False ends the timer.
+    using TimerRunner = std::function<bool(const std::string &uid, const std::string &expression)>;
     // Seams default to the installed services.
     PDFJSCallbackImpl(plat::Timers *timers = nullptr, plat::Prompt *prompt = nullptr);
     ~PDFJSCallbackImpl() override;
@@ -44,6 +45,8 @@ public:
     void KillTimer(const std::string &uid, const std::string &id) override;
     void ReportError(bool isWarning, int number, int line, const char *message) override;
     void ClearError() override;
+    // Tells the document (its view shows a note).
+    void ScriptsStopped(const std::string &uid) override;
 
     int GetPageCount(const std::string &uid) override;
     int GetCurrentPage(const std::string &uid) override;

@@ -21,6 +21,8 @@ public:
     virtual void KillTimer(const std::string &uid, const std::string &id) {}
     virtual void ReportError(bool isWarning, int number, int line, const char *message) {}
     virtual void ClearError() {}
+    // The document spent its script time: its scripts stop for the session.
+    virtual void ScriptsStopped(const std::string &uid) {}
 
     virtual int GetPageCount(const std::string &uid) = 0;
     virtual int GetCurrentPage(const std::string &uid) = 0;

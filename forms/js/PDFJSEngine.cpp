@@ -15,6 +15,7 @@
 #include <jsapi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +96,8 @@ const char *ReasonText(int reason) {
 }  // namespace
 
 struct PDFJSEngine::Frame {
+    std::string uid;  // the document it runs for, empty for the engine's own
+    std::chrono::steady_clock::duration allowed{0};
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration paused{0};
     std::chrono::steady_clock::time_point pauseStart;
@@ -156,13 +159,15 @@ int PDFJSEngine::Start(const std::string &library, std::unique_ptr<PDFJSCallback
     {
         JSAutoRealm inSearch(cx, s);
         JS::InitRealmStandardClasses(cx);
+        GuardJsonParse(cx, s);
     }
     globalRealm = JS::EnterRealm(cx, g);
     JS::InitRealmStandardClasses(cx);
+    GuardJsonParse(cx, g);
     callback = std::move(host);
     if (auto *impl = dynamic_cast<PDFJSCallbackImpl *>(callback.get()))
         impl->SetTimerRunner(
-            [this](const std::string &uid, const std::string &expression) { runTimer(uid, expression); });
+            [this](const std::string &uid, const std::string &expression) { return runTimer(uid, expression); });
     watchQuit = false;
     watchdog = std::thread([this] { watch(); });
     return DefineStandardObjects(library) ? 1 : 0;
@@ -198,7 +203,7 @@ void PDFJSEngine::watch() {
         Frame &f = *frames.back();
         if (f.reason == stopNone && !f.pausing) {
             const auto now = std::chrono::steady_clock::now();
-            if (now - f.start - f.paused > limits.budget)
+            if (now - f.start - f.paused > f.allowed)
                 f.reason = stopTime;
             else if (ResidentBytes() > f.residentBase + limits.memoryCap)
                 f.reason = stopMemory;
@@ -269,21 +274,38 @@ template <class Body>
 bool PDFJSEngine::guarded(Body &&body, bool clearError) {
     if (!OnUiThread() || !cx) return false;
     if (callback && clearError) callback->ClearError();
+    // A nested evaluation counts in the outer one's time.
+    const std::string uid = frames.empty() ? currentUid : std::string();
     {
         std::lock_guard<std::mutex> l(watchMutex);
-        frames.push_back(std::make_unique<Frame>());
+        auto frame = std::make_unique<Frame>();
+        frame->uid = uid;
+        frame->allowed = limits.budget;
+        if (!uid.empty()) frame->allowed = std::min(frame->allowed, limits.documentBudget - spentByDocument[uid]);
+        if (!frames.empty()) {
+            // Time in an alert of the outer one is not its own.
+            const Frame &outer = *frames.back();
+            const auto until = outer.pausing ? outer.pauseStart : frame->start;
+            frame->allowed = std::min(frame->allowed, outer.allowed - (until - outer.start - outer.paused));
+        }
+        frames.push_back(std::move(frame));
     }
     const bool ok = body();
     int reason;
+    std::chrono::steady_clock::duration ran;
     {
         std::lock_guard<std::mutex> l(watchMutex);
-        reason = frames.back()->reason;
+        const Frame &f = *frames.back();
+        reason = f.reason;
+        ran = std::chrono::steady_clock::now() - f.start - f.paused;
         frames.pop_back();
     }
     if (!ok || JS_IsExceptionPending(cx)) reportFailure(reason);
     JS_ClearPendingException(cx);
     // What a stopped script grew goes now, before the next one runs.
     if (reason != stopNone) JS_GC(cx);
+    if (frames.empty()) lastStop = reason;
+    if (!uid.empty()) chargeDocument(uid, ran);
     return ok && reason == stopNone;
 }
 
@@ -368,6 +390,10 @@ bool PDFJSEngine::DefineStandardObjects(const std::string &library) {
 bool PDFJSEngine::SelectDocument(const std::string &uid) {
     lock.lock();
     if (!cx) return false;
+    if (stoppedDocuments.count(uid)) {
+        setCurrent(nullptr, "");
+        return false;
+    }
     JS::RootedValue doc(cx);
     const bool ok = callLibrary("selectOpenedDoc", {uid}, true, nullptr, &doc);
     setCurrent(ok && doc.isObject() ? &doc.toObject() : nullptr, uid);
@@ -376,16 +402,37 @@ bool PDFJSEngine::SelectDocument(const std::string &uid) {
 
 void PDFJSEngine::Unlock() { lock.unlock(); }
 
-void PDFJSEngine::runTimer(const std::string &uid, const std::string &expression) {
-    if (!cx) return;
+bool PDFJSEngine::runTimer(const std::string &uid, const std::string &expression) {
+    if (!cx) return false;
     // A timer may fire inside another evaluation's alert: that one's
     // document is current again afterwards.
     JS::RootedObject previous(cx, *currentDoc);
     const std::string previousUid = currentUid;
-    if (SelectDocument(uid)) RunScript(expression);
+    bool keep = false;
+    if (SelectDocument(uid)) {
+        RunScript(expression);
+        // A body stopped for its time or memory would be stopped again at
+        // every tick, and the page would never draw between them.
+        keep = lastStop != stopTime && lastStop != stopMemory;
+    }
     setCurrent(previous, previousUid);
     Unlock();
+    return keep;
 }
+
+void PDFJSEngine::chargeDocument(const std::string &uid, std::chrono::steady_clock::duration ran) {
+    std::chrono::steady_clock::duration spent;
+    {
+        std::lock_guard<std::mutex> l(watchMutex);
+        spent = spentByDocument[uid] += ran;
+    }
+    if (spent < limits.documentBudget || !stoppedDocuments.insert(uid).second) return;
+    // Its scripts stop for the session: timers first, then the host says so.
+    if (auto *impl = dynamic_cast<PDFJSCallbackImpl *>(callback.get())) impl->KillDocumentTimers(uid);
+    if (callback) callback->ScriptsStopped(uid);
+}
+
+bool PDFJSEngine::IsDocumentStopped(const std::string &uid) const { return stoppedDocuments.count(uid) != 0; }
 
 void PDFJSEngine::RunScript(const std::string &script) {
     if (!cx) return;

@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +41,11 @@ public:
     static constexpr int kThrownErrorNumber = 0x7001;
 
     struct Limits {
-        std::chrono::milliseconds budget{5000};
+        std::chrono::milliseconds budget{5000};  // one evaluation
+        // All evaluations of one document in the session: when it is spent
+        // the document's scripts stop (a loop in every one of many scripts,
+        // or in a timer, would otherwise hold the reader for ever).
+        std::chrono::milliseconds documentBudget{8000};
         size_t memoryCap = size_t(256) << 20;  // bytes outside the GC heap
         int maxAlerts = 20;                    // alerts in one evaluation
     };
@@ -63,6 +69,8 @@ public:
         limits = given;
     }
     PDFJSCallbackSpec *GetCallback() const { return callback.get(); }
+    // True once the document has spent its budget: it selects no more.
+    bool IsDocumentStopped(const std::string &uid) const;
 
     // Enters the engine lock (whatever the outcome) and makes the document
     // current; false when no registered document has the uid.
@@ -107,7 +115,11 @@ private:
     void reportFailure(int reason);
     bool defineFieldObject(JSObject *field, const std::string &uid, const std::string &name);
     bool defineDocumentProperties(JSObject *doc, const std::string &uid);
-    void runTimer(const std::string &uid, const std::string &expression);
+    // False when the timer should end (its body was stopped).
+    bool runTimer(const std::string &uid, const std::string &expression);
+    // Adds an evaluation's time to its document's; stops the document when
+    // the budget is spent.
+    void chargeDocument(const std::string &uid, std::chrono::steady_clock::duration ran);
     // The uid is kept here: reading it back from the object could run a
     // script's proxy outside any budget.
     void setCurrent(JSObject *doc, const std::string &uid);
@@ -129,4 +141,9 @@ private:
     std::condition_variable watchWake;
     bool watchQuit = false;
     std::vector<std::unique_ptr<Frame>> frames;
+    // Script time by document (read by the watchdog), the documents
+    // stopped for the session, and why the last outermost evaluation ended.
+    std::map<std::string, std::chrono::steady_clock::duration> spentByDocument;
+    std::set<std::string> stoppedDocuments;
+    int lastStop = stopNone;
 };

@@ -36,6 +36,10 @@ bool Receiver(JSContext *cx, const JS::CallArgs &args, JS::MutableHandleObject o
 // A number as a double value (a NaN as the canonical one).
 inline JS::Value DoubleOf(double d) { return JS::DoubleValue(JS::CanonicalizeNaN(d)); }
 
+// Puts JSON.parse of the global's realm behind a check of the text's
+// nesting (JsonNesting.cpp).
+bool GuardJsonParse(JSContext *cx, JS::HandleObject global);
+
 // radudod.initApp and radudod.debuglog.
 bool JsInitApp(JSContext *cx, unsigned argc, JS::Value *vp);
 bool JsDebugLog(JSContext *cx, unsigned argc, JS::Value *vp);

@@ -19,6 +19,8 @@ public:
     // 1-based.
     virtual int GetCurrentPage() = 0;
     virtual void GoToPage(int page) = 0;
+    // Its scripts spent their time and stop for the session; the user is told.
+    virtual void ScriptsStopped() {}
 };
 
 // Document events the script host sends to the view window.

@@ -325,6 +325,7 @@ TEST_F(ScriptHostTest, HostileScriptsEndAndTheNextEvaluationWorks) {
     PDFJSEngine::Limits limits;
     limits.budget = 300ms;
     limits.memoryCap = size_t(64) << 20;
+    limits.documentBudget = std::chrono::hours(1);  // each case is stopped on its own
     start();
     OpenDoc &d = open("D");
     // The first text written in the process builds the fonts' tables once;
@@ -365,6 +366,59 @@ TEST_F(ScriptHostTest, HostileScriptsEndAndTheNextEvaluationWorks) {
         EXPECT_EQ(host->lastErrorNumber, 0);
         EXPECT_EQ(d.value(u"name"), "after 42");
     }
+}
+
+// A document that loops in script after script, or in a timer, holds the
+// reader only for its budgets: a timer stopped once ends, and a document
+// that spent its time runs no more scripts (its host is told) while others
+// still do. Text nested ten million deep fails in the parser's check.
+TEST_F(ScriptHostTest, LoopingDocumentsAndDeepJsonEndWithinTheBudgets) {
+    PDFJSEngine::Limits limits;
+    limits.budget = 200ms;
+    limits.documentBudget = 1s;
+    start();
+    engine->SetLimits(limits);
+    open("D");
+    OpenDoc &e = open("E");
+
+    run("D", "app.setInterval('while (1) {}', 10);");
+    ui.timers.advance(10ms);
+    EXPECT_EQ(host->lastErrorNumber, PDFJSEngine::stopTime);
+    EXPECT_EQ(ui.timers.activeCount(), 0u) << "the runaway timer is cancelled";
+
+    const auto began = std::chrono::steady_clock::now();
+    int ran = 0;
+    for (int i = 0; i < 30; ++i) {
+        if (!engine->SelectDocument("D")) {
+            engine->Unlock();
+            continue;
+        }
+        ++ran;
+        engine->RunScript("while (1) {}");
+        engine->Unlock();
+    }
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(took, limits.documentBudget + 2 * limits.budget);
+    EXPECT_LE(ran, 5);
+    EXPECT_TRUE(engine->IsDocumentStopped("D"));
+    EXPECT_EQ(e.doc.stopped, 0);
+    EXPECT_EQ(docs[0]->doc.stopped, 1) << "told once";
+
+    // Another document runs on; deep text is refused quickly, ordinary
+    // text still parses.
+    const std::string deep = "var t = '['.repeat(10000000) + ']'.repeat(10000000); var r = 'none';"
+                             "try { JSON.parse(t); } catch (x) { r = x.name; } this.getField('name').value = r;";
+    // The parse itself (20 s and gigabytes unchecked) outlasts any budget:
+    // a SyntaxError means the check ended it first.
+    limits.budget = 10s;
+    limits.documentBudget = 60s;
+    engine->SetLimits(limits);
+    run("E", deep);
+    EXPECT_EQ(e.value(u"name"), "SyntaxError");
+    run("E", "this.getField('name').value = JSON.parse('{\"a\": [[1], \"[[[[\"]}', function (k, v) {"
+             " return typeof v === 'number' ? v * 2 : v; }).a[0][0];");
+    EXPECT_EQ(host->lastErrorNumber, 0);
+    EXPECT_EQ(e.value(u"name"), "2");
 }
 
 TEST_F(ScriptHostTest, ACalculationWritesToItsDocumentWhateverRunsDuringItsAlert) {

@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
+
+#include "base/OwnedTemp.h"
 
 namespace plat {
 
@@ -25,13 +29,16 @@ std::string FolderOf(const std::string &path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// "target.XXXXXXXX" with random letters and digits; with shortName
-// ".tavro.XXXXXXXX" in the target's folder (for a target whose name leaves
-// no room for the suffix).
+// Bytes copied at a time when a save writes through the target's own file.
+constexpr size_t kCopyBlock = size_t(1) << 20;
+
+// "target.tavro-save-PID-XXXXXXXX" with random letters and digits; with
+// shortName ".tavro-save-PID-XXXXXXXX" in the target's folder (for a target
+// whose name leaves no room for the suffix).
 std::string TempNameFor(const std::string &target, bool shortName, std::mt19937 &random) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uniform_int_distribution<int> pick(0, int(sizeof kChars) - 2);
-    std::string name = shortName ? FolderOf(target) + "/.tavro." : target + ".";
+    std::string name = shortName ? ShortOwnedTempPrefix(target, kSaveTempKind) : OwnedTempPrefix(target, kSaveTempKind);
     for (int i = 0; i < kSuffixLength; ++i) name.push_back(kChars[pick(random)]);
     return name;
 }
@@ -48,6 +55,37 @@ void SyncFolderOf(const std::string &path) {
 bool Fail(std::string *error, const std::string &what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
+}
+
+// Writes the bytes of from (count of them) over the file at path in place,
+// syncs it and reads it back to compare; the errno of a failure, 0 on
+// success.
+int WriteThrough(int from, off_t count, const std::string &path) {
+    const int to = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (to < 0) return errno;
+    // Space first, so a full disk fails before the first byte changes.
+    int err = count > 0 ? posix_fallocate(to, 0, count) : 0;
+    if (err == EOPNOTSUPP || err == EINVAL) err = 0;
+    std::vector<char> block(kCopyBlock), check(kCopyBlock);
+    for (off_t at = 0; err == 0 && at < count;) {
+        const ssize_t n = pread(from, block.data(), std::min<off_t>(off_t(kCopyBlock), count - at), at);
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        if (pwrite(to, block.data(), size_t(n), at) != n) err = errno ? errno : EIO;
+        at += n;
+    }
+    if (err == 0 && (ftruncate(to, count) != 0 || fsync(to) != 0)) err = errno;
+    for (off_t at = 0; err == 0 && at < count;) {
+        const size_t want = size_t(std::min<off_t>(off_t(kCopyBlock), count - at));
+        if (pread(from, block.data(), want, at) != ssize_t(want) ||
+            pread(to, check.data(), want, at) != ssize_t(want) || std::memcmp(block.data(), check.data(), want) != 0)
+            err = EIO;
+        at += off_t(want);
+    }
+    close(to);
+    return err;
 }
 
 }  // namespace
@@ -69,8 +107,19 @@ FILE *ReplacedFile::Open(const char *path, mode_t newFileMode) {
         target = real;
         free(real);
     }
+    // Copies a killed save left here go first.
+    SweepOrphanedTemps(target, kSaveTempKind);
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
+    // A file the user may not write, or that nobody may (as its mode
+    // says, whatever the user's rights), is not replaced behind its mode.
+    if (exists && (access(target.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        error = EACCES;
+        return nullptr;
+    }
+    // Another name of the same file would keep the old bytes after a rename.
+    throughInode = exists && S_ISREG(st.st_mode) && st.st_nlink > 1;
+    kept.clear();
     std::random_device seed;
     std::mt19937 random(seed());
     int fd = -1;
@@ -114,6 +163,7 @@ bool ReplacedFile::Commit() {
         ok = false;
     }
     stream = nullptr;
+    if (ok && throughInode) return CommitThroughInode();
     if (ok && rename(temp.c_str(), target.c_str()) != 0) {
         error = errno;
         ok = false;
@@ -156,6 +206,23 @@ bool ReplaceFileAtomically(const std::string &path, std::string_view bytes, std:
         errno = file.lastError();
         return Fail(error, "cannot replace " + path);
     }
+    return true;
+}
+
+bool ReplacedFile::CommitThroughInode() {
+    const int from = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    error = from < 0 ? errno : fstat(from, &st) != 0 ? errno : 0;
+    if (error == 0) error = WriteThrough(from, st.st_size, target);
+    if (from >= 0) close(from);
+    if (error != 0) {
+        // The target may be part written: the whole new copy stays.
+        kept = temp;
+        temp.clear();
+        return false;
+    }
+    unlink(temp.c_str());
+    temp.clear();
     return true;
 }
 

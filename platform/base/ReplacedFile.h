@@ -6,7 +6,12 @@
 // the target only when everything was written; the folder is synced after
 // the rename. A link is replaced at its target. Until Commit succeeds the
 // target is untouched; an uncommitted file is removed with the object.
-// Every save goes through it.
+// The new file's name says it is a save's and whose (base/OwnedTemp.h):
+// those of gone processes beside the target are removed at the next Open.
+// A target the user may not write is refused. A target with more than one
+// name (hard links) is written through in place once the new file is
+// complete, and compared; should that fail, the new file is kept. Every
+// save goes through it.
 #include <sys/types.h>
 
 #include <cstdio>
@@ -41,10 +46,17 @@ public:
     const std::string &targetPath() const { return target; }
     // The errno of the step that failed last, 0 when none has.
     int lastError() const { return error; }
+    // Where the complete new copy was kept after a failed write through
+    // the target's other names; empty otherwise.
+    const std::string &keptCopy() const { return kept; }
 
 private:
+    bool CommitThroughInode();
+
     std::string target;
     std::string temp;
+    std::string kept;
+    bool throughInode = false;
     FILE *stream = nullptr;
     int error = 0;
 };

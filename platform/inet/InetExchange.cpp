@@ -19,8 +19,6 @@ constexpr size_t kMaxBufferedBytes = 256 * 1024;
 constexpr long kMaxRedirects = 10;
 // How long one wait for the network lasts before cancellation is checked.
 constexpr int kPollMillis = 100;
-// Speed below which (bytes a second) the stall timer runs.
-constexpr long kStallBytesPerSecond = 1;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -126,8 +124,9 @@ bool InetExchange::open(const std::string &url, InetVerb verb) {
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.stallBytesPerSecond);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, options.deadlineSeconds);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
     if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &InetExchange::onHeader);

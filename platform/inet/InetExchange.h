@@ -16,7 +16,12 @@ namespace plat {
 struct InetSettings {
     std::string caFile;  // trust anchors (PEM) in place of the system's; empty = the system's
     long connectTimeoutSeconds = 30;
-    long stallSeconds = 60;  // an exchange that moves no byte for this long fails
+    // An exchange slower than stallBytesPerSecond for stallSeconds fails (a
+    // peer that drips a byte now and then is as good as stalled), and one
+    // that lasts longer than deadlineSeconds in all.
+    long stallSeconds = 60;
+    long stallBytesPerSecond = 512;
+    long deadlineSeconds = 3600;
     std::string userAgent = "TavroReader";
 };
 InetSettings GetInetSettings();

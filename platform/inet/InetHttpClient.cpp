@@ -2,6 +2,8 @@
 
 #include "inet/InetExchange.h"
 
+#include <algorithm>
+
 namespace plat {
 
 HttpResponse InetHttpClient::fetch(const HttpRequest &request) {
@@ -20,7 +22,8 @@ HttpResponse InetHttpClient::fetch(const HttpRequest &request) {
             uint8_t piece[16384];
             int64_t n;
             while ((n = exchange.read(piece, sizeof piece)) > 0) {
-                if (response.body.size() + static_cast<size_t>(n) > kMaxFetchBodyBytes) {
+                if (response.body.size() + static_cast<size_t>(n) >
+                    std::min(request.maxBodyBytes, kMaxFetchBodyBytes)) {
                     response.error = "The answer is too large";
                     response.body.clear();
                     return response;

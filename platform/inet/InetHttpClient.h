@@ -4,12 +4,11 @@
 
 namespace plat {
 
+// Bodies are kept in memory up to the request's limit (kMaxFetchBodyBytes
+// at most); a larger one is an error.
 class InetHttpClient : public HttpClient {
 public:
     HttpResponse fetch(const HttpRequest &request) override;
 };
-
-// A response body kept in memory at most; a larger one is an error.
-constexpr size_t kMaxFetchBodyBytes = size_t(256) << 20;
 
 }  // namespace plat

@@ -382,6 +382,7 @@ bool CHttpForm::Send(const std::u16string &url, bool post) {
                 result = request->SendRequest(nullptr, 0, nullptr, 0);
             }
             if (result >= 1) {
+                request->maxFileBytes = maxFileBytes;
                 if (!contentFile.empty())
                     result = request->errorCode != 0 ? -1 : request->ReadToFile(contentFile);
                 else
@@ -432,6 +433,7 @@ int32_t CHttpForm::GetToFile(const std::u16string &url, const std::u16string &fi
             if (!fields_.empty()) request->ApplyFormHeaders(*this);
             status(u"Sending Request (GET)...");
             result = request->SendRequest(nullptr, 0, nullptr, 0);
+            request->maxFileBytes = maxFileBytes;
             if (result >= 1) result = request->errorCode != 0 ? -1 : request->ReadToFile(file);
             request->CloseRequest();
         }

@@ -71,6 +71,8 @@ public:
     std::string responseText;
     std::u16string errorText;
     int32_t errorCode = 0;
+    // The longest body a download to a file takes (Request::maxFileBytes).
+    int64_t maxFileBytes = kDefaultMaxFileBytes;
     bool storeCookies = false;
     std::u16string sentHeaders, responseHeaders;
     RequestProgressCallback progress = nullptr;

@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "base/OwnedTemp.h"
 #include "base/Utf16.h"
 #include "http/HttpForm.h"
 #include "http/HttpText.h"
@@ -57,6 +59,12 @@ int32_t Request::QueryStatus() {
     httpVersion = Utf8ToUtf16(info.version);
     contentType = Utf8ToUtf16(info.contentType);
     contentLength = ClampToInt32(info.contentLength);
+    announcedLength = -1;
+    if (!info.contentLength.empty()) {
+        char *end = nullptr;
+        const long long announced = std::strtoll(info.contentLength.c_str(), &end, 10);
+        if (end != info.contentLength.c_str() && announced >= 0) announcedLength = announced;
+    }
     setCookie = Utf8ToUtf16(info.setCookie);
     responseHeaders = Utf8ToUtf16(info.rawHeaders);
     if (IsSuccessStatus(statusCode)) return 1;
@@ -146,7 +154,12 @@ int32_t Request::ReadToFile(const std::u16string &path) {
     // The response is written beside its destination and takes the name
     // only once it is complete, so no partial file ever carries it.
     std::string target = Utf16ToUtf8(path);
-    std::string temporary = target + ".partXXXXXX";
+    plat::SweepOrphanedTemps(target, plat::kPartTempKind);
+    if (announcedLength > maxFileBytes) {
+        SetError(kRequestResponseTooLarge, u"ERROR: Response too large");
+        return kRequestResponseTooLarge;
+    }
+    std::string temporary = plat::OwnedTempPrefix(target, plat::kPartTempKind) + "XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         SetError(kRequestCannotCreateFile, u"ERROR: Cannot Open File(" + path + u")");
@@ -167,7 +180,9 @@ int32_t Request::ReadToFile(const std::u16string &path) {
             ssize_t written = ::write(fd, at, static_cast<size_t>(left));
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
-                SetError(kRequestCannotCreateFile, u"ERROR: Cannot Open File(" + path + u")");
+                // The system's reason, a full disk most often.
+                SetError(kRequestCannotCreateFile, u"ERROR: Cannot Write File(" + path + u"): " +
+                                                       Utf8ToUtf16(std::strerror(errno ? errno : EIO)));
                 result = -1;
                 break;
             }
@@ -176,6 +191,11 @@ int32_t Request::ReadToFile(const std::u16string &path) {
         }
         if (result < 0) break;
         total += n;
+        if (total > maxFileBytes) {
+            SetError(kRequestResponseTooLarge, u"ERROR: Response too large");
+            result = kRequestResponseTooLarge;
+            break;
+        }
         if (progress && progress(userData, total, contentLength) == 0) {
             SetError(kRequestCancelled, u"ERROR: HTTP Request Canceled");
             result = -1;

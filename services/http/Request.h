@@ -34,6 +34,9 @@ enum RequestError : int32_t {
 // Response text kept in memory at most; a larger body fails with
 // kRequestResponseTooLarge (files are written as they arrive).
 constexpr size_t kMaxResponseTextBytes = size_t(64) << 20;
+// A body written to a file is at most this long unless the caller sets
+// another limit (the largest document the program opens).
+constexpr int64_t kDefaultMaxFileBytes = int64_t(2) << 30;
 
 class Request {
 public:
@@ -61,6 +64,10 @@ public:
     int32_t ApplyFormHeaders(const CHttpForm &form);
     int32_t ApplyCookieJar();
     int64_t SendFile(const std::u16string &path, int64_t sent, int64_t total);
+    // The body into the file, through a part file beside it
+    // ("<path>.tavro-part-<pid>-XXXXXX", removed on failure; those of gone
+    // processes are removed first). A body announced or found longer than
+    // maxFileBytes fails with kRequestResponseTooLarge.
     int32_t ReadToFile(const std::u16string &path);
     int32_t ReadResponseText();
     int32_t WriteText(const std::string &text);
@@ -77,6 +84,8 @@ public:
     std::u16string httpVersion;
     std::u16string contentType;
     int32_t contentLength = 0;
+    int64_t announcedLength = -1;  // Content-Length unclamped, -1 when absent
+    int64_t maxFileBytes = kDefaultMaxFileBytes;
     std::u16string setCookie;
     std::u16string sentHeaders;
     std::u16string responseHeaders;

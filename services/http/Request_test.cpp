@@ -212,6 +212,42 @@ TEST_F(RequestTest, StalledServersTimeOutAndCancelStopsAWait) {
     EXPECT_EQ(waiting.errorCode, plat::kInetErrorCancelled);
 }
 
+// A body past the caller's limit, announced or not, a peer that drips a
+// byte every half second and one that outlasts the deadline all end the
+// download and leave no file; part files of gone processes go first.
+TEST_F(RequestTest, LimitsDeadlineAndStallRuleEndDownloadsWithoutFiles) {
+    TempDir folder;
+    const std::string target = folder.file("out.bin");
+    folder.writeFile("out.bin.tavro-part-2147483646-abcdef", "left by a killed run");
+    for (const char *path : {"/flood?n=107374182400", "/flood?nolength=1"}) {
+        SCOPED_TRACE(path);
+        WebRequest request;
+        request.maxFileBytes = int64_t(1) << 20;
+        ASSERT_EQ(Get(request, path), 1);
+        EXPECT_EQ(request.ReadToFile(Utf8ToUtf16(target)), kRequestResponseTooLarge);
+        EXPECT_EQ(request.errorCode, kRequestResponseTooLarge);
+        EXPECT_EQ(FileCount(folder.path()), 0);
+    }
+    struct Case {
+        const char *what;
+        long stallSeconds, deadlineSeconds;
+    } cases[] = {{"the stall rule", 1, 60}, {"the deadline", 60, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::InetSettings quick = saved;
+        quick.stallSeconds = c.stallSeconds;
+        quick.deadlineSeconds = c.deadlineSeconds;
+        plat::SetInetSettings(quick);
+        const auto began = std::chrono::steady_clock::now();
+        WebRequest request;
+        ASSERT_EQ(Get(request, "/drip"), 1);
+        EXPECT_LT(request.ReadToFile(Utf8ToUtf16(target)), 0);
+        EXPECT_EQ(request.errorCode, plat::kInetErrorTimeout);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+        EXPECT_EQ(FileCount(folder.path()), 0);
+    }
+}
+
 TEST_F(RequestTest, SecureExchangesVerifyAndNeverFallToPlain) {
     TempDir authorities;
     LoopbackHttpServer secure(true, authorities.file("a"));

@@ -18,8 +18,10 @@ public:
     int GetPageCount() override { return pages; }
     int GetCurrentPage() override { return page; }
     void GoToPage(int p) override { page = p; }
+    void ScriptsStopped() override { ++stopped; }
 
     CFormModel *model;
+    int stopped = 0;  // times told its scripts stopped
     int pages;
     int page = 1;
     plat::test::TestWindow window;

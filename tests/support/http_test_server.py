@@ -194,6 +194,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(float(query.get("s", "30")))
             self.close_connection = True
+        elif route == "/flood":
+            # Announces n bytes (or nothing) and sends until the reader leaves.
+            self.send_response(200)
+            if "nolength" not in query:
+                self.send_header("Content-Length", query.get("n", "0"))
+            self.end_headers()
+            piece = b"\0" * 65536
+            try:
+                while True:
+                    self.wfile.write(piece)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            self.close_connection = True
+        elif route == "/drip":
+            # One byte every half second.
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            try:
+                for _ in range(1000):
+                    self.wfile.write(b"d")
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            self.close_connection = True
         elif route == "/redirect":
             self.answer(302, "moved", [("Location", query.get("to", "/ok"))])
         elif route == "/setcookie":

@@ -7,11 +7,16 @@
 
 namespace plat {
 
+// The longest answer a request takes unless its caller sets a shorter one.
+constexpr size_t kMaxFetchBodyBytes = size_t(256) << 20;
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<uint8_t> body;
+    // A longer answer fails as soon as it is seen to be longer.
+    size_t maxBodyBytes = kMaxFetchBodyBytes;
 };
 
 struct HttpResponse {
