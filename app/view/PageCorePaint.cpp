@@ -1,21 +1,23 @@
-// The page view's paint: the book's pages, then the layers from the last
-// to the first, then the tool, all into the view's back buffer.
+// The page windows' paint: the book's pages, then the layers from the last
+// to the first, then the tool, all into the window's back buffer; a paint
+// that deferred pages still rendering is followed by a settled one.
 #include <memory>
 
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
 #include "gdiplus/GpGraphics.h"
 #include "view/BookAreaPaint.h"
-#include "view/PageView.h"
+#include "view/PageCore.h"
+#include "view/ViewConstants.h"
 
 namespace tavro {
 
-void PageView::SetBackBuffer(const PixelBuffer &buffer) {
-    if (bookView_) bookView_->LendPixels(buffer);
+void PageCore::SetBackBuffer(const PixelBuffer &buffer) {
+    if (ShowsBookView()) bookView_->LendPixels(buffer);
 }
 
-void PageView::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
-    if (!book_ || layoutLock_ > 0 || !book_->IsOpen() || host_.IsBackstageVisible() || !buffer) return;
+void PageCore::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
+    if (!IsOpen() || !ShowsBookView() || layoutDepth_ > 0 || !PaintsNow() || !buffer) return;
     const BookRect client = ClientRect();
     book_->UpdateCurrentPage(client);
     const BookRect area = clip.intersected({0, 0, buffer.width, buffer.height});
@@ -32,26 +34,21 @@ void PageView::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
 
     // The settle pass: a paint that deferred pages is followed, 500 ms after
     // the last such paint, by one that renders them; only a settled paint
-    // records the view.
-    const BookSize size{client.width(), client.height()};
+    // counts as showing the view.
     if (!async) {
-        RecordHistory(size.width, size.height, scrollX_, scrollY_);
+        PaintSettled();
         book_->m_firstPaintDone = 1;
     } else if (settlePass_) {
-        RecordHistory(size.width, size.height, scrollX_, scrollY_);
+        PaintSettled();
         settlePass_ = false;
     } else {
         StopTimer(kSettleTimer);
         if (book_->m_paintRequests != 0)
             StartTimer(kSettleTimer, kSettleDelayMs);
         else
-            RecordHistory(size.width, size.height, scrollX_, scrollY_);
+            PaintSettled();
     }
-    history_->suppress = false;
-    if (!firstPaintDone_ && !settleTimer_) {
-        firstPaintDone_ = true;
-        PostToSelf(DOC_EVENT_FIRST_PAINT, 0);
-    }
+    PaintEnded();
 }
 
 }  // namespace tavro
