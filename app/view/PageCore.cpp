@@ -115,7 +115,7 @@ bool PageCore::RecalcLayout(int page) {
 void PageCore::BeginLayoutChange() {
     if (SuspendsPainting()) coreHost_.SuspendPainting(true);
     ++layoutDepth_;
-    if (book_) --book_->m_overlayEnable;
+    if (book_) book_->HideOverlays();
     for (auto &layer : layers_)
         if (layer) layer->Show(false);
 }
@@ -123,7 +123,7 @@ void PageCore::BeginLayoutChange() {
 void PageCore::EndLayoutChange() {
     for (auto &layer : layers_)
         if (layer) layer->Show(true);
-    if (book_) ++book_->m_overlayEnable;
+    if (book_) book_->ShowOverlays();
     if (--layoutDepth_ > 0) return;
     // The whole window shows the new layout, as a hidden window does when
     // it is shown again.
@@ -259,7 +259,7 @@ void PageCore::OnTimer(int id) {
         if (book_ && SlideShowStep(*book_)) StartTimer(kSlideShowTimer, ViewSettings().SlideShowInterval);
     } else if (id == kSettleTimer && firedTimer_ == kSettleTimer) {
         StopTimer(kSettleTimer);
-        if (book_ && book_->m_firstPaintDone) {
+        if (book_ && book_->FirstPaintDone()) {
             settlePass_ = true;
             InvalidateAll();
         }

@@ -26,24 +26,22 @@ void PageCore::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
         plat::Graphics::FromPixels(buffer.pixels, buffer.width, buffer.height, buffer.stride);
     if (!g) return;
     SetBackBuffer(buffer);
-    book_->m_visibleRect = client.offset(scrollX_, scrollY_);
-
-    const bool async = book_->m_firstPaintDone != 0;
-    book_->m_paintRequests = async && !settlePass_ ? 1 : 0;
+    const bool async = book_->FirstPaintDone();
+    book_->BeginWindowPaint(client.offset(scrollX_, scrollY_), !settlePass_);
     DrawWindowArea(*book_, *g, buffer, area, {scrollX_, scrollY_}, layers_, tool_.get());
+    const bool deferred = book_->EndWindowPaint();
 
     // The settle pass: a paint that deferred pages is followed, 500 ms after
     // the last such paint, by one that renders them; only a settled paint
     // counts as showing the view.
     if (!async) {
         PaintSettled();
-        book_->m_firstPaintDone = 1;
     } else if (settlePass_) {
         PaintSettled();
         settlePass_ = false;
     } else {
         StopTimer(kSettleTimer);
-        if (book_->m_paintRequests != 0)
+        if (deferred)
             StartTimer(kSettleTimer, kSettleDelayMs);
         else
             PaintSettled();
