@@ -65,8 +65,7 @@ void PaintBookWindow(CPDFBook &book, const PixelBuffer &window) {
         plat::Graphics::FromPixels(window.pixels, window.width, window.height, window.stride);
     if (!g) return;
     const BookPoint scroll = book.m_bookView ? book.m_bookView->GetScrollPos() : BookPoint{};
-    book.m_visibleRect = {scroll.x, scroll.y, scroll.x + window.width, scroll.y + window.height};
-    book.m_paintRequests = book.m_firstPaintDone ? 1 : 0;
+    book.BeginWindowPaint({scroll.x, scroll.y, scroll.x + window.width, scroll.y + window.height}, true);
     if (IsPageMode(book.m_viewMode)) {
         plat::Matrix origin;
         origin.Translate(-scroll.x, -scroll.y);
@@ -75,7 +74,7 @@ void PaintBookWindow(CPDFBook &book, const PixelBuffer &window) {
     } else {
         book.Draw(g.get(), 0, 0, window.width, window.height);
     }
-    book.m_firstPaintDone = 1;
+    book.EndWindowPaint();
 }
 
 }  // namespace tavro

@@ -163,8 +163,9 @@ private:
     std::recursive_mutex *m_renderLock;
 
     std::recursive_mutex m_jobLock;
-    std::vector<CRenderJob *> m_renderJobs;  // in request order; owned by their workers
-    std::vector<CRenderJob *> m_heldJobs;    // listed, not started
+    // In request order; a job leaves (and is freed) when its worker ends.
+    std::vector<std::unique_ptr<CRenderJob>> m_renderJobs;
+    std::vector<CRenderJob *> m_heldJobs;  // listed, not started
     bool m_held = false;
     std::mutex m_workerLock;
     std::list<Worker> m_workers;

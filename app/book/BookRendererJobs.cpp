@@ -84,21 +84,21 @@ int BookRenderer::GetRenderJobCount() {
 std::vector<BookRenderer::JobState> BookRenderer::GetJobStates() {
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
     std::vector<JobState> states;
-    for (CRenderJob *job : m_renderJobs)
+    for (const auto &job : m_renderJobs)
         states.push_back({job->m_kind, job->m_firstPage, job->m_level, job->m_zoom, job->m_cancel.load() != 0});
     return states;
 }
 
 void BookRenderer::RemoveRenderJob(CRenderJob *job) {
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
-    auto it = std::find(m_renderJobs.begin(), m_renderJobs.end(), job);
+    auto it = std::find_if(m_renderJobs.begin(), m_renderJobs.end(), [job](const auto &j) { return j.get() == job; });
     if (it != m_renderJobs.end()) m_renderJobs.erase(it);
 }
 
 int BookRenderer::CancelRenderJobs(int threshold) {
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
     int count = 0;
-    for (CRenderJob *job : m_renderJobs)
+    for (const auto &job : m_renderJobs)
         if (job->m_level <= threshold) {
             job->m_cancel = 1;
             ++count;
@@ -109,7 +109,7 @@ int BookRenderer::CancelRenderJobs(int threshold) {
 int BookRenderer::CancelPageJobs(int page) {
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
     int count = 0;
-    for (CRenderJob *job : m_renderJobs)
+    for (const auto &job : m_renderJobs)
         if (page <= 0 || (job->m_level <= 2 && job->m_firstPage == page)) {
             job->m_cancel = 1;
             ++count;
@@ -146,8 +146,8 @@ void BookRenderer::ReapWorkers() {
 
 void BookRenderer::StartJob(std::unique_ptr<CRenderJob> owned) {
     ReapWorkers();
-    CRenderJob *job = owned.release();
-    m_renderJobs.push_back(job);
+    CRenderJob *job = owned.get();
+    m_renderJobs.push_back(std::move(owned));
     if (m_held) {
         m_heldJobs.push_back(job);
         return;
@@ -161,10 +161,8 @@ void BookRenderer::StartWorker(CRenderJob *job) {
     m_workers.push_back({std::thread([this, job, ended] {
                              SetThreadLevel(job->m_level);
                              RunJob(job);
-                             if (job->m_deleteWhenDone) {
-                                 RemoveRenderJob(job);
-                                 delete job;
-                             }
+                             // The list owns the job: leaving it frees it.
+                             RemoveRenderJob(job);
                              *ended = true;
                          }),
                          ended});
@@ -182,7 +180,7 @@ void BookRenderer::RunJob(CRenderJob *job) {
 }
 
 bool BookRenderer::HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const PixelArea *area) const {
-    for (const CRenderJob *job : m_renderJobs)
+    for (const auto &job : m_renderJobs)
         if (!job->m_cancel && job->m_kind == kind && job->m_firstPage == first && job->m_lastPage == last &&
             job->m_zoom == zoom && (!area || job->m_area == *area))
             return true;
@@ -191,8 +189,8 @@ bool BookRenderer::HasLiveJob(RenderJobKind kind, int first, int last, int zoom,
 
 template <class Rule>
 void BookRenderer::CancelWhere(Rule rule) {
-    for (CRenderJob *job : m_renderJobs)
-        if (!job->m_cancel && rule(job)) job->m_cancel = 1;
+    for (const auto &job : m_renderJobs)
+        if (!job->m_cancel && rule(job.get())) job->m_cancel = 1;
 }
 
 int BookRenderer::AutomaticZoom(int page) {
@@ -219,8 +217,8 @@ void BookRenderer::RequestPageBitmaps(int first, int last, bool invalidate, bool
         level = kJobLevelLowest;
     }
     if (!async) {
+        // Run here, never listed.
         CRenderJob job(this, first, last, invalidate, zoom, level, kJobPageBitmaps, nullptr);
-        job.m_deleteWhenDone = 0;
         PageJob(&job);
         return;
     }

@@ -211,6 +211,23 @@ public:
     int GetNextZoom(bool up, int zoom, int fitWidth, int fitHeight);
     int ComputeFitZoom(int page, int kind);
 
+    // --- a window's paint around Draw: the part of the layout it shows;
+    // once the first paint is done, pages not rendered yet may be deferred
+    // to a later paint. EndWindowPaint answers whether any were.
+    void BeginWindowPaint(const tavro::BookRect &visible, bool mayDefer) {
+        m_visibleRect = visible;
+        m_paintRequests = mayDefer && m_firstPaintDone ? 1 : 0;
+    }
+    bool EndWindowPaint() {
+        m_firstPaintDone = 1;
+        return m_paintRequests != 0;
+    }
+    bool FirstPaintDone() const { return m_firstPaintDone != 0; }
+    // Overlays (links, page-turn corners) wait while a layout changes;
+    // the calls nest.
+    void HideOverlays() { --m_overlayEnable; }
+    void ShowOverlays() { ++m_overlayEnable; }
+
     // --- painting: onto graphics over the window's pixels, clip in the
     // target's coordinates.
     void Draw(plat::Graphics *target, int left, int top, int right, int bottom);

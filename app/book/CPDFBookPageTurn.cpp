@@ -243,7 +243,7 @@ void CPDFBook::AnimatePageTurn() {
     const bool cancelled = (tool->DirectionAndState() & Tool::kStateMask) == Tool::kCancel;
     m_pageTurnTool.reset();
 
-    --m_overlayEnable;
+    HideOverlays();
     if (!cancelled) {
         const int f = m_firstShownPage;
         SetCurrentPage(back ? f - 1 : f + (single ? 1 : 2), true);
@@ -251,5 +251,5 @@ void CPDFBook::AnimatePageTurn() {
         tavro::InvalidateWindow(window, nullptr);
     }
     tavro::UpdateWindowNow(window);
-    ++m_overlayEnable;
+    ShowOverlays();
 }

@@ -37,8 +37,6 @@ public:
     // annotation's object number for annotation-bitmap jobs.
     int m_lastPage;
     int m_invalidate;
-    // Queued jobs remove and delete themselves when their worker ends.
-    int m_deleteWhenDone = 1;
     std::atomic<int> m_cancel{0};
     int m_level;
     // Percent (-1 or 0: the current zoom), the thumbnail box size, or -1.

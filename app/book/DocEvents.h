@@ -35,7 +35,6 @@ constexpr int DOC_EVENT_PAGES_DROPPED = 17;
 constexpr int DOC_EVENT_MEDIA_WINDOW = 18;
 constexpr int DOC_EVENT_MEDIA_NOTIFY = 20;
 constexpr int DOC_EVENT_ACTION = 23;
-constexpr int DOC_EVENT_SET_TOOL = 32;
 constexpr int DOC_EVENT_RESTORE_VIEW = 33;
 constexpr int DOC_EVENT_RELAYOUT = 34;
 constexpr int DOC_EVENT_PRINTED = 41;

@@ -3,6 +3,7 @@
 // commands and document events before the book. Every operation that can
 // consume answers nonzero when it did. The base is inert.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "book/BookGeometry.h"
@@ -12,6 +13,7 @@
 
 class CPDFBook;
 class CPDFBookView;
+class CToolBase;
 
 namespace plat {
 class Window;
@@ -69,6 +71,10 @@ public:
     bool IsShown() const { return m_showCounter > 0; }
 
 protected:
+    // Hands a tool to the window the layer's feedback goes to; without one
+    // that takes tools, the tool is freed here.
+    void HandOverTool(std::unique_ptr<CToolBase> tool);
+
     std::u16string m_name;
     CPDFBook *m_book = nullptr;
     CPDFBookView *m_bookView = nullptr;

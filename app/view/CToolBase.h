@@ -4,6 +4,7 @@
 // it. The base consumes the left button and moves (pages are inert under a
 // tool that overrides nothing) and nothing else.
 #include <cstdint>
+#include <memory>
 
 #include "book/BookGeometry.h"
 #include "view/ViewConstants.h"
@@ -65,3 +66,15 @@ protected:
     unsigned m_toolId = 0;
     tavro::ViewFeedback *m_feedback = nullptr;
 };
+
+namespace tavro {
+
+// A window that takes tools handed to it: the tool becomes current or is
+// freed there, so no tool is left without an owner.
+class ToolTaker {
+public:
+    virtual ~ToolTaker() = default;
+    virtual void TakeTool(std::unique_ptr<CToolBase> tool) = 0;
+};
+
+}  // namespace tavro

@@ -1,6 +1,6 @@
 // The page view's own commands: page navigation, zoom and fit, view modes,
-// two-page options, rotation, the slide show, the view history, link
-// destinations and the zoom and page controls of the frame.
+// two-page options, rotation, the slide show, the view history and the zoom
+// and page controls of the frame.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -26,9 +26,6 @@ namespace tavro {
 namespace {
 
 constexpr int kQuarterTurn = 90;
-// The book's zoom limits, for a destination's factor before it becomes an int.
-constexpr double kLeastZoom = kMinZoom;
-constexpr double kMostZoom = kMaxZoom;
 
 // 180..183 and the status bar's 567..570 choose modes 1..4.
 int ViewModeOf(int id) {
@@ -219,8 +216,8 @@ bool PageView::RunViewCommand(int id) {
         case kCmdFitPage: OnFitCommand(kFitPage); return true;
         case kCmdFitWidth: OnFitCommand(kFitWidth); return true;
         case kCmdFitHeight: OnFitCommand(kFitHeight); return true;
-        case kCmdRotateClockwise: OnRotate(kQuarterTurn); return true;
-        case kCmdRotateCounter: OnRotate(-kQuarterTurn); return true;
+        case kCmdRotateClockwise: Rotate(kQuarterTurn); return true;
+        case kCmdRotateCounter: Rotate(-kQuarterTurn); return true;
         case kCmdRefresh: {
             const int page = book_ ? book_->m_currentPage : 0;
             RecalcLayout(-1);
@@ -228,7 +225,7 @@ bool PageView::RunViewCommand(int id) {
             InvalidateAll();
             return true;
         }
-        case kCmdSlideShow: OnSlideShow(); return true;
+        case kCmdSlideShow: ToggleSlideShow(); return true;
         case kCmdEscape: OnEscape(); return true;
         case kCmdHistoryBack: OnHistoryMove(-1); return true;
         case kCmdHistoryForward: OnHistoryMove(1); return true;
@@ -370,17 +367,6 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
     return false;
 }
 
-void PageView::ZoomTo(int percent) {
-    fitMode_ = 0;
-    if (!IsOpen()) return;
-    BeginLayoutChange();
-    const PagePoint kept = PagePointAt({scrollX_, scrollY_}, book_->m_currentPage);
-    book_->SetZoom(percent);
-    UpdateScrollSizes();
-    ScrollPagePointTo(kept, {0, 0});
-    EndLayoutChange();
-}
-
 void PageView::OnFitCommand(int mode) {
     if (fitMode_ == mode) {
         fitMode_ = 0;
@@ -421,31 +407,6 @@ void PageView::OnViewMode(int mode) {
     UpdateScrollSizes();
     ScrollPagePointTo(kept, {0, 0});
     EndLayoutChange();
-}
-
-void PageView::OnRotate(int delta) {
-    if (!IsOpen()) return;
-    const int rotation = ViewRotation();
-    BeginLayoutChange();
-    if (IsPageMode(book_->m_viewMode)) {
-        book_->SetViewRotation(rotation + delta);
-        RecalcLayout(-1);
-    } else {
-        const int page = book_->m_currentPage;
-        book_->SetViewRotation(rotation + delta);
-        ApplyFit(page);
-        UpdateScrollSizes();
-        ScrollPageToOrigin(page);
-    }
-    EndLayoutChange();
-}
-
-void PageView::OnSlideShow() {
-    if (slideShowTimer_) {
-        StopTimer(kSlideShowTimer);
-        return;
-    }
-    StartTimer(kSlideShowTimer, ViewSettings().SlideShowInterval);
 }
 
 void PageView::OnEscape() {
@@ -522,96 +483,12 @@ void PageView::RestoreView(const CPageViewInfo &info, bool suppressHistory) {
     if (bookView_) bookView_->NotifyCurrentPage(info.page);
 }
 
-void PageView::ShowPageAt(int zoom, const PagePoint &point) {
-    fitMode_ = 0;
-    if (!IsOpen()) return;
-    BeginLayoutChange();
-    book_->SetZoom(zoom);
-    UpdateScrollSizes();
-    const BookRect client = ClientRect();
-    ScrollPagePointTo(point, {client.width() / 2, client.height() / 2});
-    EndLayoutChange();
-}
-
 bool PageView::CanUseEditingTool() {
     // The link and snapshot tools need a document the user may change.
     return IsOpen() && book_->CanModify() && !book_->m_locked;
 }
 
-int PageView::ViewRotation() const { return book_ && book_->m_renderer ? book_->m_renderer->m_rotation.load() : 0; }
-
 int PageView::ActivatePage(int page) { return IsOpen() ? book_->GoToPage(page) : -1; }
-
-bool PageView::GoToDestination(const PageDestination *dest) {
-    if (!dest || !dest->isOk() || !IsOpen()) return false;
-    const int page = book_->GetDestPageNumber(dest);
-    if (page < 1 || page > book_->m_pageCount) return false;
-
-    BeginLayoutChange();
-    const bool changed = page != book_->m_currentPage;
-    BookPoint base{scrollX_, scrollY_};
-    if (changed) {
-        book_->SetCurrentPage(page, true);
-        const BookRect r = book_->GetPageLayoutRect(page);
-        base = {r.left, r.top};
-    }
-    PagePoint point = PagePointAt(base, page);
-    point.page = page;
-    const auto fitTo = [&](int kind) {
-        const int zoom = book_->ComputeFitZoom(page, kind);
-        if (zoom > 0) book_->SetZoom(zoom);
-        fitMode_ = kind;
-    };
-    switch (dest->getKind()) {
-        case destXYZ:
-            fitMode_ = 0;
-            if (dest->changeLeft) point.x = dest->left;
-            if (dest->changeTop) point.y = dest->top;
-            // A factor from the file may be infinite or pass int: it is
-            // clamped to the book's range before it becomes a percentage.
-            if (dest->changeZoom && dest->zoom > 0)
-                book_->SetZoom(int(std::lround(std::clamp(dest->zoom * 100, kLeastZoom, kMostZoom))));
-            break;
-        case destFitH:
-        case destFitBH:
-            fitTo(kFitWidth);
-            point.y = dest->top;
-            break;
-        case destFitV:
-        case destFitBV:
-            fitTo(kFitHeight);
-            point.x = dest->left;
-            break;
-        case destFitR: {
-            const BookRect r = book_->PageAreaToDevice(page, dest->left, dest->bottom, dest->right, dest->top);
-            const PagePoint corner = PagePointAt({r.left, r.top}, page);
-            const double factor = FitRectFactor(r, ClientRect());
-            if (factor > 0) {
-                const double zoom = std::clamp(GetZoomPercent() * factor, kLeastZoom, kMostZoom);
-                book_->SetZoom(int(zoom));
-            }
-            fitMode_ = 0;
-            point = corner;
-            point.page = page;
-            break;
-        }
-        default: {
-            fitTo(kFitPage);
-            const BookRect r = book_->GetPageLayoutRect(page);
-            point = PagePointAt({r.left, r.top}, page);
-            point.page = page;
-            break;
-        }
-    }
-    UpdateScrollSizes();
-    ScrollPagePointTo(point, {0, 0});
-    EndLayoutChange();
-    // The new page is announced to the frame only: shown through the view
-    // again, a continuous mode would scroll to the page's top and lose the
-    // destination's point.
-    if (changed) host_.SendToFrame(DOC_EVENT_SHOW_PAGE, page);
-    return true;
-}
 
 void PageView::OnZoomSlider(int code, int position) {
     const int current = GetZoomPercent();

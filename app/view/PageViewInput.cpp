@@ -73,37 +73,6 @@ ViewUndoStack *PageView::UndoStack() {
     return bookUndo_.get();
 }
 
-void PageView::RetireTool(std::unique_ptr<CToolBase> tool) {
-    if (!tool) return;
-    if (toolCalls_ > 0)
-        retired_.push_back(std::move(tool));
-    else
-        tool.reset();
-}
-
-unsigned PageView::SetCurrentTool(unsigned id, int cursor, std::unique_ptr<CToolBase> tool) {
-    if (id == 0 && tool) id = tool->GetToolId();
-    if (cursor == 0 && tool) cursor = tool->GetCursor();
-    if (id == toolId_) return toolId_;
-    toolCursor_ = 0;
-    if (tool_) {
-        DispatchScope scope(*this);
-        tool_->Deactivate();
-        RetireTool(std::move(tool_));
-    }
-    toolId_ = id;
-    toolCursor_ = cursor;
-    tool_ = std::move(tool);
-    if (tool_ && !tool_->GetFeedback()) tool_->SetFeedback(this);
-    if (cursor) host_.SetCursorResource(cursor);
-    if (tool_) {
-        DispatchScope scope(*this);
-        tool_->Activate();
-    }
-    if (bookView_) bookView_->NotifyTool(int(toolId_));
-    return toolId_;
-}
-
 // --- mouse
 
 void PageView::OnLButtonDown(unsigned flags, BookPoint point) {
@@ -327,18 +296,12 @@ bool PageView::OnMouseWheel(unsigned flags, int delta, BookPoint point) {
 }
 
 void PageView::ZoomAboutCursor(int delta, BookPoint screen) {
-    if (layoutLock_ > 0) return;
+    if (layoutDepth_ > 0) return;
     const int page = book_->m_currentPage;
     const int zoom = book_->GetNextZoom(delta > 0, GetZoomPercent(), book_->ComputeFitZoom(page, kFitWidth),
                                         book_->ComputeFitZoom(page, kFitHeight));
-    const BookPoint c = ScreenToClient(screen);
-    const PagePoint kept = PagePointAt({c.x + scrollX_, c.y + scrollY_}, page);
     fitMode_ = 0;
-    BeginLayoutChange();
-    book_->SetZoom(zoom);
-    UpdateScrollSizes();
-    ScrollPagePointTo(kept, {c.x, c.y});
-    EndLayoutChange();
+    ZoomKeeping(zoom, ScreenToClient(screen));
 }
 
 // --- edit commands
@@ -386,8 +349,6 @@ void PageView::OnEditCommand(int id) {
     }
     if (kind == kCanDelete) book_->m_modified = book_->m_modified ? 1 : 0;
 }
-
-PixelBuffer PageView::FeedbackPixels() { return bookView_ ? bookView_->GetPixels() : PixelBuffer{}; }
 
 void PageView::ShowFeedback(const BookRect &rect) {
     host_.BeginXorFeedback();
@@ -479,20 +440,9 @@ void PageView::OnEditRedo() {
 // --- document events
 
 intptr_t PageView::OnDocEvent(uint32_t code, intptr_t lParam) {
-    switch (code) {
-        case DOC_EVENT_GET_SCROLL_POS: return intptr_t(uint32_t(scrollY_) << 16 | (uint32_t(scrollX_) & 0xFFFF));
-        case DOC_EVENT_GET_SCROLL_X: return scrollX_;
-        case DOC_EVENT_GET_SCROLL_Y: return scrollY_;
-        case DOC_EVENT_OPEN_PENDING:
-            if (book_) book_->OpenPendingDocument(int(lParam));
-            break;
-        default: break;
-    }
-    if (layoutLock_ > 0) {
-        // A dropped tool offer is freed: the event owned it.
-        if (code == DOC_EVENT_SET_TOOL) delete reinterpret_cast<CToolBase *>(lParam);
-        return 0;
-    }
+    if (intptr_t answer = 0; AnswerScrollQuery(code, &answer)) return answer;
+    if (code == DOC_EVENT_OPEN_PENDING && book_) book_->OpenPendingDocument(int(lParam));
+    if (layoutDepth_ > 0) return 0;
     bool consumed = false;
     {
         DispatchScope scope(*this);
@@ -534,12 +484,6 @@ intptr_t PageView::OnDocEvent(uint32_t code, intptr_t lParam) {
             if (book_ && lParam) EnsureRectVisible(book_->m_currentPage, reinterpret_cast<const double *>(lParam));
             break;
         case DOC_EVENT_ACTION: return 0;
-        case DOC_EVENT_SET_TOOL: {
-            std::unique_ptr<CToolBase> offered(reinterpret_cast<CToolBase *>(lParam));
-            if (book_ && offered && offered->GetToolId() != toolId_) SetCurrentTool(0, 0, std::move(offered));
-            // Otherwise the offer is freed here and the current tool stays.
-            break;
-        }
         case DOC_EVENT_RESTORE_VIEW:
             if (const auto *info = reinterpret_cast<const CPageViewInfo *>(lParam); info && book_)
                 RestoreView(*info, false);

@@ -159,9 +159,7 @@ protected:
         view->OnDraw(buffer.pixels(), {0, 0, c.right, c.bottom});
     }
     RecordingLayer &Layer(int i) { return static_cast<RecordingLayer &>(*view->layers()[size_t(i)]); }
-    void OfferTool(std::unique_ptr<CToolBase> tool) {
-        view->OnDocEvent(DOC_EVENT_SET_TOOL, reinterpret_cast<intptr_t>(tool.release()));
-    }
+    void OfferTool(std::unique_ptr<CToolBase> tool) { view->TakeTool(std::move(tool)); }
     // The page point at the window's top-left.
     PagePoint TopLeft() {
         PagePoint p;
@@ -302,6 +300,40 @@ TEST_F(PageViewCore, ToolOffersOfTheCurrentIdAreFreedAndReplacedToolsLiveOutThei
     EXPECT_EQ(log, (Log{"T.down", "T.cmd", "T.after 999"}));
     EXPECT_EQ(view->toolId(), unsigned(kToolHand));
     EXPECT_EQ(view->tool(), nullptr);
+}
+
+// A layer that hands a tool to its window, as the measure layer does.
+class HandingLayer : public CLayerBase {
+public:
+    HandingLayer(CPDFBook *book, plat::Window *window) : CLayerBase(u"H", book, window) {}
+    void Hand(std::unique_ptr<CToolBase> tool) { HandOverTool(std::move(tool)); }
+};
+
+TEST_F(PageViewCore, ToolsHandedOverHaveOneOwnerWithAWindowOrWithout) {
+    Make();
+    Open(kViewModeOneColumn);
+    // No window to take it: the tool goes with the call.
+    HandingLayer alone(book.get(), nullptr);
+    bool gone = false;
+    alone.Hand(std::make_unique<RecordingTool>(log, 999, &gone));
+    EXPECT_TRUE(gone);
+
+    // The view takes it and owns it; while the layout changes it is freed.
+    HandingLayer shown(book.get(), window.get());
+    shown.SetFeedback(view.get());
+    gone = false;
+    view->BeginLayoutChange();
+    shown.Hand(std::make_unique<RecordingTool>(log, 999, &gone));
+    view->EndLayoutChange();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(view->toolId(), unsigned(kToolHand));
+    gone = false;
+    shown.Hand(std::make_unique<RecordingTool>(log, 999, &gone));
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(view->toolId(), 999u);
+    window->view = nullptr;
+    view.reset();
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(PageViewCore, TheFirstPaintIsAnnouncedOnceAfterTheSettlePass) {

@@ -1,6 +1,6 @@
 // The full-screen page window's commands: tools, zoom and fit, page
 // navigation, view modes, rotation, the page-turn options, the slide show,
-// scrolling, deselect and save, and link destinations.
+// scrolling, deselect and save.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -11,7 +11,6 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBookView.h"
 #include "book/ViewerSettings.h"
-#include "document/PageDestination.h"
 #include "shell/AppViewSettings.h"
 #include "shell/fullscreen/FullScreenPage.h"
 #include "shell/fullscreen/FullScreenToolText.h"
@@ -23,8 +22,6 @@ namespace tavro {
 namespace {
 
 constexpr int kQuarterTurn = 90;
-constexpr double kLeastZoom = kMinZoom;
-constexpr double kMostZoom = kMaxZoom;
 
 }  // namespace
 
@@ -41,12 +38,14 @@ bool FullScreenPage::RunWindowCommand(int id) {
     switch (id) {
         case kCmdFullScreen:
         case kCmdRestoreNormalView: host_.PostCloseFrame(); return true;
-        case kToolHand: SetTool(kToolHand, kCursorHandTool, nullptr); return true;
+        case kToolHand: SetCurrentTool(kToolHand, kCursorHandTool, nullptr); return true;
         case kToolZoomIn:
-            if (toolId_ != unsigned(id)) SetTool(0, 0, std::make_unique<CToolZoomIn>(book_, &window_, kToolZoomIn));
+            if (toolId_ != unsigned(id))
+                SetCurrentTool(0, 0, std::make_unique<CToolZoomIn>(book_, &window_, kToolZoomIn));
             return true;
         case kToolZoomOut:
-            if (toolId_ != unsigned(id)) SetTool(0, 0, std::make_unique<CToolZoomOut>(book_, &window_, kToolZoomOut));
+            if (toolId_ != unsigned(id))
+                SetCurrentTool(0, 0, std::make_unique<CToolZoomOut>(book_, &window_, kToolZoomOut));
             return true;
         case kCmdZoomIn:
         case kCmdZoomOut:
@@ -74,13 +73,8 @@ bool FullScreenPage::RunWindowCommand(int id) {
         case kCmdTwoPageScroll: ViewModeCommand(id - kCmdSinglePage + kViewModeSinglePage); return true;
         case kCmdRotateClockwise: Rotate(kQuarterTurn); return true;
         case kCmdRotateCounter: Rotate(-kQuarterTurn); return true;
-        case kCmdRefresh: Relayout(-1); return true;
-        case kCmdSlideShow:
-            if (slideShowTimer_)
-                StopTimer(kSlideShowTimer);
-            else
-                StartTimer(kSlideShowTimer, ViewSettings().SlideShowInterval);
-            return true;
+        case kCmdRefresh: RecalcLayout(-1); return true;
+        case kCmdSlideShow: ToggleSlideShow(); return true;
         case kCmdPageTurnEffect:
             if (IsPageMode(mode)) {
                 book_->m_pageTurnMode = book_->m_pageTurnMode == 0 ? 2 : 0;
@@ -92,7 +86,7 @@ bool FullScreenPage::RunWindowCommand(int id) {
         case kCmdTurnSideways:
         case kCmdTurnVertical:
             book_->m_twoPageArrangement = id - kCmdTurnAuto;
-            Relayout(-1);
+            RecalcLayout(-1);
             return true;
         case kCmdArrowLeft:
         case kCmdArrowRight:
@@ -160,24 +154,12 @@ bool FullScreenPage::OnUpdateCmd(int id, CmdUI &ui) {
     }
 }
 
-void FullScreenPage::ZoomKeepingTopLeft(int zoom) {
-    BeginLayoutChange();
-    const PagePoint kept = PagePointAt({scrollX_, scrollY_}, book_->m_currentPage);
-    book_->SetZoom(zoom);
-    ScrollPagePointTo(kept, {0, 0});
-    EndLayoutChange();
-}
-
 void FullScreenPage::ZoomStep(bool up, BookPoint anchor) {
     const int page = book_->m_currentPage;
     const int fitWidth = book_->ComputeFitZoom(page, kFitWidth);
     const int fitHeight = book_->ComputeFitZoom(page, kFitHeight);
     const int zoom = book_->GetNextZoom(up, book_->GetZoom(), fitWidth, fitHeight);
-    BeginLayoutChange();
-    const PagePoint kept = PagePointAt({scrollX_ + anchor.x, scrollY_ + anchor.y}, page);
-    book_->SetZoom(zoom);
-    ScrollPagePointTo(kept, anchor);
-    EndLayoutChange();
+    ZoomKeeping(zoom, anchor);
     fitMode_ = FitModeAfterZoom(zoom, fitWidth, fitHeight);
 }
 
@@ -197,7 +179,7 @@ void FullScreenPage::FitCommand(int mode) {
     if (mode == kFitWidth)
         ScrollPagePointTo(kept, {0, 0});
     else
-        ScrollToPageTop(page);
+        ScrollPageToOrigin(page);
     EndLayoutChange();
 }
 
@@ -214,8 +196,7 @@ void FullScreenPage::PresetZoom(int percent) {
     } else if (zoom == fitHeight) {
         RunWindowCommand(kCmdFitHeight);
     } else {
-        fitMode_ = 0;
-        ZoomKeepingTopLeft(zoom);
+        ZoomTo(zoom);
     }
 }
 
@@ -238,33 +219,13 @@ void FullScreenPage::ViewModeCommand(int mode) {
     EndLayoutChange();
 }
 
-void FullScreenPage::Rotate(int delta) {
-    if (!IsOpen()) return;
-    const int rotation = book_->m_renderer ? book_->m_renderer->m_rotation.load() : 0;
-    const int page = book_->m_currentPage;
-    book_->SetViewRotation(rotation + delta);
-    if (IsPageMode(book_->m_viewMode)) {
-        Relayout(-1);
-        return;
-    }
-    BeginLayoutChange();
-    if (fitMode_ > 0) {
-        const int zoom = book_->ComputeFitZoom(page, fitMode_);
-        if (zoom > 0) book_->SetZoom(zoom);
-    } else {
-        book_->LayoutPages(bookView_);
-    }
-    ScrollToPageTop(page);
-    EndLayoutChange();
-}
-
 void FullScreenPage::ScrollCommand(int id) {
     if (!IsOpen()) return;
     const int step = ViewSettings().ScrollSize;
     const bool horizontal = id == kCmdArrowLeft || id == kCmdArrowRight;
     const bool back = id == kCmdArrowLeft || id == kCmdArrowUp;
     if (horizontal ? LayoutWider() : LayoutTaller()) {
-        ScrollBy(horizontal ? (back ? -step : step) : 0, horizontal ? 0 : (back ? -step : step));
+        OnScrollBy(horizontal ? (back ? -step : step) : 0, horizontal ? 0 : (back ? -step : step), true);
         return;
     }
     if (back && book_->CanGoPrevPage()) book_->GoPrevPage();
@@ -286,74 +247,6 @@ bool FullScreenPage::CanSave() const {
 void FullScreenPage::Save() {
     const std::string path = plat::Utf16ToUtf8(book_->GetFilePath());
     if (!path.empty()) book_->SaveDocument(path);
-}
-
-bool FullScreenPage::GoToDestination(const PageDestination *dest) {
-    if (!dest || !dest->isOk() || !IsOpen()) return false;
-    const int page = book_->GetDestPageNumber(dest);
-    if (page < 1 || page > book_->m_pageCount) return false;
-
-    BeginLayoutChange();
-    const bool changed = page != book_->m_currentPage;
-    // Coordinates a destination leaves open keep the point shown now, or
-    // the page's top-left when the page changes.
-    BookPoint base{scrollX_, scrollY_};
-    if (changed) {
-        book_->SetCurrentPage(page, false);
-        const BookRect r = book_->GetPageLayoutRect(page);
-        base = {r.left, r.top};
-    }
-    PagePoint point = PagePointAt(base, page);
-    point.page = page;
-    const auto fitTo = [&](int kind) {
-        fitMode_ = kind;
-        const int zoom = book_->ComputeFitZoom(page, kind);
-        if (zoom > 0) book_->SetZoom(zoom);
-    };
-    const auto topLeft = [&] {
-        const BookRect r = book_->GetPageLayoutRect(page);
-        PagePoint p = PagePointAt({r.left, r.top}, page);
-        p.page = page;
-        return p;
-    };
-    switch (dest->getKind()) {
-        case destXYZ:
-            fitMode_ = 0;
-            // A factor from the file may be infinite or pass int: it is
-            // clamped to the book's range before it becomes a percentage.
-            if (dest->changeZoom && dest->zoom > 0)
-                book_->SetZoom(int(std::lround(std::clamp(dest->zoom * 100, kLeastZoom, kMostZoom))));
-            if (dest->changeLeft) point.x = dest->left;
-            if (dest->changeTop) point.y = dest->top;
-            break;
-        case destFitH:
-        case destFitBH:
-            fitTo(kFitWidth);
-            point.y = dest->top;
-            break;
-        case destFitV:
-        case destFitBV:
-            fitTo(kFitHeight);
-            point.x = dest->left;
-            break;
-        case destFitR: {
-            fitMode_ = 0;
-            const BookRect r = book_->PageAreaToDevice(page, dest->left, dest->bottom, dest->right, dest->top);
-            const double factor = FitRectFactor(r, ClientRect());
-            if (factor > 0) book_->SetZoom(int(std::clamp(book_->GetZoom() * factor, kLeastZoom, kMostZoom)));
-            point.x = std::min(dest->left, dest->right);
-            point.y = std::max(dest->top, dest->bottom);
-            break;
-        }
-        default:
-            fitTo(kFitPage);
-            point = topLeft();
-            break;
-    }
-    ScrollPagePointTo(point, {0, 0});
-    EndLayoutChange();
-    if (changed && bookView_) bookView_->NotifyCurrentPage(page);
-    return true;
 }
 
 }  // namespace tavro

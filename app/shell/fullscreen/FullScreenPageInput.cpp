@@ -59,11 +59,11 @@ void FullScreenPage::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
                     host_.PostCommand(kCmdNextPage, false);
                 } else if (IsOpen()) {
                     book_->GoLastPage();
-                    ScrollToPageBottom(book_->m_pageCount);
+                    ScrollPageBottomToTop(book_->m_pageCount);
                 }
                 return;
             }
-            if (LayoutTaller() && ScrollBy(0, height)) return;
+            if (LayoutTaller() && OnScrollBy(0, height, true)) return;
             if (none)
                 host_.PostCommand(kCmdNextPage, false);
             else if (book_->CanGoNextPage())
@@ -76,16 +76,16 @@ void FullScreenPage::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
                 } else if (IsOpen()) {
                     book_->GoFirstPage();
                     const int first = IsContinuousMode(book_->m_viewMode) ? 1 : std::max(1, book_->m_firstShownPage);
-                    ScrollToPageTop(first);
+                    ScrollPageToOrigin(first);
                 }
                 return;
             }
-            if (LayoutTaller() && ScrollBy(0, -height)) return;
+            if (LayoutTaller() && OnScrollBy(0, -height, true)) return;
             if (none) {
                 host_.PostCommand(kCmdPrevPage, false);
             } else if (book_->CanGoPrevPage()) {
                 book_->GoPrevPage();
-                ScrollToPageBottom(book_->m_currentPage);
+                ScrollPageBottomToTop(book_->m_currentPage);
             }
             return;
         case VK_LEFT:
@@ -113,7 +113,7 @@ bool FullScreenPage::TurnPageByWheel(int delta) {
     }
     if (up && book_->CanGoPrevPage()) {
         book_->GoPrevPage();
-        if (LayoutTaller()) ScrollToPageBottom(book_->m_currentPage);
+        if (LayoutTaller()) ScrollPageBottomToTop(book_->m_currentPage);
     } else if (!up && book_->CanGoNextPage()) {
         book_->GoNextPage();
     }
@@ -144,7 +144,7 @@ void FullScreenPage::OnMouseWheel(unsigned flags, int delta, BookPoint point) {
             const int lines = wheelLineRest_ / WHEEL_DELTA;
             wheelLineRest_ -= lines * WHEEL_DELTA;
             wheelNotchRest_ = 0;
-            if (lines) ScrollBy(0, -lines * ViewSettings().ScrollSize);
+            if (lines) OnScrollBy(0, -lines * ViewSettings().ScrollSize, true);
             return;
         }
         wheelLineRest_ = 0;
@@ -160,7 +160,7 @@ void FullScreenPage::OnLButtonDown(unsigned flags, BookPoint point) {
     if (tool_) {
         const bool zoomTool = toolId_ == unsigned(kToolZoomIn) || toolId_ == unsigned(kToolZoomOut);
         const bool consumed = tool_->OnLButtonDown(flags, point);
-        if (zoomTool) SetTool(kToolHand, kCursorHandTool, nullptr);
+        if (zoomTool) SetCurrentTool(kToolHand, kCursorHandTool, nullptr);
         if (consumed) return;
     }
     for (auto &layer : layers_)
@@ -168,7 +168,7 @@ void FullScreenPage::OnLButtonDown(unsigned flags, BookPoint point) {
     if (book_->OnLButtonDown(&window_, point.x + scrollX_, point.y + scrollY_)) return;
     if (!LayoutWider() && !LayoutTaller()) return;
     host_.SetCursorResource(kCursorGrab);
-    host_.TrackPan(point, [this](int dx, int dy) { ScrollBy(-dx, -dy); });
+    host_.TrackPan(point, [this](int dx, int dy) { OnScrollBy(-dx, -dy, true); });
     host_.SetCursorResource(CursorResource());
 }
 
@@ -219,31 +219,27 @@ intptr_t FullScreenPage::OnToolHitTest(BookPoint point) {
 // --- document events
 
 intptr_t FullScreenPage::OnDocEvent(uint32_t code, intptr_t lParam) {
-    switch (code) {
-        case DOC_EVENT_OPEN_PENDING:
-            if (book_) {
-                book_->OpenPendingDocument(int(lParam));
-                AttachBook(book_);
-            }
-            return 1;
-        case DOC_EVENT_GET_SCROLL_POS: return intptr_t(uint32_t(scrollY_) << 16 | (uint32_t(scrollX_) & 0xFFFF));
-        case DOC_EVENT_GET_SCROLL_X: return scrollX_;
-        case DOC_EVENT_GET_SCROLL_Y: return scrollY_;
-        default: break;
+    if (intptr_t answer = 0; AnswerScrollQuery(code, &answer)) return answer;
+    if (code == DOC_EVENT_OPEN_PENDING) {
+        if (book_) {
+            book_->OpenPendingDocument(int(lParam));
+            AttachBook(book_);
+        }
+        return 1;
     }
     bool consumed = false;
     for (size_t i = 0; !consumed && i < layers_.size(); ++i)
         consumed = layers_[i] && layers_[i]->OnDocEvent(code, lParam) != 0;
-    if (!consumed && tool_ && code != DOC_EVENT_SET_TOOL) consumed = tool_->OnDocEvent(code, lParam) != 0;
+    if (!consumed && tool_) consumed = tool_->OnDocEvent(code, lParam) != 0;
     if (consumed) return 1;
 
     switch (code) {
         case DOC_EVENT_SHOW_PAGE: {
             const int page = int(lParam);
             if (page < 1 || !book_ || IsPageMode(book_->m_viewMode))
-                Relayout(page);
+                RecalcLayout(page);
             else if (IsOpen())
-                ScrollToPageTop(page);
+                ScrollPageToOrigin(page);
             break;
         }
         case DOC_EVENT_SELECTION_CHANGED:
@@ -278,26 +274,11 @@ intptr_t FullScreenPage::OnDocEvent(uint32_t code, intptr_t lParam) {
             break;
         case DOC_EVENT_SET_VIEW:
             if (const auto *info = reinterpret_cast<const CPageViewInfo *>(lParam); info && IsOpen()) {
-                BeginLayoutChange();
-                book_->SetZoom(info->zoom);
-                const BookRect client = ClientRect();
-                ScrollPagePointTo(PagePoint{info->page, info->pointX, info->pointY},
-                                  {client.width() / 2, client.height() / 2});
-                EndLayoutChange();
-                fitMode_ = info->fitMode > 0 ? info->fitMode : 0;
+                ShowPageAt(info->zoom, PagePoint{info->page, info->pointX, info->pointY});
+                if (info->fitMode > 0) fitMode_ = info->fitMode;
             }
             break;
         case DOC_EVENT_ACTION: return 0;
-        case DOC_EVENT_SET_TOOL: {
-            std::unique_ptr<CToolBase> offered(reinterpret_cast<CToolBase *>(lParam));
-            if (!book_ || !offered) return 1;
-            if (offered->GetToolId() == toolId_) {
-                if (tool_) tool_->Activate();  // the offer is freed here
-            } else {
-                SetTool(0, 0, std::move(offered));
-            }
-            return 1;
-        }
         case DOC_EVENT_BITMAPS_READY: InvalidateAll(); return 1;
         case DOC_EVENT_BOOK_DESTROYED:
             book_ = nullptr;

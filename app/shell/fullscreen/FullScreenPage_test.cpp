@@ -29,7 +29,7 @@ namespace {
 
 using namespace tavro;
 using tavro::test::FullScreenTestHost;
-using tavro::test::FullScreenTestWindow;
+using tavro::test::ViewTestWindow;
 using Log = std::vector<std::string>;
 
 // A layer that writes down what reaches it and consumes what it is told to.
@@ -98,9 +98,9 @@ protected:
                     layers.push_back(std::make_unique<RecordingLayer>(name, log, b, w));
                 return layers;
             });
-        window = std::make_unique<FullScreenTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
         page = std::make_unique<FullScreenPage>(host, *window);
-        window->page = page.get();
+        window->view = page.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return page->OnDocEvent(code, lParam); });
         book = std::make_unique<CPDFBook>(kEditorBookName);
         std::string pdf;
@@ -137,7 +137,7 @@ protected:
     tavro::test::TempDir dir;
     Log log;
     FullScreenTestHost host;
-    std::unique_ptr<FullScreenTestWindow> window;
+    std::unique_ptr<ViewTestWindow> window;
     std::unique_ptr<FullScreenPage> page;
     std::unique_ptr<CPDFBook> book;
 };
@@ -146,7 +146,7 @@ TEST_F(FullScreenPageCore, EscapeLeavesOnceTheToolAndTheLayersDeclinedIt) {
     Make(kViewModeSinglePage, 3, true);
     auto tool = std::make_unique<RecordingTool>(log);
     RecordingTool *recorder = tool.get();
-    page->SetTool(0, 0, std::move(tool));
+    page->SetCurrentTool(0, 0, std::move(tool));
     const ViewMessage escape{WM_KEYDOWN, VK_ESCAPE, 0};
 
     // Declined by all: the key table makes it the restore command, which
@@ -252,13 +252,13 @@ TEST_F(FullScreenPageCore, SpaceAndPageKeysScrollThenTurnInBothViewKinds) {
 
 TEST_F(FullScreenPageCore, WheelAddsUpSmallDeltasAndTurnsPagesAtTheEdges) {
     Make(kViewModeOneColumn);
-    page->ScrollTo(0, 1000);
+    page->ScrollToPosition(0, 1000);
     page->OnMouseWheel(0, -WHEEL_DELTA, {0, 0});
     const int notch = page->scrollPos().y - 1000;
     EXPECT_EQ(notch, 3 * ViewSettings().ScrollSize);  // three lines a notch
 
     // Fifteen touchpad events of 8 units make one notch, a line at a time.
-    page->ScrollTo(0, 1000);
+    page->ScrollToPosition(0, 1000);
     for (int i = 0; i < 4; ++i) page->OnMouseWheel(0, -8, {0, 0});
     EXPECT_EQ(page->scrollPos().y, 1000);
     for (int i = 0; i < 11; ++i) page->OnMouseWheel(0, -8, {0, 0});
@@ -399,19 +399,20 @@ TEST_F(FullScreenPageCore, GoesToEveryKindOfDestination) {
 
 TEST_F(FullScreenPageCore, ScrollToClampsAndTellsEveryLayerTheMove) {
     Make(kViewModeOneColumn, 5, true);
-    page->ScrollTo(0, 0);
+    page->ScrollToPosition(0, 0);
     log.clear();
-    EXPECT_TRUE(page->ScrollTo(300, 100));  // the layout is no wider: x stays 0
-    EXPECT_EQ(log, (Log{"A.scroll 0,-100", "B.scroll 0,-100", "C.scroll 0,-100"}));
+    EXPECT_TRUE(page->ScrollToPosition(300, 100));  // the layout is no wider: x stays 0
+    // Layers hear the move as the view's do: down is positive.
+    EXPECT_EQ(log, (Log{"A.scroll 0,100", "B.scroll 0,100", "C.scroll 0,100"}));
     EXPECT_EQ(host.scrolls.back(), std::make_pair(0, -100));
     log.clear();
-    EXPECT_TRUE(page->ScrollTo(0, 1 << 30));
+    EXPECT_TRUE(page->ScrollToPosition(0, 1 << 30));
     EXPECT_EQ(page->scrollPos().y, MaxY());
-    const std::string move = "scroll 0," + std::to_string(100 - MaxY());
+    const std::string move = "scroll 0," + std::to_string(MaxY() - 100);
     EXPECT_EQ(log, (Log{"A." + move, "B." + move, "C." + move}));
     log.clear();
-    EXPECT_FALSE(page->ScrollTo(0, MaxY() + 5));
-    EXPECT_FALSE(page->ScrollBy(0, 0));
+    EXPECT_FALSE(page->ScrollToPosition(0, MaxY() + 5));
+    EXPECT_FALSE(page->OnScrollBy(0, 0, true));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(page->OnDocEvent(DOC_EVENT_GET_SCROLL_Y, 0), MaxY());
     EXPECT_EQ(page->OnDocEvent(DOC_EVENT_GET_SCROLL_POS, 0), intptr_t(MaxY()) << 16);
@@ -457,7 +458,7 @@ TEST_F(FullScreenPageCore, RightButtonShowsTheMenuUnlessTheDocumentHidesIt) {
 
 TEST_F(FullScreenPageCore, HandPansALargerLayoutAndZoomToolsGoBackToTheHand) {
     Make(kViewModeOneColumn);
-    page->ScrollTo(0, 500);
+    page->ScrollToPosition(0, 500);
     host.pan = {{0, -30}, {0, -20}};  // the mouse goes up 50 pixels
     page->OnLButtonDown(MK_LBUTTON, {400, 400});
     EXPECT_EQ(host.pans, 1);

@@ -83,7 +83,7 @@ protected:
         auto tool = std::make_unique<SquareCreator>(book.get(), window.get());
         creator = tool.get();
         deselects = 0;
-        view->OnDocEvent(DOC_EVENT_SET_TOOL, reinterpret_cast<intptr_t>(tool.release()));
+        view->TakeTool(std::move(tool));
         window->takePosts();
         sent.clear();
     }

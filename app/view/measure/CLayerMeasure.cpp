@@ -84,8 +84,7 @@ bool CLayerMeasure::OnCmdMsg(int id) {
     m_popup.reset();
     if (m_host) m_popup = m_host->CreateGeoPopup();
     if (HasDocument() && m_book->CanEditAnnots() && !m_book->m_locked)
-        tavro::SendToWindow(m_view, DOC_EVENT_SET_TOOL,
-                            reinterpret_cast<intptr_t>(new CToolMeasure(m_book, m_view, 0)));
+        HandOverTool(std::make_unique<CToolMeasure>(m_book, m_view, 0));
     return true;
 }
 

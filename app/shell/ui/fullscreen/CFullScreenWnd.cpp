@@ -39,7 +39,7 @@ public:
         const BookPoint p = wnd_->core().scrollPos();
         return {p.x, p.y};
     }
-    void setScrollPosition(plat::ui::Point p) override { wnd_->core().ScrollTo(p.x, p.y); }
+    void setScrollPosition(plat::ui::Point p) override { wnd_->core().ScrollToPosition(p.x, p.y); }
     void invalidate(const plat::ui::Rect &r) override {
         wnd_->invalidateBuffer(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
@@ -148,7 +148,7 @@ void CFullScreenWnd::AttachBook(CPDFBook *book) {
 
 bool CFullScreenWnd::settled() const {
     return core_->IsOpen() && painted_ && !back_.pending() && !suspended_ && book_->GetRenderJobCount() == 0 &&
-           !core_->repaintTimerPending();
+           !core_->settleTimerPending();
 }
 
 void CFullScreenWnd::UpdatePopupButtons() { core_->UpdatePopupButtons(); }
