@@ -9,10 +9,9 @@ function(tavro_add_gui_tests name)
   endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} plat_ui_gui_test_main tavro_testsupport GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} plat_ui_gui_test_main tavro_testsupport tavro_testharness GTest::gtest
+    GTest::gmock)
+  tavro_discover_tests(${name} LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # tavro_add_xvfb_test(<name> COMMAND <command...>)

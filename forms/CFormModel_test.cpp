@@ -12,6 +12,7 @@
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -35,7 +36,10 @@ protected:
 
 }  // namespace
 
-TEST_F(FormModelTest, LoadKeepsFieldsWithWidgetsAndWritesNothing) {
+using FormModelReferenceTest = FormModelTest;
+
+TEST_F(FormModelReferenceTest, LoadKeepsFieldsWithWidgetsAndWritesNothing) {
+    REQUIRE_TOOL("mutool");
     FormSession s(path);
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.loaded, 1);
@@ -46,9 +50,7 @@ TEST_F(FormModelTest, LoadKeepsFieldsWithWidgetsAndWritesNothing) {
     const long before = FormSession::FileSize(path);
     EXPECT_EQ(s.editor->Save(path.c_str()), 1);
     EXPECT_EQ(FormSession::FileSize(path), before);
-    if (HaveTool("mutool")) {
-        EXPECT_EQ(MutoolShow(path, "21/V"), "(secret data)\n");
-    }
+    EXPECT_EQ(MutoolShow(path, "21/V"), "(secret data)\n");
 }
 
 TEST(FormModel, DocumentWithoutFormHasNoFields) {
@@ -109,7 +111,8 @@ struct EditCase {
     const char *reread;    // the field's value read back by the engine
 };
 
-TEST_F(FormModelTest, EditsSaveAsIncrementalUpdates) {
+TEST_F(FormModelReferenceTest, EditsSaveAsIncrementalUpdates) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const EditCase cases[] = {
         {"text", u"name", [](CFormModel &m, int n) { return m.SetFieldValue(n, u"new"); }, 1, "13/V", "(new)\n", "new"},
         {"empty text", u"name", [](CFormModel &m, int n) { return m.SetFieldValue(n, u""); }, 1, "13/V", "()\n", ""},
@@ -179,13 +182,9 @@ TEST_F(FormModelTest, EditsSaveAsIncrementalUpdates) {
         ASSERT_TRUE(ReadFileBytes(file, &bytes));
         EXPECT_EQ(bytes.compare(0, original.size(), original), 0) << "the original is a prefix";
         EXPECT_EQ(bytes.find("hunter2"), std::string::npos);
-        if (HaveTool("mutool")) {
-            EXPECT_EQ(MutoolShow(file, c.show), c.expected);
-        }
-        if (HaveTool("qpdf")) {
-            std::string out;
-            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", file}) + " 2>&1", &out), 0) << out;
-        }
+        EXPECT_EQ(MutoolShow(file, c.show), c.expected);
+        std::string out;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", file}) + " 2>&1", &out), 0) << out;
         FormSession reread(file);
         EXPECT_EQ(reread.value(reread.find(c.field)), c.reread);
     }
@@ -210,7 +209,8 @@ TEST_F(FormModelTest, SelectedIndicesWithLittleRoom) {
     EXPECT_EQ(s.model->GetSelectedIndex(kid), 0);
 }
 
-TEST_F(FormModelTest, RemovingTheLastKidsRemovesTheParent) {
+TEST_F(FormModelReferenceTest, RemovingTheLastKidsRemovesTheParent) {
+    REQUIRE_TOOL("mutool");
     {
         FormSession s(path);
         EXPECT_EQ(s.model->RemoveFieldOfWidget(11), 1);
@@ -220,10 +220,8 @@ TEST_F(FormModelTest, RemovingTheLastKidsRemovesTheParent) {
         EXPECT_EQ(s.model->RemoveFieldOfWidget(12), 0);
         ASSERT_EQ(s.editor->Save(path.c_str()), 1);
     }
-    if (HaveTool("mutool")) {
-        EXPECT_EQ(MutoolShow(path, "trailer/Root/AcroForm/Fields/1/T"), "(name)\n");
-        EXPECT_EQ(MutoolShow(path, "10"), "10 0 obj\nnull\nendobj\n");
-    }
+    EXPECT_EQ(MutoolShow(path, "trailer/Root/AcroForm/Fields/1/T"), "(name)\n");
+    EXPECT_EQ(MutoolShow(path, "10"), "10 0 obj\nnull\nendobj\n");
     FormSession reread(path);
     EXPECT_EQ(reread.model->GetFieldCount(), 11);
 }

@@ -16,6 +16,7 @@
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
 #include "support/ImageCompare.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/XPDObj.h"
 
@@ -55,7 +56,8 @@ std::string MutoolShow(const std::string &path, const std::string &what) {
 
 // The image becomes the icon with the caption hidden; a field that is not
 // a push button takes none; 0 takes it away again.
-TEST(FormButtonImage, PushButtonShowsTheImage) {
+TEST(FormButtonImageReference, PushButtonShowsTheImage) {
+    REQUIRE_TOOL("qpdf", "mutool");
     TempDir dir;
     const std::string file = dir.writeFile("form.pdf", MakeFormFixture());
     {
@@ -73,34 +75,29 @@ TEST(FormButtonImage, PushButtonShowsTheImage) {
     std::string bytes, original = MakeFormFixture();
     ASSERT_TRUE(ReadFileBytes(file, &bytes));
     EXPECT_EQ(bytes.compare(0, original.size(), original), 0);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(file), "");
-    }
-    if (HaveTool("mutool")) {
-        EXPECT_EQ(MutoolShow(file, "29/MK/TP"), "1\n");
-        EXPECT_NE(MutoolShow(file, "29/MK/I/BBox").find("40 30"), std::string::npos);
-        EXPECT_NE(MutoolShow(file, "29/TAVRO_IMAGE/Width"), "");
-        // The icon is drawn: the button's box is dark where it was light.
-        RgbImage page;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(file, 1, 72, &page, &error)) << error;
-        EXPECT_LT(page.at(35, 300 - 50)[0], 100);
-    }
+    EXPECT_EQ(QpdfProblems(file), "");
+    EXPECT_EQ(MutoolShow(file, "29/MK/TP"), "1\n");
+    EXPECT_NE(MutoolShow(file, "29/MK/I/BBox").find("40 30"), std::string::npos);
+    EXPECT_NE(MutoolShow(file, "29/TAVRO_IMAGE/Width"), "");
+    // The icon is drawn: the button's box is dark where it was light.
+    RgbImage page;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(file, 1, 72, &page, &error)) << error;
+    EXPECT_LT(page.at(35, 300 - 50)[0], 100);
     {
         FormSession s(file);
         const int go = s.find(u"go");
         ASSERT_EQ(s.model->SetImageFieldImage(go, 0, 0, nullptr), 1);
         ASSERT_EQ(s.editor->Save(file.c_str()), 1);
     }
-    if (HaveTool("mutool")) {
-        EXPECT_EQ(MutoolShow(file, "29/MK/I"), "null\n");
-        EXPECT_EQ(MutoolShow(file, "29/TAVRO_IMAGE"), "null\n");
-    }
+    EXPECT_EQ(MutoolShow(file, "29/MK/I"), "null\n");
+    EXPECT_EQ(MutoolShow(file, "29/TAVRO_IMAGE"), "null\n");
 }
 
 // Border, fill and text colours in MK BC, MK BG and DA, read back from
 // widget 0, drawn in the saved file; a negative red removes.
-TEST(FormButtonImage, WidgetColours) {
+TEST(FormButtonImageReference, WidgetColours) {
+    REQUIRE_TOOL("mutool");
     TempDir dir;
     const std::string file = dir.writeFile("form.pdf", MakeFormFixture());
     const double fill[3] = {0, 0, 1}, border[3] = {1, 0, 0}, text[3] = {0, 0.5, 0}, none[3] = {-1, 0, 0};
@@ -127,17 +124,15 @@ TEST(FormButtonImage, WidgetColours) {
         }
         ASSERT_EQ(s.editor->Save(file.c_str()), 1);
     }
-    if (HaveTool("mutool")) {
-        EXPECT_EQ(MutoolShow(file, "13/MK/BG"), "[ 0 0 1 ]\n");
-        EXPECT_EQ(MutoolShow(file, "16/MK/BG"), "[ 1 0 0 ]\n");
-        EXPECT_NE(MutoolShow(file, "13/DA").find("0 0.5 0 rg"), std::string::npos) << MutoolShow(file, "13/DA");
-        RgbImage page;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(file, 1, 72, &page, &error)) << error;
-        const uint8_t *inside = page.at(100, 300 - 230);
-        EXPECT_LT(inside[0], 60);
-        EXPECT_GT(inside[2], 200);
-    }
+    EXPECT_EQ(MutoolShow(file, "13/MK/BG"), "[ 0 0 1 ]\n");
+    EXPECT_EQ(MutoolShow(file, "16/MK/BG"), "[ 1 0 0 ]\n");
+    EXPECT_NE(MutoolShow(file, "13/DA").find("0 0.5 0 rg"), std::string::npos) << MutoolShow(file, "13/DA");
+    RgbImage page;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(file, 1, 72, &page, &error)) << error;
+    const uint8_t *inside = page.at(100, 300 - 230);
+    EXPECT_LT(inside[0], 60);
+    EXPECT_GT(inside[2], 200);
     {
         FormSession s(file);
         const int name = s.find(u"name");

@@ -18,6 +18,7 @@
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
 #include "support/ImageCompare.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -55,7 +56,8 @@ public:
 
 }  // namespace
 
-TEST(FormFlatten, FieldsBecomePageContent) {
+TEST(FormFlattenReference, FieldsBecomePageContent) {
+    REQUIRE_TOOL("mutool", "qpdf");
     SystemFontsConfig systemFonts;
     TempDir dir;
     const std::string filled = dir.writeFile("filled.pdf", MakeFormFixture());
@@ -80,7 +82,6 @@ TEST(FormFlatten, FieldsBecomePageContent) {
     }
     FormSession reread(flat);
     EXPECT_EQ(reread.model->GetFieldCount(), 2);
-    if (!HaveTool("mutool")) return;
     // What stays in Fields: the signatures and the field that never had a widget.
     EXPECT_EQ(Mutool({"mutool", "show", flat, "trailer/Root/AcroForm/Fields"}), "[ 21 0 R 25 0 R 26 0 R ]\n");
     EXPECT_EQ(Mutool({"mutool", "show", flat, "4/Annots"}), "null\n");

@@ -17,11 +17,13 @@
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
 
-TEST(WidgetAppearance, WrittenValuesShowInBothReaders) {
+TEST(WidgetAppearanceReference, WrittenValuesShowInBothReaders) {
+    REQUIRE_TOOL("mutool", "qpdf");
     SystemFontsConfig systemFonts;
     TempDir dir;
     const std::string path = dir.writeFile("form.pdf", MakeFormFixture());
@@ -46,10 +48,7 @@ TEST(WidgetAppearance, WrittenValuesShowInBothReaders) {
         EXPECT_EQ(s.model->SetFieldValue(s.find(u"num"), u"42"), 1);
         ASSERT_EQ(s.editor->Save(path.c_str()), 1);
     }
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    EXPECT_EQ(QpdfProblems(path), "");
     std::string text;
     ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", path}) + " 2>/dev/null", &text), 0);
     for (const char *shown : {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 Kim", "left side", "7.25", "42"})

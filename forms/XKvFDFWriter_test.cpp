@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
@@ -41,7 +42,8 @@ std::string FieldsOf(const std::string &bytes) {
 
 }  // namespace
 
-TEST(XKvFDFWriter, WritesTheOrderExampleByteForByte) {
+TEST(XKvFDFWriterReference, WritesTheOrderExampleByteForByte) {
+    REQUIRE_TOOL("mutool");
     TempDir dir;
     XKvFDFWriter w(dir.path().c_str());
     ASSERT_TRUE(w.isOk());
@@ -57,11 +59,9 @@ TEST(XKvFDFWriter, WritesTheOrderExampleByteForByte) {
     EXPECT_EQ(Written(&w, dir), expected);
     // Written twice, the same bytes.
     EXPECT_EQ(Written(&w, dir), expected);
-    if (HaveTool("mutool")) {
-        std::string out;
-        RunTool(CommandLine({"mutool", "show", dir.file("out.fdf"), "1"}) + " 2>/dev/null", &out);
-        EXPECT_NE(out.find("/T (city)"), std::string::npos) << out;
-    }
+    std::string out;
+    RunTool(CommandLine({"mutool", "show", dir.file("out.fdf"), "1"}) + " 2>/dev/null", &out);
+    EXPECT_NE(out.find("/T (city)"), std::string::npos) << out;
 }
 
 TEST(XKvFDFWriter, BuildsTheNameTree) {

@@ -576,6 +576,28 @@ std::vector<std::unique_ptr<TPath>> BuildLoops(const TPath &P, PolygonEdgeList &
     return loops;
 }
 
+namespace {
+
+// A path with a coordinate that is not a finite number (a damaged file, an
+// overflow) encloses nothing; left in, it would make the common bounds, and
+// through the working scale every other path, NaN. Taken out of L.
+std::vector<std::unique_ptr<TPath>> TakeNonFinite(TPathList &L) {
+    std::vector<std::unique_ptr<TPath>> taken;
+    for (int i = L.count() - 1; i >= 0; --i) {
+        const TPath &p = *L.path(i);
+        bool finite = true;
+        for (int k = 0; k < p.count() && finite; ++k)
+            finite = std::isfinite(p.points[k].x) && std::isfinite(p.points[k].y);
+        if (finite) continue;
+        taken.insert(taken.begin(), std::move(L.paths[i]));
+        L.paths.erase(L.paths.begin() + i);
+    }
+    if (!taken.empty()) L.UnionBounds();
+    return taken;
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<TPath>> TPath::SplitSelfCrossings() const {
     TPathList P, Q;
     P.InsertPath(Clone(), 0);
@@ -588,6 +610,7 @@ std::vector<std::unique_ptr<TPath>> TPath::SplitSelfCrossings() const {
 }
 
 int TPathList::SplitSelfCrossings() {
+    TakeNonFinite(*this);
     std::vector<std::unique_ptr<TPath>> out;
     while (auto p = TakeFirst()) {
         auto loops = p->SplitSelfCrossings();
@@ -674,6 +697,7 @@ void AddOrientedCopies(TPathList &result, const std::vector<std::unique_ptr<TPat
 }  // namespace
 
 int TPathList::XorOverlaps(OverlapRule rule) {
+    TakeNonFinite(*this);
     if (count() < 2) return count();
     // A path whose box meets no other path's box overlaps nothing.
     std::vector<std::unique_ptr<TPath>> aside;
@@ -734,6 +758,8 @@ int TPathList::XorOverlaps(OverlapRule rule) {
 std::unique_ptr<TPathList> UnionPathLists(TPathList &A, TPathList &B) {
     A.ClearMarks();
     B.ClearMarks();
+    // Kept in the inputs, left out of the result.
+    std::vector<std::unique_ptr<TPath>> unusableA = TakeNonFinite(A), unusableB = TakeNonFinite(B);
     std::vector<std::unique_ptr<TPath>> asideA = SetAsideUntouched(A, BoxesOf(B));
     std::vector<std::unique_ptr<TPath>> asideB = SetAsideUntouched(B, BoxesOf(A));
     std::unique_ptr<TPathList> result;
@@ -769,5 +795,7 @@ std::unique_ptr<TPathList> UnionPathLists(TPathList &A, TPathList &B) {
     AddOrientedCopies(*result, asideB);
     PutBack(A, asideA);
     PutBack(B, asideB);
+    PutBack(A, unusableA);
+    PutBack(B, unusableB);
     return result;
 }

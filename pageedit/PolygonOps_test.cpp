@@ -317,7 +317,17 @@ TEST(PolygonOpsTest, DegenerateInputEnds) {
     a.GetBounds();
     a.SplitSelfCrossings();
     a.XorOverlaps();
+    // The NaN outline goes, and the one without area; the triangle stays,
+    // finite.
+    ASSERT_EQ(a.count(), 1);
+    for (int i = 0; i < a.count(); ++i)
+        for (const TPathPoint &p : a.path(i)->points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
     auto b = SquareList(0, 0, 50);
     auto r = UnionPathLists(a, *b);
-    SUCCEED();
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(r->count(), 0);
+    for (int i = 0; i < r->count(); ++i)
+        for (const TPathPoint &p : r->path(i)->points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
+    // What the square covers is covered.
+    EXPECT_TRUE(InsideEvenOdd(Polys(*r), 25, 25));
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/Corpus.h"
+#include "support/Require.h"
 #include "support/TextPageDoc.h"
 #include "text/PDFTextExtractor.h"
 #include "text/PageTextLock.h"
@@ -44,8 +45,8 @@ bool Before(const TextPosition &a, const TextPosition &b) {
 }
 
 TEST(TextPositionsCorpus, CaretsHitsAndSelectionsOnRealPages) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (CorpusFolder().empty()) GTEST_SKIP() << "no corpus";
     TextTestEngine engine;
     int pagesWithWords = 0;
     for (const std::string &file : files) {

@@ -15,6 +15,7 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::PngImage;
@@ -103,7 +104,8 @@ bool IsBackdrop(const PngImage &image, int x, int y) {
     return p[0] == kBackdrop && p[1] == kBackdrop && p[2] == kBackdrop;
 }
 
-TEST(TavroBookDraw, PageMatchesTheRendererInBothBitmapModes) {
+TEST(TavroBookDrawCorpus, PageMatchesTheRendererInBothBitmapModes) {
+    REQUIRE_CORPUS();
     TempDir tmp;
     std::string pdf;
     const std::string corpus = CorpusFolder();
@@ -181,9 +183,9 @@ TEST(TavroBookDraw, FormWidgetsAreDrawnAsInTheWindow) {
     EXPECT_GT(outside[2], 200) << "white around it";
 }
 
-TEST(TavroBookInfo, EveryCorpusFileOpensOrSaysWhy) {
+TEST(TavroBookInfoCorpus, EveryCorpusFileOpensOrSaysWhy) {
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     TempDir tmp;
     const auto rows = CorpusPageCounts(corpus);
     ASSERT_FALSE(rows.empty());
@@ -215,7 +217,8 @@ TEST(TavroBookInfo, EveryCorpusFileOpensOrSaysWhy) {
 
 // Prints with tavro-book and reads the result back with mutool and qpdf:
 // the words kept as text, the pages asked for, the sheet and its turn.
-TEST(TavroBookPrint, PrintsToAPdfFileAndToAQueue) {
+TEST(TavroBookPrintReference, PrintsToAPdfFileAndToAQueue) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     PdfBuilder b;
     b.addPageTree(3, "BT /F1 24 Tf 72 700 Td (Printed words) Tj ET");

@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/TiffTestEncoder.h"
 
@@ -46,10 +47,10 @@ int QpdfProblemCount(const std::string &path) {
     return n;
 }
 
-TEST(TavroEdit, EditsTheRealFilesIncrementally) {
+TEST(TavroEditCorpusReference, EditsTheRealFilesIncrementally) {
+    REQUIRE_TOOL("qpdf", "mutool", "xmllint");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool") || !HaveTool("xmllint")) GTEST_SKIP() << "reference tools missing";
     TempDir dir;
     int edited = 0;
     for (const std::string &in : files) {
@@ -112,10 +113,10 @@ bool OurRendering(const std::string &pdf, int page, int dpi, RgbImage *out, std:
     return true;
 }
 
-TEST(TavroEdit, InsertsPagesOfRealFiles) {
+TEST(TavroEditCorpusReference, InsertsPagesOfRealFiles) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
     struct Case {
         const char *file;
         int first, last;
@@ -178,10 +179,10 @@ std::string OutlineListing(const std::string &path) {
     return listing;
 }
 
-TEST(TavroEdit, EditsTheOutlinesOfRealFiles) {
+TEST(TavroEditCorpusReference, EditsTheOutlinesOfRealFiles) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
     struct Case {
         const char *file;
         std::vector<std::string> edits;
@@ -235,10 +236,10 @@ TEST(TavroEdit, EditsTheOutlinesOfRealFiles) {
     EXPECT_EQ(RunEdit({file, "/dev/null", "--outline-move", "1", "1.2"}, &log), 1) << "below itself: " << log;
 }
 
-TEST(TavroEdit, AttachesFilesToARealFile) {
+TEST(TavroEditCorpusReference, AttachesFilesToARealFile) {
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
     const std::string source = corpus + "/py-pdf-sample-files/025-attachment_with-attachment.pdf";
     TempDir dir;
     const std::string a = dir.writeFile("a.txt", "the first file\n"),
@@ -341,10 +342,10 @@ int OutlinedGlyphs(const TempDir &dir, const std::string &pdf) {
 
 }  // namespace
 
-TEST(TavroEdit, WritesKoreanTextAsAnEmbeddedSubset) {
+TEST(TavroEditCorpusReference, WritesKoreanTextAsAnEmbeddedSubset) {
+    REQUIRE_TOOL("qpdf", "mutool", "ttx");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool") || !HaveTool("ttx")) GTEST_SKIP() << "reference tools missing";
     TempDir dir;
     const std::string in = corpus + "/py-pdf-sample-files/001-trivial_minimal-document.pdf";
     const std::string first = dir.file("first.pdf"), second = dir.file("second.pdf"), both = dir.file("both.pdf");
@@ -424,8 +425,8 @@ std::string QdfText(const TempDir &dir, const std::string &path) {
 
 }  // namespace
 
-TEST(TavroEdit, FlattensAndBurnsInAnnotations) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST(TavroEditReference, FlattensAndBurnsInAnnotations) {
+    REQUIRE_TOOL("qpdf");
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -455,8 +456,8 @@ TEST(TavroEdit, FlattensAndBurnsInAnnotations) {
     EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
 }
 
-TEST(TavroEdit, CarriesAnnotationsAsFdf) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST(TavroEditReference, CarriesAnnotationsAsFdf) {
+    REQUIRE_TOOL("qpdf");
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -483,8 +484,8 @@ TEST(TavroEdit, CarriesAnnotationsAsFdf) {
     EXPECT_NE(RunEdit({target, out, "--import-fdf", dir.file("missing.fdf")}, &log), 0);
 }
 
-TEST(TavroEdit, AppliesRedactionsForGood) {
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+TEST(TavroEditReference, AppliesRedactionsForGood) {
+    REQUIRE_TOOL("qpdf", "mutool");
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -598,8 +599,8 @@ TEST(TavroEdit, RegionRedactionTakesTheAnnotationsAndFieldsInIt) {
 
 // A text field under a redaction mark leaves the form with its value;
 // the field beside the mark stays.
-TEST(TavroEdit, AppliedRedactionsTakeTheFieldsUnderThem) {
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+TEST(TavroEditReference, AppliedRedactionsTakeTheFieldsUnderThem) {
+    REQUIRE_TOOL("qpdf", "mutool");
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R] >> >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -632,10 +633,10 @@ TEST(TavroEdit, AppliedRedactionsTakeTheFieldsUnderThem) {
 
 // Rich free text, a pen field placed and removed again, and merged page
 // contents, each saved as an update of a real file.
-TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
+TEST(TavroEditCorpusReference, RichTextPenFieldsAndMergedContents) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
     TempDir dir;
     const std::string in = corpus + "/py-pdf-sample-files/001-trivial_minimal-document.pdf";
     const std::string rich = dir.file("rich.pdf"), pen = dir.file("pen.pdf"), removed = dir.file("removed.pdf"),
@@ -675,10 +676,10 @@ TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
 
 // Pages and page areas of real files written out, an empty page added and
 // an image placed, each checked by qpdf and drawn as the source.
-TEST(TavroEdit, ExportsPagesAndAreasAndAddsPages) {
+TEST(TavroEditCorpusReference, ExportsPagesAndAreasAndAddsPages) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
     TempDir dir;
     const std::string in = corpus + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf";
     const std::string pages = dir.file("pages.pdf"), area = dir.file("area.pdf"), blank = dir.file("blank.pdf");
@@ -761,9 +762,8 @@ tavro::PngImage ExtractedPicture(const TempDir &dir, const std::string &pdf, int
 // the marks are applied nothing of it is left in the file, the area shows
 // the mark's fill, and what lies outside the mark, page 2 included, draws
 // as before.
-TEST(TavroEdit, AppliedRedactionsLeaveNothingBehind) {
-    if (!HaveTool("qpdf") || !HaveTool("mutool") || !HaveTool("tiffcp"))
-        GTEST_SKIP() << "qpdf, mutool or tiffcp is not installed";
+TEST(TavroEditReference, AppliedRedactionsLeaveNothingBehind) {
+    REQUIRE_TOOL("qpdf", "mutool", "tiffcp");
     // A JPEG of a colour ramp and a CCITT G4 checkerboard, each crossing
     // the mark's upper edge.
     constexpr int kJpegSide = 32, kFaxWidth = 48, kFaxHeight = 24;

@@ -12,10 +12,10 @@
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormScripts.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
-using tavro::test::HaveTool;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
 
@@ -63,10 +63,10 @@ constexpr int kRadio = 0x8000;
 
 }  // namespace
 
-TEST(TavroForm, FillsTheCorpusForms) {
+TEST(TavroFormCorpusReference, FillsTheCorpusForms) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = tavro::test::CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "no qpdf or mutool";
     for (const char *name : {"py-pdf-sample-files/010-pdflatex-forms_pdflatex-forms.pdf",
                              "py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf"}) {
         SCOPED_TRACE(name);
@@ -119,7 +119,8 @@ TEST(TavroForm, FillsTheCorpusForms) {
     }
 }
 
-TEST(TavroForm, FailuresExitWithAMessage) {
+TEST(TavroFormCorpus, FailuresExitWithAMessage) {
+    REQUIRE_CORPUS();
     TempDir dir;
     std::string out;
     EXPECT_EQ(RunForm({dir.file("missing.pdf"), "--list"}, &out), 1);
@@ -180,10 +181,10 @@ void FillWithScripts(const std::string &in, const std::vector<std::string> &sets
 
 }  // namespace
 
-TEST(TavroForm, ScriptsCalculateAndFormatTheCorpusForms) {
+TEST(TavroFormCorpusReference, ScriptsCalculateAndFormatTheCorpusForms) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = tavro::test::CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "no qpdf or mutool";
     TempDir dir;
     {
         SCOPED_TRACE("012-libreoffice-form");
@@ -212,8 +213,8 @@ TEST(TavroForm, ScriptsCalculateAndFormatTheCorpusForms) {
     }
 }
 
-TEST(TavroForm, ScriptsFillAnInvoice) {
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "no qpdf or mutool";
+TEST(TavroFormReference, ScriptsFillAnInvoice) {
+    REQUIRE_TOOL("qpdf", "mutool");
     TempDir dir;
     const std::string blank = dir.writeFile("blank.pdf", tavro::test::MakeInvoiceFormFixture());
     const std::string money = "AFNumber_Format(2, 0, 0, 0, \"$\", true);";

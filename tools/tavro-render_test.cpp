@@ -14,12 +14,12 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/SharedPagesDoc.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
 using tavro::test::CorpusFolder;
-using tavro::test::HaveTool;
 using tavro::test::PdfBuilder;
 using tavro::test::RunTool;
 using tavro::test::SharedResourcesDocument;
@@ -87,9 +87,9 @@ TEST(TavroRenderInfo, RunsLeaveNoTemporaryFolderBehind) {
     EXPECT_TRUE(left.empty()) << left.front();
 }
 
-TEST(TavroRenderInfo, CorpusPageCountsMatchMutool) {
+TEST(TavroRenderInfoCorpus, CorpusPageCountsMatchMutool) {
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
     std::ifstream tsv(corpus + "/pages.tsv");
     std::string line;
     std::getline(tsv, line);  // header
@@ -154,8 +154,8 @@ TEST(TavroRenderInfo, NotAPdf) {
     EXPECT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH}) + " 2>&1", &out), 2);
 }
 
-TEST(TavroRenderInfo, GhostscriptOutput) {
-    if (!HaveTool("gs")) GTEST_SKIP() << "Ghostscript not installed";
+TEST(TavroRenderInfoReference, GhostscriptOutput) {
+    REQUIRE_TOOL("gs");
     TempDir dir;
     const std::string ps =
         dir.writeFile("pages.ps", "%!PS\n"
@@ -181,8 +181,8 @@ TEST(TavroRenderInfo, GhostscriptOutput) {
                    "repaired: no\n");
 }
 
-TEST(TavroRenderInfo, QpdfRewrites) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+TEST(TavroRenderInfoReference, QpdfRewrites) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string doc = dir.writeFile("labels.pdf", LabelledDocument());
     struct {
@@ -304,7 +304,8 @@ std::string FileBytes(const std::string &path) {
 // Pages rendered on several threads of one document are the ones one
 // thread writes, with the same error lines; a thread sanitizer build of the
 // tool fails the run on any race.
-TEST(TavroRenderPages, ThreadsWriteTheSamePages) {
+TEST(TavroRenderPagesCorpus, ThreadsWriteTheSamePages) {
+    REQUIRE_CORPUS();
     TempDir dir;
     std::vector<std::pair<std::string, int>> documents = {
         {dir.writeFile("shared.pdf", SharedResourcesDocument(12)), 12}};
@@ -450,10 +451,10 @@ std::vector<std::string> Words(const std::string &text) {
 // Single-column pages of the corpus read word for word as mutool reads
 // them (our lines flow where a sentence goes on, mutool's break where the
 // page does).
-TEST(TavroRenderText, CorpusWordsMatchMutool) {
+TEST(TavroRenderTextCorpusReference, CorpusWordsMatchMutool) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     for (const char *file :
          {"py-pdf-sample-files/001-trivial_minimal-document.pdf",
           "py-pdf-sample-files/002-trivial-libre-office-writer_002-trivial-libre-office-writer.pdf",
@@ -478,7 +479,7 @@ TEST(TavroRenderText, CorpusWordsMatchMutool) {
 // Tools that never run a script do not load the script engine: the program
 // installs its start, the tools do not.
 TEST(TavroRenderInfo, TheRenderAndBookToolsLoadNoScriptEngine) {
-    if (!HaveTool("ldd")) GTEST_SKIP() << "no ldd";
+    REQUIRE_TOOL("ldd");
     for (const char *tool : {TAVRO_RENDER_PATH, TAVRO_BOOK_PATH}) {
         SCOPED_TRACE(tool);
         std::string libraries;

@@ -6,10 +6,10 @@
 
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
-using tavro::test::HaveTool;
 using tavro::test::PdfBuilder;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
@@ -22,7 +22,8 @@ int RunWrite(std::initializer_list<std::string_view> args, std::string *out) {
     return RunTool(cmd + " 2>&1", out);
 }
 
-TEST(TavroWrite, RewritesCompactsAndEncrypts) {
+TEST(TavroWriteReference, RewritesCompactsAndEncrypts) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(3, "BT /F1 12 Tf (x) Tj ET"));
     std::string out;
@@ -34,17 +35,14 @@ TEST(TavroWrite, RewritesCompactsAndEncrypts) {
     std::string info;
     RunTool(CommandLine({TAVRO_RENDER_PATH, "--info", dir.file("compact.pdf")}), &info);
     EXPECT_NE(info.find("pages: 3"), std::string::npos) << info;
-    if (HaveTool("qpdf")) {
-        for (const char *name : {"full.pdf", "compact.pdf", "dec.pdf"})
-            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", dir.file(name)}) + " > /dev/null 2>&1", &out), 0) << name;
-        EXPECT_EQ(
-            RunTool(CommandLine({"qpdf", "--check", "--password=u", dir.file("enc.pdf")}) + " > /dev/null 2>&1", &out),
-            0);
-    }
+    for (const char *name : {"full.pdf", "compact.pdf", "dec.pdf"})
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", dir.file(name)}) + " > /dev/null 2>&1", &out), 0) << name;
+    EXPECT_EQ(
+        RunTool(CommandLine({"qpdf", "--check", "--password=u", dir.file("enc.pdf")}) + " > /dev/null 2>&1", &out), 0);
 }
 
-TEST(TavroWrite, EncryptionGrantsTheListedPermissionsOnly) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST(TavroWriteReference, EncryptionGrantsTheListedPermissionsOnly) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(1, "BT ET"));
     struct Case {

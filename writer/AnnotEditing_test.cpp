@@ -13,8 +13,10 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/XTavroIncrementalWriter.h"
 
@@ -185,10 +187,7 @@ std::string MutoolShow(const std::string &path, const std::string &what) {
 }
 
 void CheckWithTools(const std::string &path) {
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
-    if (!HaveTool("mutool")) return;
+    EXPECT_EQ(QpdfProblems(path), "");
     EXPECT_NE(MutoolShow(path, "pages/1/Annots/1/Contents").find("edited"), std::string::npos);
     // mutool counts array elements from 1.
     EXPECT_EQ(MutoolShow(path, "pages/1/Annots/*/C"), "[ 1 0 0 ]\n[ 0 0 1 ]\nnull\nnull\n");
@@ -205,7 +204,8 @@ void CheckWithTools(const std::string &path) {
 
 }  // namespace
 
-TEST(AnnotEditing, IncrementalSave) {
+TEST(AnnotEditingReference, IncrementalSave) {
+    REQUIRE_TOOL("mutool", "qpdf");
     for (bool annotsObject : {false, true}) {
         SCOPED_TRACE(annotsObject ? "Annots object" : "direct Annots");
         TempDir dir;
@@ -225,7 +225,7 @@ TEST(AnnotEditing, IncrementalSave) {
         EXPECT_EQ(after.compare(0, before.size(), before), 0);
         CheckWithTools(f.path);
         // An Annots array object takes the new elements itself.
-        if (annotsObject && HaveTool("mutool")) {
+        if (annotsObject) {
             EXPECT_NE(MutoolShow(f.path, "3").find("/Annots 10 0 R"), std::string::npos) << MutoolShow(f.path, "3");
         }
         std::unique_ptr<EngineDocument> doc(Open(f.path));
@@ -235,7 +235,8 @@ TEST(AnnotEditing, IncrementalSave) {
     }
 }
 
-TEST(AnnotEditing, FullSave) {
+TEST(AnnotEditingReference, FullSave) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     EditFixture f(dir);
     const std::string out = dir.path() + "/full.pdf";
@@ -268,14 +269,10 @@ int EditAllOnFirstPage(XTavroWriter *w) {
 }
 
 void CheckAllOnFirstPage(const std::string &path, int count) {
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
-    if (HaveTool("mutool")) {
-        std::string expected;
-        for (int i = 0; i < count; ++i) expected += "(edited " + std::to_string(i) + ")\n";
-        EXPECT_EQ(MutoolShow(path, "pages/1/Annots/*/Contents"), expected);
-    }
+    EXPECT_EQ(QpdfProblems(path), "");
+    std::string expected;
+    for (int i = 0; i < count; ++i) expected += "(edited " + std::to_string(i) + ")\n";
+    EXPECT_EQ(MutoolShow(path, "pages/1/Annots/*/Contents"), expected);
     std::unique_ptr<EngineDocument> doc(Open(path));
     ASSERT_TRUE(doc->isOk());
     ScopedValue annots;
@@ -296,12 +293,11 @@ void CheckAllOnFirstPage(const std::string &path, int count) {
 
 // Files made by other programs, with direct and indirect annotations:
 // every annotation of the first page edited, saved both ways.
-TEST(AnnotEditing, CorpusFilesSaveTheirEdits) {
+TEST(AnnotEditingCorpusReference, CorpusFilesSaveTheirEdits) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    REQUIRE_CORPUS();
     namespace fs = std::filesystem;
-    // The clone sits beside shared/, a worktree one level deeper.
-    fs::path corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
-    if (!fs::is_directory(corpus)) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    const fs::path corpus = tavro::test::CorpusFolder();
     for (const char *name : {"py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
                              "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf"}) {
         SCOPED_TRACE(name);

@@ -11,6 +11,7 @@
 #include "crypto/AESCipher.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/XBuffer.h"
@@ -160,8 +161,8 @@ TEST(Encoders, AESAndSinks) {
 }
 
 // Images made by the encoders, drawn by mutool: gray JPEG, 1-bit G4.
-TEST(Encoders, OutsideRendererReadsTheImages) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(EncodersReference, OutsideRendererReadsTheImages) {
+    REQUIRE_TOOL("mutool");
     TempDir dir;
     const int w = 32, h = 32;
     std::string gray(size_t(w * h), 0);

@@ -13,6 +13,7 @@
 #include "document/FormFieldTree.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/XTavroIncrementalWriter.h"
 
@@ -44,7 +45,8 @@ std::string MutoolShow(const std::string &path, const std::string &what) {
 
 }  // namespace
 
-TEST(FormEditing, ValuesAndPurgedFieldsSaveIncrementally) {
+TEST(FormEditingReference, ValuesAndPurgedFieldsSaveIncrementally) {
+    REQUIRE_TOOL("qpdf", "mutool");
     TempDir dir;
     const std::string form = MakeForm();
     const std::string path = dir.writeFile("form.pdf", form);
@@ -71,15 +73,11 @@ TEST(FormEditing, ValuesAndPurgedFieldsSaveIncrementally) {
         }
         ASSERT_EQ(w.SaveToFile(path.c_str()), xwOk);
     }
-    if (HaveTool("qpdf")) {
-        std::string out;
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out), 0) << out;
-        EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-    }
-    if (HaveTool("mutool")) {
-        EXPECT_EQ(MutoolShow(path, "trailer/Root/AcroForm/Fields"), "[ 10 0 R ]\n");
-        EXPECT_EQ(MutoolShow(path, "10/V"), "(new)\n");
-    }
+    std::string out;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out), 0) << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    EXPECT_EQ(MutoolShow(path, "trailer/Root/AcroForm/Fields"), "[ 10 0 R ]\n");
+    EXPECT_EQ(MutoolShow(path, "10/V"), "(new)\n");
     std::unique_ptr<EngineDocument> doc(
         new EngineDocument(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr));
     ASSERT_TRUE(doc->isOk());

@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Rc4Security.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/XPDObj.h"
@@ -173,12 +174,11 @@ void CheckRewrites(const FaultFile &f) {
     ASSERT_TRUE(source->isOk());
     const int pages = source->getPageCount();
     source.reset();
-    const bool tools = HaveTool("qpdf") && HaveTool("mutool");
-    const bool sourceClean = tools && QpdfProblems(in, f.password).empty();
-    const int toolPages = tools ? MutoolPages(in, f.password) : -1;
-    const std::string image = tools ? MutoolPage1(dir, in, f.password) : "";
+    const bool sourceClean = QpdfProblems(in, f.password).empty();
+    const int toolPages = MutoolPages(in, f.password);
+    const std::string image = MutoolPage1(dir, in, f.password);
     // The encrypted fixtures open elsewhere with their user password.
-    if (tools && !f.owner.empty()) {
+    if (!f.owner.empty()) {
         EXPECT_GE(toolPages, 1);
     }
     for (Mode mode : f.modes) {
@@ -197,7 +197,6 @@ void CheckRewrites(const FaultFile &f) {
             catalog->dictGetResolved(kEditKey, &edit);
             EXPECT_TRUE(edit->isString() && edit->getString()->toStdString() == kEditText);
         }
-        if (!tools) continue;
         if (sourceClean) {
             EXPECT_EQ(QpdfProblems(out, password), "");
         } else {
@@ -227,7 +226,8 @@ constexpr const char *kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helveti
 // ---------------------------------------------------------------------------
 // Object numbers far apart
 
-TEST(RewriteFaults, ObjectNumbersFarApartAndNoTable) {
+TEST(RewriteFaultsReference, ObjectNumbersFarApartAndNoTable) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // Objects 1-3 and 2147483647, no cross-reference data at all.
     const std::string bytes = "%PDF-1.4\n"
                               "1 0 obj<</Type/Catalog/Pages 2 0 R/Far 2147483647 0 R>>endobj\n"
@@ -291,7 +291,8 @@ void PageFontIsHelvetica(Mode, EngineDocument *doc, const std::string &) {
     EXPECT_TRUE(base->isName("Helvetica"));
 }
 
-TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
+TEST(RewriteFaultsReference, NumberOfAnOlderCrossReferenceStream) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // The first revision's cross-reference stream is object 6; the update
     // gives 6 to the page's font.
     PdfBuilder b = OnePage();
@@ -308,7 +309,8 @@ TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
     CheckRewrites({"older xref stream number", b.build(), "", PageFontIsHelvetica});
 }
 
-TEST(RewriteFaults, NumberOfAnOlderObjectStream) {
+TEST(RewriteFaultsReference, NumberOfAnOlderObjectStream) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // The first revision keeps the catalog, the page tree and the font in
     // object stream 7; the update writes them plainly and gives 7 to the
     // page's font.
@@ -382,7 +384,8 @@ void ExpectTitle(EngineDocument *doc) {
     EXPECT_TRUE(title->isString() && title->getString()->toStdString() == "Secret title");
 }
 
-TEST(RewriteFaults, EncryptionDictionaryInTheTrailer) {
+TEST(RewriteFaultsReference, EncryptionDictionaryInTheTrailer) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const Rc4Security sec("0123456789abcdef", -4, true, kUser);
     const std::string direct = sec.dictionary("StdCF", "StdCF", "", "-4");
     CheckRewrites(Encrypted({"direct Encrypt",
@@ -398,7 +401,8 @@ TEST(RewriteFaults, EncryptionDictionaryInTheTrailer) {
                              {Mode::Plain, Mode::Compact, Mode::Update, Mode::Decrypt}}));
 }
 
-TEST(RewriteFaults, EncryptedWithoutIdentifier) {
+TEST(RewriteFaultsReference, EncryptedWithoutIdentifier) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // The key was made over an empty identifier and the file has no /ID.
     const Rc4Security sec("", -4, true, kUser);
     CheckRewrites(Encrypted({"no ID", EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "-4"), false),
@@ -408,7 +412,8 @@ TEST(RewriteFaults, EncryptedWithoutIdentifier) {
                              }}));
 }
 
-TEST(RewriteFaults, EncryptionDictionaryWithIndirectParts) {
+TEST(RewriteFaultsReference, EncryptionDictionaryWithIndirectParts) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const Rc4Security sec("0123456789abcdef", -4, true, kUser);
     std::string dict = sec.dictionary("StdCF", "StdCF", "", "-4");
     const std::string filters = "/CF << /StdCF << /CFM /V2 /Length 16 >> >>";
@@ -467,7 +472,8 @@ std::string AttachmentBytes(EngineDocument *doc) {
     return file->isStream() ? ReadAll(file->getStream()) : "";
 }
 
-TEST(RewriteFaults, CryptFiltersPerKind) {
+TEST(RewriteFaultsReference, CryptFiltersPerKind) {
+    REQUIRE_TOOL("mutool", "qpdf");
     struct Case {
         const char *name;
         const char *stmF, *strF, *eff;
@@ -495,7 +501,8 @@ TEST(RewriteFaults, CryptFiltersPerKind) {
     }
 }
 
-TEST(RewriteFaults, PermissionsBeyondThirtyTwoBitsStayIntegers) {
+TEST(RewriteFaultsReference, PermissionsBeyondThirtyTwoBitsStayIntegers) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // /P written as its unsigned 32-bit value, as some producers do.
     const Rc4Security sec("0123456789abcdef", -4, true, kUser);
     CheckRewrites(Encrypted({"unsigned P",
@@ -509,7 +516,8 @@ TEST(RewriteFaults, PermissionsBeyondThirtyTwoBitsStayIntegers) {
 // ---------------------------------------------------------------------------
 // Values
 
-TEST(RewriteFaults, MissingValuesReadAsNull) {
+TEST(RewriteFaultsReference, MissingValuesReadAsNull) {
+    REQUIRE_TOOL("mutool", "qpdf");
     PdfBuilder b = OnePage("/Empty 6 0 R /Open << /K 1 /Something >> /Last 7 0 R /Trailing ");
     b.addObjectAt(6, 0, "");
     b.addObjectAt(7, 0, "(last)");
@@ -538,7 +546,8 @@ TEST(RewriteFaults, MissingValuesReadAsNull) {
                    }});
 }
 
-TEST(RewriteFaults, StaleGenerationReadsAsNull) {
+TEST(RewriteFaultsReference, StaleGenerationReadsAsNull) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // The content is object 4 generation 1; the catalog names it first with
     // the old generation.
     PdfBuilder b = OnePage("/Stale 4 0 R ");
@@ -549,7 +558,8 @@ TEST(RewriteFaults, StaleGenerationReadsAsNull) {
                    }});
 }
 
-TEST(RewriteFaults, NumbersKeepTheirValue) {
+TEST(RewriteFaultsReference, NumbersKeepTheirValue) {
+    REQUIRE_TOOL("mutool", "qpdf");
     PdfBuilder b = OnePage("/Tiny 0.000001 /Wide 4294967292 /Whole 12.0 /Fine 0.123456789 ");
     CheckRewrites({"numbers", b.build(), "", [](Mode, EngineDocument *doc, const std::string &bytes) {
                        EXPECT_DOUBLE_EQ(CatalogNumber(doc, "Tiny"), 0.000001);
@@ -559,7 +569,8 @@ TEST(RewriteFaults, NumbersKeepTheirValue) {
                    }});
 }
 
-TEST(RewriteFaults, NameWithALoneHashDigit) {
+TEST(RewriteFaultsReference, NameWithALoneHashDigit) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // "/Im#1 7 0 R": the image keeps its name and its reference.
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -577,7 +588,8 @@ TEST(RewriteFaults, NameWithALoneHashDigit) {
 // ---------------------------------------------------------------------------
 // Reconstruction
 
-TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
+TEST(RewriteFaultsReference, StreamEndWithoutLineEndAfterReconstruction) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // No table: the file is reconstructed. The content's data runs straight
     // into "endstream"; the next object holds a second stream. Its Length is
     // right, missing or too long: the data ends at that "endstream" each time.
@@ -630,7 +642,8 @@ TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
     }
 }
 
-TEST(RewriteFaults, CrossReferenceStreamFoundByReconstruction) {
+TEST(RewriteFaultsReference, CrossReferenceStreamFoundByReconstruction) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // startxref points nowhere: the scan finds the cross-reference stream,
     // which is structure, not an object to copy.
     PdfBuilder b = OnePage();
@@ -645,7 +658,8 @@ TEST(RewriteFaults, CrossReferenceStreamFoundByReconstruction) {
          }});
 }
 
-TEST(RewriteFaults, DeepPageTree) {
+TEST(RewriteFaultsReference, DeepPageTree) {
+    REQUIRE_TOOL("mutool", "qpdf");
     // 300 levels of page tree nodes above the one page.
     PdfBuilder b;
     constexpr int kLevels = 300;
@@ -665,7 +679,8 @@ TEST(RewriteFaults, DeepPageTree) {
                    [](Mode, EngineDocument *doc, const std::string &) { EXPECT_EQ(doc->getPageCount(), 1); }});
 }
 
-TEST(RewriteFaults, BytesBeforeTheHeaderStay) {
+TEST(RewriteFaultsReference, BytesBeforeTheHeaderStay) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const std::string prefix = "garbage before the header\n" + std::string(100, 'x') + "\n";
     const std::string bytes = prefix + OnePage().build();
     CheckRewrites({"leading bytes", bytes, "", [&](Mode mode, EngineDocument *, const std::string &out) {

@@ -13,11 +13,11 @@
 #include "support/AnnotTestDoc.h"
 #include "support/Fixtures.h"
 #include "support/RecordingFontManager.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/RichContentsRuns.h"
 
 using tavro::ScopedValue;
-using tavro::test::HaveTool;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
 
@@ -273,7 +273,8 @@ TEST(CRichTextDoc, CommonEditorContents) {
 
 // Rich contents read, written and read again keep their characters,
 // breaks and styles, and what is written is well-formed XML.
-TEST(CRichTextDoc, RoundTrips) {
+TEST(CRichTextDocReference, RoundTrips) {
+    REQUIRE_TOOL("xmllint");
     const std::string body = std::string(kHead) + "><p dir=\"ltr\">";
     const struct {
         const char *what;
@@ -306,11 +307,9 @@ TEST(CRichTextDoc, RoundTrips) {
             EXPECT_TRUE(again.getCell(i).style->Equals(*doc.getCell(i).style)) << c.what << " " << i << ": " << written;
         }
         EXPECT_EQ(Utf8(again.ToXhtml(0, -1)), written) << c.what;
-        if (HaveTool("xmllint")) {
-            const std::string file = dir.writeFile("rc.xml", written);
-            std::string out;
-            EXPECT_EQ(RunTool("xmllint --noout " + file + " 2>&1", &out), 0) << c.what << ": " << out;
-        }
+        const std::string file = dir.writeFile("rc.xml", written);
+        std::string out;
+        EXPECT_EQ(RunTool("xmllint --noout " + file + " 2>&1", &out), 0) << c.what << ": " << out;
     }
     // The indent is read, kept and written.
     CRichTextDoc indented;

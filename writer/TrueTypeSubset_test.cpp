@@ -12,6 +12,7 @@
 #include "base/Utf16.h"
 #include "core/DynString.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/TrueTypeNames.h"
 
@@ -109,7 +110,8 @@ uint32_t FileSum(const std::string &font) {
     return sum;
 }
 
-TEST(TrueTypeFontSubSet, SubsetsOfInstalledFontsPassFreeTypeAndFontTools) {
+TEST(TrueTypeFontSubSetReference, SubsetsOfInstalledFontsPassFreeTypeAndFontTools) {
+    REQUIRE_TOOL("ttx");
     if (!Exists(kDejaVu) || !Exists(kDejaVuSerif) || !Exists(kNanum)) GTEST_SKIP() << "fonts not installed";
     const bool fontTools = Python("import fontTools", {}).empty();
     TempDir dir;
@@ -200,7 +202,8 @@ std::string Utf16Record(const TrueTypeNameTable *table, int nameId) {
 }
 
 TEST(TrueTypeNames, NamesMatchFontconfig) {
-    if (!HaveTool("fc-query") || !Exists(kDejaVu) || !Exists(kNanum)) GTEST_SKIP() << "fonts or fc-query missing";
+    REQUIRE_TOOL("fc-query");
+    if (!Exists(kDejaVu) || !Exists(kNanum)) GTEST_SKIP() << "fonts missing";
     for (const char *path : {kDejaVu, kNanum, kDejaVuSerif}) {
         TrueTypeNameTable *table = ReadTrueTypeNameTable(path, 0);
         ASSERT_NE(table, nullptr) << path;

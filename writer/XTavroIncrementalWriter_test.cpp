@@ -13,6 +13,7 @@
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/XBuffer.h"
@@ -76,7 +77,8 @@ TEST(XTavroIncrementalWriter, AnUpdateOfDeletionsAloneIsWritten) {
     EXPECT_TRUE(v->isDict());
 }
 
-TEST(XTavroIncrementalWriter, UpdatesKeepThePrefixAndStayInForce) {
+TEST(XTavroIncrementalWriterReference, UpdatesKeepThePrefixAndStayInForce) {
+    REQUIRE_TOOL("qpdf", "mutool");
     for (XRefForm form : {XRefForm::Table, XRefForm::Stream}) {
         TempDir dir;
         PdfBuilder b;
@@ -133,9 +135,7 @@ TEST(XTavroIncrementalWriter, UpdatesKeepThePrefixAndStayInForce) {
             w->EditObject(11, 0)->SetValue(Str("eleven"));
             ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
         }
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(path), "");
-        }
+        EXPECT_EQ(QpdfProblems(path), "");
         auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
         ASSERT_TRUE(doc->isOk());
         EXPECT_FALSE(doc->getXRef()->isRebuilt());
@@ -152,19 +152,18 @@ TEST(XTavroIncrementalWriter, UpdatesKeepThePrefixAndStayInForce) {
         list->arrayGetResolved(3, &last);
         ASSERT_TRUE(last->isString());
         EXPECT_EQ(last->getString()->toStdString(), "added");
-        if (HaveTool("mutool")) {
-            std::string shown;
-            EXPECT_EQ(RunTool(CommandLine({"mutool", "show", path, "6", "7"}) + " 2>&1", &shown), 0);
-            EXPECT_NE(shown.find("changed"), std::string::npos) << shown;
-            EXPECT_EQ(shown.find("object 7"), std::string::npos) << shown;
-        }
+        std::string shown;
+        EXPECT_EQ(RunTool(CommandLine({"mutool", "show", path, "6", "7"}) + " 2>&1", &shown), 0);
+        EXPECT_NE(shown.find("changed"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("object 7"), std::string::npos) << shown;
         ScopedValue size;
         doc->getXRef()->getTrailerDict()->dictGetResolved("Size", &size);
         EXPECT_GE(size->getInt(), 14);
     }
 }
 
-TEST(XTavroIncrementalWriter, RefusesAFileChangedByAnotherProgram) {
+TEST(XTavroIncrementalWriterReference, RefusesAFileChangedByAnotherProgram) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string path = dir.writeFile("doc.pdf", PdfBuilder::minimalDocument(1, "BT ET"));
     auto w = Attach(path);
@@ -180,12 +179,11 @@ TEST(XTavroIncrementalWriter, RefusesAFileChangedByAnotherProgram) {
     EXPECT_EQ(now, bytes + "% appended\n");
     // Saving into another file still works.
     EXPECT_EQ(w->SaveToFile(dir.file("copy.pdf").c_str()), xwOk);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(dir.file("copy.pdf")), "");
-    }
+    EXPECT_EQ(QpdfProblems(dir.file("copy.pdf")), "");
 }
 
-TEST(XTavroIncrementalWriter, NewObjectsOfAFileNumberedToTheTop) {
+TEST(XTavroIncrementalWriterReference, NewObjectsOfAFileNumberedToTheTop) {
+    REQUIRE_TOOL("mutool");
     // The file's last object is numbered 2^31 - 1: no number is left above
     // it, so new objects take numbers nothing uses.
     TempDir dir;
@@ -217,11 +215,9 @@ TEST(XTavroIncrementalWriter, NewObjectsOfAFileNumberedToTheTop) {
         ASSERT_TRUE(v->isString()) << key;
         EXPECT_EQ(v->getString()->toStdString(), std::string(key) == "Far" ? "far" : key);
     }
-    if (HaveTool("mutool")) {
-        std::string shown;
-        RunTool(CommandLine({"mutool", "show", path, "trailer/Root"}) + " 2>&1", &shown);
-        EXPECT_NE(shown.find("/one"), std::string::npos) << shown;
-    }
+    std::string shown;
+    RunTool(CommandLine({"mutool", "show", path, "trailer/Root"}) + " 2>&1", &shown);
+    EXPECT_NE(shown.find("/one"), std::string::npos) << shown;
 }
 
 }  // namespace
@@ -231,7 +227,8 @@ namespace {
 // Files whose own sections cannot be read get an update that lists every
 // object without /Prev; files with bytes in front of their header get
 // offsets counted from the header, as their own are.
-TEST(XTavroIncrementalWriter, UpdatesOfRebuiltAndShiftedFiles) {
+TEST(XTavroIncrementalWriterReference, UpdatesOfRebuiltAndShiftedFiles) {
+    REQUIRE_TOOL("qpdf");
     for (bool shifted : {false, true}) {
         TempDir dir;
         PdfBuilder b;
@@ -252,9 +249,7 @@ TEST(XTavroIncrementalWriter, UpdatesOfRebuiltAndShiftedFiles) {
         EXPECT_EQ(update.find("/Prev") == std::string::npos, !shifted) << update;
         auto reread = Attach(out);
         EXPECT_EQ(Text(reread->getDocument(), 6), "changed");
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(out), "") << shifted;
-        }
+        EXPECT_EQ(QpdfProblems(out), "") << shifted;
     }
 }
 
@@ -276,7 +271,8 @@ std::string WriteToMemory(XTavroIncrementalWriter &w) {
 
 // An update written without a base length copies the file from its very
 // start, bytes before the header included, and reads back.
-TEST(XTavroIncrementalWriter, ACopiedBaseKeepsTheBytesBeforeTheHeader) {
+TEST(XTavroIncrementalWriterReference, ACopiedBaseKeepsTheBytesBeforeTheHeader) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder b;
     b.addPageTree(1, "BT ET");
@@ -292,9 +288,7 @@ TEST(XTavroIncrementalWriter, ACopiedBaseKeepsTheBytesBeforeTheHeader) {
     auto reread = Attach(out);
     EXPECT_EQ(Text(reread->getDocument(), 6), "changed");
     EXPECT_EQ(reread->getDocument()->getPageCount(), 1);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(out), "");
-    }
+    EXPECT_EQ(QpdfProblems(out), "");
 }
 
 // Offsets of an update after a base past 4 GiB keep every digit.

@@ -23,6 +23,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/XBuffer.h"
@@ -135,7 +136,8 @@ const Form kForms[] = {
     {"damaged offsets", XRefForm::Table, false, true},
 };
 
-TEST(XTavroWriter, RewritesEveryFormIntoAFileOthersAccept) {
+TEST(XTavroWriterReference, RewritesEveryFormIntoAFileOthersAccept) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     for (const Form &f : kForms) {
         PdfBuilder b = SampleDocument(f.form, f.compressed);
@@ -144,9 +146,7 @@ TEST(XTavroWriter, RewritesEveryFormIntoAFileOthersAccept) {
         for (bool compacting : {false, true}) {
             const std::string out = dir.file("out.pdf");
             ASSERT_EQ(Rewrite(in, out, compacting ? Compacting() : Options()), xwOk) << f.name;
-            if (HaveTool("qpdf")) {
-                EXPECT_EQ(QpdfProblems(out), "") << f.name << compacting;
-            }
+            EXPECT_EQ(QpdfProblems(out), "") << f.name << compacting;
             auto src = Open(in);
             auto doc = Open(out);
             ASSERT_TRUE(doc->isOk()) << f.name;
@@ -165,7 +165,8 @@ TEST(XTavroWriter, RewritesEveryFormIntoAFileOthersAccept) {
     }
 }
 
-TEST(XTavroWriter, TableSubsectionsNumbersAndOrder) {
+TEST(XTavroWriterReference, TableSubsectionsNumbersAndOrder) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -198,9 +199,7 @@ TEST(XTavroWriter, TableSubsectionsNumbersAndOrder) {
     EXPECT_NE(d.find("xref\n0 5\n"), std::string::npos);
     EXPECT_NE(d.find("/Size 5"), std::string::npos);
     EXPECT_NE(d.find("/X 4 0 R"), std::string::npos);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(dir.file("dense.pdf")), "");
-    }
+    EXPECT_EQ(QpdfProblems(dir.file("dense.pdf")), "");
 }
 
 TEST(XTavroWriter, EditsShowThroughTheTableAndSurviveTheSave) {
@@ -330,8 +329,8 @@ QpdfObjects ObjectStreams(const std::string &path) {
     return r;
 }
 
-TEST(XTavroWriter, CompactionPacksByPageAndDropsUnreachedObjects) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+TEST(XTavroWriterReference, CompactionPacksByPageAndDropsUnreachedObjects) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder b;
     std::string extra;
@@ -396,7 +395,8 @@ TEST(XTavroWriter, CompactionPacksByPageAndDropsUnreachedObjects) {
     EXPECT_NE(bytes.find("/W[1 2 1]"), std::string::npos);
 }
 
-TEST(XTavroWriter, LargeOffsetsWidenTheCrossReferenceStream) {
+TEST(XTavroWriterReference, LargeOffsetsWidenTheCrossReferenceStream) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder b;
     b.addPageTree(1, "BT ET");
@@ -413,9 +413,7 @@ TEST(XTavroWriter, LargeOffsetsWidenTheCrossReferenceStream) {
     ASSERT_EQ(Rewrite(in, dir.file("out.pdf"), o), xwOk);
     const std::string bytes = Read(dir.file("out.pdf"));
     EXPECT_NE(bytes.find("/W[1 3 1]"), std::string::npos);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(dir.file("out.pdf")), "");
-    }
+    EXPECT_EQ(QpdfProblems(dir.file("out.pdf")), "");
 }
 
 // The bytes of a file from at to its end.
@@ -495,8 +493,8 @@ TEST(XTavroWriter, OffsetsPastFourGibibytes) {
     }
 }
 
-TEST(XTavroWriter, LinearizationIsDropped) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+TEST(XTavroWriterReference, LinearizationIsDropped) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string plain = dir.writeFile("plain.pdf", SampleDocument(XRefForm::Table, false).build());
     std::string out;
@@ -553,7 +551,8 @@ void ExpectSameContent(const std::string &path, const char *password, EngineDocu
     }
 }
 
-TEST(XTavroWriter, AnEncryptEntryOfAnUnencryptedDocumentNamesNoObjectToDrop) {
+TEST(XTavroWriterReference, AnEncryptEntryOfAnUnencryptedDocumentNamesNoObjectToDrop) {
+    REQUIRE_TOOL("qpdf");
     // The trailer's /Encrypt names the page's content stream, which is no
     // encryption dictionary: the document opens unencrypted, and the
     // rewrite keeps the stream.
@@ -578,13 +577,12 @@ TEST(XTavroWriter, AnEncryptEntryOfAnUnencryptedDocumentNamesNoObjectToDrop) {
         page->dictGetResolved("Contents", &contents);
         ASSERT_TRUE(contents->isStream()) << compacting;
         EXPECT_EQ(ReadAll(contents->getStream()), "0 g 10 10 100 100 re f");
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(out), "") << compacting;
-        }
+        EXPECT_EQ(QpdfProblems(out), "") << compacting;
     }
 }
 
-TEST(XTavroWriter, NewEncryptionOpensWithEachPasswordElsewhere) {
+TEST(XTavroWriterReference, NewEncryptionOpensWithEachPasswordElsewhere) {
+    REQUIRE_TOOL("qpdf", "mutool");
     TempDir dir;
     const std::string in = dir.writeFile("in.pdf", SecuritySample());
     auto source = Open(in);
@@ -607,32 +605,28 @@ TEST(XTavroWriter, NewEncryptionOpensWithEachPasswordElsewhere) {
                 if (pw) ExpectSameContent(out, pw, source.get());
             }
             if (!p.user) ExpectSameContent(out, nullptr, source.get());
-            if (HaveTool("qpdf")) {
-                EXPECT_EQ(QpdfProblems(out, userPw), "") << a.name;
-                std::string info;
-                RunTool("qpdf --show-encryption " +
-                            ShellQuote("--password=" + std::string(p.owner ? p.owner : userPw.c_str())) + " " +
-                            ShellQuote(out) + " 2>&1",
-                        &info);
-                EXPECT_NE(info.find("Supplied password is owner password"), std::string::npos) << a.name << info;
-                if (a.algorithm == encAES256) {
-                    EXPECT_NE(info.find("R = 6"), std::string::npos) << info;
-                }
+            EXPECT_EQ(QpdfProblems(out, userPw), "") << a.name;
+            std::string info;
+            RunTool("qpdf --show-encryption " +
+                        ShellQuote("--password=" + std::string(p.owner ? p.owner : userPw.c_str())) + " " +
+                        ShellQuote(out) + " 2>&1",
+                    &info);
+            EXPECT_NE(info.find("Supplied password is owner password"), std::string::npos) << a.name << info;
+            if (a.algorithm == encAES256) {
+                EXPECT_NE(info.find("R = 6"), std::string::npos) << info;
             }
-            if (HaveTool("mutool")) {
-                std::string shown;
-                const int status = RunTool(CommandLine({"mutool", "show", "-p", userPw, out, "7"}) + " 2>&1", &shown);
-                EXPECT_EQ(status, 0) << shown;
-                // The deciphered bytes, shown in hex (the string holds a byte above 0x7F).
-                EXPECT_NE(shown.find("<6120737472696E6720287769746829206573636170657320E9>"), std::string::npos)
-                    << a.name << shown;
-            }
+            std::string shown;
+            const int status = RunTool(CommandLine({"mutool", "show", "-p", userPw, out, "7"}) + " 2>&1", &shown);
+            EXPECT_EQ(status, 0) << shown;
+            // The deciphered bytes, shown in hex (the string holds a byte above 0x7F).
+            EXPECT_NE(shown.find("<6120737472696E6720287769746829206573636170657320E9>"), std::string::npos)
+                << a.name << shown;
         }
     }
 }
 
-TEST(XTavroWriter, EncryptedSourceKeepsItsPasswordsOrIsDecrypted) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+TEST(XTavroWriterReference, EncryptedSourceKeepsItsPasswordsOrIsDecrypted) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string plain = dir.writeFile("plain.pdf", SecuritySample());
     for (const Algorithm &a : kAlgorithms) {
@@ -715,12 +709,12 @@ bool Rendering(const TempDir &dir, const std::string &path, const std::string &p
 constexpr int kPage1Dpi = 50;
 constexpr double kPage1MeanLimit = 1.0;
 
-class XTavroWriterCorpus : public ::testing::TestWithParam<int> {};
+class XTavroWriterCorpusReference : public ::testing::TestWithParam<int> {};
 
-TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
+TEST_P(XTavroWriterCorpusReference, FilesRewriteCleanly) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfShard(GetParam());
-    if (files.empty()) GTEST_SKIP() << "no corpus";
-    const bool tools = HaveTool("qpdf") && HaveTool("mutool");
     TempDir dir;
     int rewritten = 0;
     for (const std::string &path : files) {
@@ -733,11 +727,11 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
             continue;
         }
         const std::string summary = PageSummary(source.get());
-        const bool sourceClean = tools && QpdfProblems(path, password).empty();
+        const bool sourceClean = QpdfProblems(path, password).empty();
         std::string sourceImage, image;
-        const bool renders = tools && Rendering(dir, path, password, &sourceImage);
+        const bool renders = Rendering(dir, path, password, &sourceImage);
         // What mutool makes of the file: its page count and page 1 at 50 dpi.
-        const int mutoolPages = tools ? MutoolPageCount(path, password) : -1;
+        const int mutoolPages = MutoolPageCount(path, password);
         RgbImage sourcePage1;
         std::string error;
         // (Not when mutool loops on the file: Rendering then timed out.)
@@ -752,7 +746,6 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
             auto doc = Open(out, password.empty() ? nullptr : password.c_str());
             ASSERT_TRUE(doc->isOk()) << path;
             EXPECT_EQ(PageSummary(doc.get()), summary) << path << compacting;
-            if (!tools) continue;
             if (sourceClean) {
                 EXPECT_EQ(QpdfProblems(out, password), "") << path << compacting;
             }
@@ -774,6 +767,6 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
     // Over 40 of the corpus's 64 files rewrite, spread over the shards.
     EXPECT_GT(rewritten, 40 / tavro::test::kCorpusShards);
 }
-INSTANTIATE_TEST_SUITE_P(Shards, XTavroWriterCorpus, ::testing::Range(0, tavro::test::kCorpusShards));
+INSTANTIATE_TEST_SUITE_P(Shards, XTavroWriterCorpusReference, ::testing::Range(0, tavro::test::kCorpusShards));
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 #include "support/TestEngineConfig.h"
 #include "text/TextSelection.h"
 #include "writer/Encoders.h"
@@ -49,9 +50,7 @@ void ExpectCleanUpdate(const std::string &in, const std::string &out) {
     ASSERT_TRUE(ReadFileBytes(out, &after));
     EXPECT_EQ(after.compare(0, before.size(), before), 0) << out;
     EXPECT_GT(after.size(), before.size()) << out;
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(out).find("ERROR"), std::string::npos) << out;
-    }
+    EXPECT_EQ(QpdfProblems(out).find("ERROR"), std::string::npos) << out;
 }
 
 const uint8_t *Pixel(const RgbImage &image, double x, double y, double pageHeight) {
@@ -63,7 +62,8 @@ const uint8_t *Pixel(const RgbImage &image, double x, double y, double pageHeigh
 // Each option of the tool on a small page: a square made, coloured,
 // bordered, moved and given contents; a second square faded; then a third
 // made and removed again. mutool and our device draw the result alike.
-TEST(AnnotEditTool, EditsInOrderAndSavesAnUpdate) {
+TEST(AnnotEditToolReference, EditsInOrderAndSavesAnUpdate) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TestEngineConfig engine;  // the font tables of appearance text
     engine.load("");
     EditorFixture f({"[4 0 R]"}, {Annot("Square", "/Rect [300 600 400 700] /C [0 0 0] /IC [0 1 0] /F 4")});
@@ -104,7 +104,6 @@ TEST(AnnotEditTool, EditsInOrderAndSavesAnUpdate) {
         EXPECT_EQ(contents->toStdString(), "Gr\xfc\xdf"
                                            "e");
     }
-    if (!HaveTool("mutool")) return;
     RgbImage theirs;
     std::string error;
     ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &theirs, &error)) << error;
@@ -160,10 +159,11 @@ TEST(AnnotEditTool, FailuresWriteNothing) {
 // annotated page recoloured, faded, bordered and given contents, a square
 // made and the first annotation removed, each saved as an update that
 // checks clean, reads back and draws as ours does.
-TEST(AnnotEditTool, RealFilesEditAndSave) {
+TEST(AnnotEditToolCorpusReference, RealFilesEditAndSave) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    REQUIRE_CORPUS();
     TestEngineConfig engine;  // the font tables of appearance text
     engine.load("");
-    if (CorpusFolder().empty()) GTEST_SKIP() << "no corpus";
     const char *const names[] = {"py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
                                  "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf",
                                  "py-pdf-sample-files/016-libre-office-link_libre-office-link.pdf",
@@ -217,12 +217,9 @@ TEST(AnnotEditTool, RealFilesEditAndSave) {
             EXPECT_EQ(reader.GetAnnotSubtype(made)->view(), "Square");
         }
         reader.Detach();
-        if (HaveTool("mutool")) {
-            std::string log;
-            EXPECT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-o", dir.file("x.png"), out, p}) + " 2>&1", &log),
-                      0);
-            EXPECT_EQ(log.find("error"), std::string::npos) << log;
-        }
+        std::string log;
+        EXPECT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-o", dir.file("x.png"), out, p}) + " 2>&1", &log), 0);
+        EXPECT_EQ(log.find("error"), std::string::npos) << log;
     }
 }
 
@@ -230,10 +227,10 @@ TEST(AnnotEditTool, RealFilesEditAndSave) {
 // recoloured, faded and bordered, the square moved, the note removed with
 // its pop-up and a box of each kind added; both renderers draw the saved
 // page alike and the square is drawn at its new place only.
-TEST(AnnotEditTool, EveryKindMutoolMakes) {
+TEST(AnnotEditToolReference, EveryKindMutoolMakes) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TestEngineConfig engine;  // the font tables of appearance text
     engine.load("");
-    if (!HaveTool("mutool")) GTEST_SKIP() << "no mutool";
     TempDir dir;
     const std::string made = dir.file("kinds.pdf");
     std::string log;
@@ -292,7 +289,8 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
 
 // Every kind the creators make, on one page saved as an update: the image
 // stamp shows its image, and mutool and our device draw the page alike.
-TEST(AnnotEditTool, EveryCreatedKindDrawsAlike) {
+TEST(AnnotEditToolReference, EveryCreatedKindDrawsAlike) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TestEngineConfig engine;  // the font tables of appearance text
     engine.load("");
     EditorFixture f({""}, {});
@@ -333,7 +331,6 @@ TEST(AnnotEditTool, EveryCreatedKindDrawsAlike) {
     if (CFontManager *fonts = update->GetFontManager()) fonts->FinishFonts();
     ASSERT_GT(update->Save(out.c_str(), false), 0);
     ExpectCleanUpdate(f.path, out);
-    if (!HaveTool("mutool")) return;
     std::unique_ptr<EditSession> back = OpenForEdit(out);
     ASSERT_TRUE(back);
     const ComparisonResult same = CompareFirstPageWithMutool(back->doc, out, "annot-created-kinds");

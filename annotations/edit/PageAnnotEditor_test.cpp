@@ -19,6 +19,7 @@
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -343,9 +344,9 @@ TEST(PageAnnotEditor, CountsAndFindsAcrossPages) {
 
 // On real files: the page counts add up to the document's count, and every
 // annotation is found again by its number and by its name.
-TEST(PageAnnotEditor, RealFilesLookUpEveryAnnotation) {
+TEST(PageAnnotEditorCorpus, RealFilesLookUpEveryAnnotation) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
     int opened = 0;
     int annots = 0;
     for (const std::string &path : files) {

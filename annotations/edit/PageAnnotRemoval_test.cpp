@@ -15,6 +15,7 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/Require.h"
 #include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
@@ -101,7 +102,8 @@ TEST(PageAnnotRemoval, NoteGoesWithPopupsAndReplies) {
     }
 }
 
-TEST(PageAnnotRemoval, LastAnnotationTakesTheAnnotsEntry) {
+TEST(PageAnnotRemovalReference, LastAnnotationTakesTheAnnotsEntry) {
+    REQUIRE_TOOL("qpdf");
     EditorFixture f({"5 0 R"}, {Annot("Square"), "[4 0 R]"});
     ASSERT_TRUE(f.session);
     {
@@ -111,9 +113,7 @@ TEST(PageAnnotRemoval, LastAnnotationTakesTheAnnotsEntry) {
         EXPECT_EQ(f.editor.GetAnnotCount(), 0);
     }
     ASSERT_GT(f.session->editor->Save(nullptr, false), 0);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(f.path), "");
-    }
+    EXPECT_EQ(QpdfProblems(f.path), "");
     EngineDocument saved(DynString::fromCStr(f.path.c_str()), nullptr, nullptr, nullptr);
     ASSERT_TRUE(saved.isOk());
     tavro::ScopedValue page, annots, array, square;
@@ -198,7 +198,8 @@ TEST(PageAnnotRemoval, RepliesAndKindsBeforeRemoving) {
 // The editing tool removes in order and writes an incremental update that
 // keeps the source as its first bytes, checks clean and draws without the
 // removed annotations.
-TEST(PageAnnotRemoval, ToolDeletesAndSavesIncrementally) {
+TEST(PageAnnotRemovalReference, ToolDeletesAndSavesIncrementally) {
+    REQUIRE_TOOL("qpdf", "mutool");
     auto face = [](const char *rgb) {
         const std::string content = std::string(rgb) + " rg 0 0 100 100 re f";
         return "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length " + std::to_string(content.size()) +
@@ -223,29 +224,25 @@ TEST(PageAnnotRemoval, ToolDeletesAndSavesIncrementally) {
     ASSERT_TRUE(ReadFileBytes(out, &after));
     EXPECT_EQ(after.compare(0, before.size(), before), 0);
     EXPECT_GT(after.size(), before.size());
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(out), "");
-    }
+    EXPECT_EQ(QpdfProblems(out), "");
     ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, "--list", out}), &log), 0);
     EXPECT_EQ(log, "1\t0\t9\tSquare\t300 600 400 700\t4\t\n");
 
-    if (HaveTool("mutool")) {
-        RgbImage was, is;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(f.path, 1, 72, &was, &error)) << error;
-        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &is, &error)) << error;
-        const struct {
-            int x, y;
-            uint8_t before[3], after[3];
-        } probes[] = {{150, 150, {255, 0, 0}, {255, 255, 255}},
-                      {350, 150, {0, 255, 0}, {0, 255, 0}},
-                      {50, 400, {255, 255, 255}, {255, 255, 255}}};
-        for (const auto &p : probes)
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_NEAR(was.at(p.x, p.y)[c], p.before[c], 8) << p.x << "," << p.y;
-                EXPECT_NEAR(is.at(p.x, p.y)[c], p.after[c], 8) << p.x << "," << p.y;
-            }
-    }
+    RgbImage was, is;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(f.path, 1, 72, &was, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &is, &error)) << error;
+    const struct {
+        int x, y;
+        uint8_t before[3], after[3];
+    } probes[] = {{150, 150, {255, 0, 0}, {255, 255, 255}},
+                  {350, 150, {0, 255, 0}, {0, 255, 0}},
+                  {50, 400, {255, 255, 255}, {255, 255, 255}}};
+    for (const auto &p : probes)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(was.at(p.x, p.y)[c], p.before[c], 8) << p.x << "," << p.y;
+            EXPECT_NEAR(is.at(p.x, p.y)[c], p.after[c], 8) << p.x << "," << p.y;
+        }
 
     // Nothing to remove, no page, or no number: no file written.
     const std::string none = f.dir.file("none.pdf");
@@ -258,9 +255,10 @@ TEST(PageAnnotRemoval, ToolDeletesAndSavesIncrementally) {
 // On real files: the first annotation of the first annotated page removed
 // with what belongs to it, saved as an incremental update of a copy, reads
 // back without it while the rest of the page stays.
-TEST(PageAnnotRemoval, RealFilesRemoveAndSave) {
+TEST(PageAnnotRemovalCorpusReference, RealFilesRemoveAndSave) {
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
     TempDir dir;
     int saved = 0;
     for (const std::string &path : files) {
@@ -291,9 +289,7 @@ TEST(PageAnnotRemoval, RealFilesRemoveAndSave) {
         ASSERT_TRUE(ReadFileBytes(path, &source));
         ASSERT_TRUE(ReadFileBytes(out, &written));
         EXPECT_EQ(written.compare(0, source.size(), source), 0) << path;
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(out).find("ERROR"), std::string::npos) << path;
-        }
+        EXPECT_EQ(QpdfProblems(out).find("ERROR"), std::string::npos) << path;
         std::unique_ptr<EditSession> back = OpenForEdit(out);
         ASSERT_TRUE(back) << path;
         PageAnnotEditor reader;

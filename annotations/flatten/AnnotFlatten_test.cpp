@@ -18,6 +18,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
+#include "support/Require.h"
 
 namespace tavro::test {
 namespace {
@@ -269,8 +270,8 @@ TEST(Flatten, AnnotationsUnderRedactionsGoWithTheirPopups) {
 
 // A page with content and annotations whose appearances are drawn by the
 // flattened page as before, and as qpdf's flattening draws them.
-TEST(Flatten, FlattenedPagesDrawAsBefore) {
-    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+TEST(FlattenReference, FlattenedPagesDrawAsBefore) {
+    REQUIRE_TOOL("mutool", "qpdf");
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -316,8 +317,8 @@ TEST(Flatten, FlattenedPagesDrawAsBefore) {
 
 // After burn-in and a compacted save, nothing of the marks or of what lay
 // under them is left in the file.
-TEST(Flatten, BurntInMarksLeaveNothingBehind) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST(FlattenReference, BurntInMarksLeaveNothingBehind) {
+    REQUIRE_TOOL("qpdf");
     EditorFixture f({"[4 0 R 5 0 R 6 0 R]"},
                     {Annot("Redact", "/Rect [0 0 50 50] /Contents (mark words) /AP << /N 7 0 R >>"),
                      "<< /Type /Annot /Subtype /Text /Rect [40 40 60 60] /Contents (secret words) >>",
@@ -340,10 +341,10 @@ TEST(Flatten, BurntInMarksLeaveNothingBehind) {
 
 // Every annotated corpus page flattened draws as mutool drew its
 // annotations, and the file stays sound.
-TEST(FlattenCorpus, FlattenedPagesDrawAsBefore) {
+TEST(FlattenCorpusReference, FlattenedPagesDrawAsBefore) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus folder";
-    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
     constexpr int kDpi = 36;
     ImageTolerance tolerance;
     tolerance.meanLimit = 2;

@@ -15,6 +15,7 @@
 #include "support/AnnotEditFixture.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "writer/XBuffer.h"
 
 namespace tavro::test {
@@ -71,7 +72,8 @@ TEST(AnnotTransfer, CopyObjectDeepKeepsOnlyDirectValues) {
     EXPECT_EQ(Text(f.session->doc, copy.get()), "<</A 1/C[1 null(s)]/D<</E/N>>>>");
 }
 
-TEST(AnnotTransfer, AThreadTravelsAsFourObjectsAndComesBackTheSame) {
+TEST(AnnotTransferReference, AThreadTravelsAsFourObjectsAndComesBackTheSame) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string fdfPath = dir.file("thread.fdf");
     int exported = 0;
@@ -122,9 +124,7 @@ TEST(AnnotTransfer, AThreadTravelsAsFourObjectsAndComesBackTheSame) {
     EXPECT_EQ(Entry(doc, Annots(doc, 2)[0], "BS"), "<</W 3>>");
     const std::string saved = pristine.dir.file("imported.pdf");
     ASSERT_EQ(pristine.session->editor->Save(saved.c_str(), true), 1);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(saved), "");
-    }
+    EXPECT_EQ(QpdfProblems(saved), "");
 
     // Again into the same document: every record finds its annotation by
     // NM and updates it.
@@ -164,10 +164,10 @@ TEST(AnnotTransfer, ImportFollowsTheFdfFilesReferences) {
 // Every annotated corpus file: its markup annotations exported, imported
 // into the file with its annotations removed, saved sound, as many as
 // before.
-TEST(AnnotTransferCorpus, MarkupRoundTrips) {
+TEST(AnnotTransferCorpusReference, MarkupRoundTrips) {
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus folder";
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
     int travelled = 0;
     for (const std::string &file : files) {
         TempDir dir;

@@ -12,6 +12,7 @@
 #include "support/AnnotModelBook.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Summary {
     }
 };
 
-class AnnotCorpusTest : public tavro::test::AnnotModelBookTest {
+class AnnotCorpusReferenceTest : public tavro::test::AnnotModelBookTest {
 protected:
     std::vector<Summary> Summaries() {
         std::vector<Summary> out;
@@ -41,9 +42,10 @@ protected:
 
 std::string Base(const std::string &path) { return path.substr(path.find_last_of('/') + 1); }
 
-TEST_F(AnnotCorpusTest, ModelsOfEveryFile) {
+TEST_F(AnnotCorpusReferenceTest, ModelsOfEveryFile) {
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> corpusFiles = tavro::test::CorpusPdfFiles();
-    if (corpusFiles.empty()) GTEST_SKIP() << "no corpus";
     int annotated = 0;
     for (const std::string &path : corpusFiles) {
         SCOPED_TRACE(path);
@@ -73,9 +75,7 @@ TEST_F(AnnotCorpusTest, ModelsOfEveryFile) {
         for (CTavroAnnotation *m : Models()) EXPECT_GT(WriteModel(*manager(), editor(), m, 1, 1), 0) << m->type;
         const std::string saved = Save();
         ASSERT_FALSE(saved.empty());
-        if (tavro::test::HaveTool("qpdf")) {
-            EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
-        }
+        EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
         ASSERT_TRUE(Open(saved));
         EXPECT_EQ(Summaries(), first);
     }

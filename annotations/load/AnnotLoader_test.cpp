@@ -17,6 +17,7 @@
 #include "document/PageAnnotation.h"
 #include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/ui/TestUi.h"
 #include "talk/TalkClient.h"
 
@@ -309,7 +310,10 @@ TEST_F(AnnotLoaderTest, PopupsAndNames) {
 
 // Single-point typewriters: laid out at the point, from RC when Contents
 // is empty; without any text removed. Either way the document changed.
-TEST_F(AnnotLoaderTest, PointTypewriters) {
+using AnnotLoaderReferenceTest = AnnotLoaderTest;
+
+TEST_F(AnnotLoaderReferenceTest, PointTypewriters) {
+    REQUIRE_TOOL("mutool");
     const std::string tw = "<< /Type /Annot /Subtype /FreeText /IT /FreeTextTypewriter /DA (/Helv 12 Tf 0 g) ";
     ASSERT_TRUE(OpenBytes(AnnotPages({{
         tw + "/Rect [100 100 100 100] >>",
@@ -334,7 +338,6 @@ TEST_F(AnnotLoaderTest, PointTypewriters) {
         EXPECT_EQ(editor()->GetAnnotCount(), 2);
     }
     // mutool finds the first letter's origin on the point, in any rotation.
-    if (!tavro::test::HaveTool("mutool")) return;
     for (int rotation : {0, 90, 180, 270}) {
         SCOPED_TRACE(rotation);
         ASSERT_TRUE(OpenBytes(AnnotPages(

@@ -17,10 +17,10 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
-using tavro::test::HaveTool;
 using tavro::test::RunTool;
 
 namespace {
@@ -119,10 +119,8 @@ protected:
     // Printed models, created on blank pages and printed again.
     void RoundTrip(const std::string &first, int pages) {
         const std::string xml = dir.writeFile("models.xml", first);
-        if (HaveTool("xmllint")) {
-            std::string out;
-            EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xml}) + " 2>&1", &out), 0) << out;
-        }
+        std::string out;
+        EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xml}) + " 2>&1", &out), 0) << out;
         tavro::test::PdfBuilder b;
         b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
         std::string kids;
@@ -131,13 +129,10 @@ protected:
         for (int i = 0; i < pages; ++i) b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 850] >>");
         b.setTrailer("Root", "1 0 R");
         const std::string blank = dir.writeFile("blank.pdf", b.build()), made = dir.file("made.pdf");
-        std::string out;
         ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, blank, "-o", made, "--create-models", xml}) + " 2>&1", &out),
                   0)
             << out;
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(tavro::test::QpdfProblems(made), "");
-        }
+        EXPECT_EQ(tavro::test::QpdfProblems(made), "");
         const std::vector<PrintedModel> before = Parse(first), after = Parse(Models(made));
         ASSERT_EQ(before.size(), after.size());
         ASSERT_FALSE(before.empty());
@@ -162,8 +157,10 @@ protected:
     tavro::test::TempDir dir;
 };
 
-TEST_F(AnnotModelsToolTest, MutoolPageOfEveryKind) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "no mutool";
+using AnnotModelsToolReferenceTest = AnnotModelsToolTest;
+
+TEST_F(AnnotModelsToolReferenceTest, MutoolPageOfEveryKind) {
+    REQUIRE_TOOL("mutool", "qpdf", "xmllint");
     const std::string script = dir.writeFile("make.js", kMutoolScript), pdf = dir.file("mutool.pdf");
     std::string out;
     ASSERT_EQ(RunTool(CommandLine({"mutool", "run", script, pdf}) + " 2>/dev/null", &out), 0);
@@ -208,9 +205,14 @@ TEST_F(AnnotModelsToolTest, MutoolPageOfEveryKind) {
     RoundTrip(creatable, 1);
 }
 
-TEST_F(AnnotModelsToolTest, AnnotatedCorpusFilesRoundTrip) {
+using AnnotModelsToolCorpusTest = AnnotModelsToolTest;
+
+using AnnotModelsToolCorpusReferenceTest = AnnotModelsToolTest;
+
+TEST_F(AnnotModelsToolCorpusReferenceTest, AnnotatedCorpusFilesRoundTrip) {
+    REQUIRE_TOOL("qpdf", "xmllint");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     int tried = 0;
     for (const std::string &path : files) {
         const std::string base = path.substr(path.find_last_of('/') + 1);
@@ -222,12 +224,12 @@ TEST_F(AnnotModelsToolTest, AnnotatedCorpusFilesRoundTrip) {
     EXPECT_EQ(tried, 2);
 }
 
-TEST_F(AnnotModelsToolTest, DrawsAPageOfModels) {
+TEST_F(AnnotModelsToolCorpusTest, DrawsAPageOfModels) {
+    REQUIRE_CORPUS();
     const std::string pdf =
         tavro::test::CorpusFolder().empty()
             ? std::string()
             : tavro::test::CorpusFolder() + "/py-pdf-sample-files/024-annotations_annotated_pdf.pdf";
-    if (pdf.empty()) GTEST_SKIP() << "no corpus";
     const std::string png = dir.file("models.png");
     std::string out;
     ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, pdf, "--draw", "1", "-r", "72", "-o", png}) + " 2>&1", &out), 0)

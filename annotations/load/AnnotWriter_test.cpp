@@ -21,6 +21,7 @@
 #include "gdiplus/GpGraphics.h"
 #include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "talk/TalkClient.h"
 
 using tavro::test::AnnotPages;
@@ -152,9 +153,7 @@ protected:
     std::string SaveChecked() {
         const std::string saved = Save();
         EXPECT_FALSE(saved.empty());
-        if (tavro::test::HaveTool("qpdf")) {
-            EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
-        }
+        EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
         return saved;
     }
     CTavroAnnotation *Find(const std::u16string &name) {
@@ -170,34 +169,34 @@ const std::vector<int> kKinds = {kAnnotRectangle, kAnnotEllipse,  kAnnotStickyNo
 
 // Every kind: created, saved, clean for qpdf, drawn by mutool, and loaded
 // back with the same fields.
-TEST_F(AnnotWriterTest, EveryKindRoundTrips) {
+using AnnotWriterReferenceTest = AnnotWriterTest;
+
+TEST_F(AnnotWriterReferenceTest, EveryKindRoundTrips) {
+    REQUIRE_TOOL("mutool", "qpdf");
     for (int kind : kKinds) {
         SCOPED_TRACE(kind);
         ASSERT_TRUE(OpenBytes(AnnotPages({{}})));
         CTavroAnnotation *made = Create(NewModel(kind));
         const std::unique_ptr<CTavroAnnotation> expected = NewModel(kind);
         const std::string saved = SaveChecked();
-        if (tavro::test::HaveTool("mutool")) {
-            const std::string png = dir.file("drawn.png");
-            std::string out;
-            ASSERT_EQ(
-                tavro::test::RunTool(
-                    tavro::test::CommandLine({"mutool", "draw", "-q", "-r", "72", "-o", png, saved, "1"}) + " 2>&1",
-                    &out),
-                0);
-            EXPECT_EQ(out.find("error"), std::string::npos) << out;
-            tavro::PngImage image;
-            ASSERT_TRUE(tavro::ReadPngRgb(png, &image));
-            // Something of the annotation shows inside its rectangle.
-            int inked = 0;
-            const double *r = made->rect;
-            for (int y = int(800 - r[3]); y < int(800 - r[1]); ++y)
-                for (int x = int(r[0]); x < int(r[2]); ++x) {
-                    const uint8_t *p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
-                    if (p[0] < 250 || p[1] < 250 || p[2] < 250) ++inked;
-                }
-            EXPECT_GT(inked, 0) << saved;
-        }
+        const std::string png = dir.file("drawn.png");
+        std::string out;
+        ASSERT_EQ(
+            tavro::test::RunTool(
+                tavro::test::CommandLine({"mutool", "draw", "-q", "-r", "72", "-o", png, saved, "1"}) + " 2>&1", &out),
+            0);
+        EXPECT_EQ(out.find("error"), std::string::npos) << out;
+        tavro::PngImage image;
+        ASSERT_TRUE(tavro::ReadPngRgb(png, &image));
+        // Something of the annotation shows inside its rectangle.
+        int inked = 0;
+        const double *r = made->rect;
+        for (int y = int(800 - r[3]); y < int(800 - r[1]); ++y)
+            for (int x = int(r[0]); x < int(r[2]); ++x) {
+                const uint8_t *p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+                if (p[0] < 250 || p[1] < 250 || p[2] < 250) ++inked;
+            }
+        EXPECT_GT(inked, 0) << saved;
         ASSERT_TRUE(Open(saved));
         const std::vector<CTavroAnnotation *> loaded = Models();
         ASSERT_EQ(loaded.size(), 1u);
@@ -206,7 +205,8 @@ TEST_F(AnnotWriterTest, EveryKindRoundTrips) {
 }
 
 // Rounded to nearest, colour and opacity survive any number of cycles.
-TEST_F(AnnotWriterTest, ColourAndOpacityKeepThroughCycles) {
+TEST_F(AnnotWriterReferenceTest, ColourAndOpacityKeepThroughCycles) {
+    REQUIRE_TOOL("qpdf");
     ASSERT_TRUE(OpenBytes(AnnotPages({{}})));
     Create(NewModel(kAnnotRectangle));
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -269,7 +269,8 @@ TEST_F(AnnotWriterTest, WriterEdgeCases) {
 
 // Reply talks become reply annotations once; a talk whose id names an
 // existing reply updates it; the replies load back as talks.
-TEST_F(AnnotWriterTest, RepliesWrittenOnceAndUpdatedByName) {
+TEST_F(AnnotWriterReferenceTest, RepliesWrittenOnceAndUpdatedByName) {
+    REQUIRE_TOOL("qpdf");
     ASSERT_TRUE(OpenBytes(AnnotPages({{
         "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /NM (root) >>",
         "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /IRT 4 0 R /NM (old) /Contents (before) >>",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -19,7 +20,8 @@ std::string FixtureBytes() {
     return s.str();
 }
 
-TEST(ModelsXmlTool, EveryKindRoundTripsUnchanged) {
+TEST(ModelsXmlToolReference, EveryKindRoundTripsUnchanged) {
+    REQUIRE_TOOL("xmllint");
     const std::string fixture = SourcePath("tests/data/annotations/models.xml");
     std::string out;
     ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, "--xml", fixture}), &out), 0);
@@ -45,10 +47,8 @@ TEST(ModelsXmlTool, EveryKindRoundTripsUnchanged) {
                              "<DragDropInfo",
                              "typewriter=\"Y\""})
         EXPECT_NE(out.find(kind), std::string::npos) << kind;
-    if (HaveTool("xmllint")) {
-        std::string lint;
-        EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", fixture}) + " 2>&1", &lint), 0) << lint;
-    }
+    std::string lint;
+    EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", fixture}) + " 2>&1", &lint), 0) << lint;
 }
 
 TEST(ModelsXmlTool, Failures) {

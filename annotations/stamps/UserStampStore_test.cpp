@@ -17,6 +17,7 @@
 #include "support/ImageCompare.h"
 #include "support/NumberedPages.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/Encoders.h"
 #include "writer/XBuffer.h"
@@ -100,7 +101,8 @@ std::unique_ptr<EngineDocument> Open(const std::string &path) {
     return doc->isOk() ? std::move(doc) : nullptr;
 }
 
-TEST(ImageConverter, ImagesBecomeOnePagePdfs) {
+TEST(ImageConverterReference, ImagesBecomeOnePagePdfs) {
+    REQUIRE_TOOL("qpdf", "mutool");
     TempDir dir;
     const std::string jpeg = Jpeg();
     struct Case {
@@ -131,9 +133,7 @@ TEST(ImageConverter, ImagesBecomeOnePagePdfs) {
         const std::string image = dir.file(c.name), out = dir.file(std::string(c.name) + ".pdf");
         ASSERT_TRUE(c.make(image));
         ASSERT_EQ(RunImageConverter(image.c_str(), out.c_str()), 1);
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(out), "");
-        }
+        EXPECT_EQ(QpdfProblems(out), "");
         auto doc = Open(out);
         ASSERT_TRUE(doc);
         ASSERT_EQ(doc->getPageCount(), 1);
@@ -145,7 +145,6 @@ TEST(ImageConverter, ImagesBecomeOnePagePdfs) {
             ASSERT_TRUE(ReadFileBytes(out, &bytes));
             EXPECT_NE(bytes.find(jpeg), std::string::npos) << "the JPEG data is kept";
         }
-        if (!HaveTool("mutool")) continue;
         RgbImage page;
         std::string error;
         // At 288 dpi even the one-pixel GIF covers pixels of its own.
@@ -220,7 +219,8 @@ std::string Names(const UserStampStore &store) {
     return s;
 }
 
-TEST(UserStampStore, AddsRenamesMovesAndDeletes) {
+TEST(UserStampStoreReference, AddsRenamesMovesAndDeletes) {
+    REQUIRE_TOOL("xmllint");
     TempDir dir;
     const std::string source = dir.writeFile("five.pdf", NumberedPages(5));
     UserStampStore store(dir.path());
@@ -231,10 +231,8 @@ TEST(UserStampStore, AddsRenamesMovesAndDeletes) {
     ASSERT_TRUE(store.AddFromPdf(source, 5, u"Fifth")) << store.lastError();
     EXPECT_EQ(PageCount(store.pdfPath()), 2);
     EXPECT_EQ(Names(store), "Third:1 Fifth:2 ");
-    if (HaveTool("xmllint")) {
-        std::string log;
-        EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", store.indexPath()}) + " 2>&1", &log), 0) << log;
-    }
+    std::string log;
+    EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", store.indexPath()}) + " 2>&1", &log), 0) << log;
     EXPECT_TRUE(store.MoveTop(0));
     EXPECT_TRUE(store.MoveBottom(1));
     EXPECT_EQ(Names(store), "Third:1 Fifth:2 ") << "already first, already last";

@@ -13,6 +13,7 @@
 #include "support/ImageCompare.h"
 #include "support/MarkerPages.h"
 #include "support/PagesDocument.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestOutside.h"
 #include "ui/print/PdfPrintJob.h"
@@ -56,7 +57,10 @@ protected:
     plat::PdfPrinterBackend pdfPrinter;
 };
 
-TEST_F(BookPrintTest, PagesPrintedBackwardsKeepTheirTextAndSheet) {
+using BookPrintReferenceTest = BookPrintTest;
+
+TEST_F(BookPrintReferenceTest, PagesPrintedBackwardsKeepTheirTextAndSheet) {
+    REQUIRE_TOOL("mutool", "qpdf");
     open(MarkerPages(6));
     BookPrintRequest r = request(5, 3);
     r.landscape = true;
@@ -76,7 +80,8 @@ TEST_F(BookPrintTest, PagesPrintedBackwardsKeepTheirTextAndSheet) {
     EXPECT_EQ(text.find("Marker page6"), std::string::npos);
 }
 
-TEST_F(BookPrintTest, AsImageAPageHoldsNoTextButLooksTheSame) {
+TEST_F(BookPrintReferenceTest, AsImageAPageHoldsNoTextButLooksTheSame) {
+    REQUIRE_TOOL("mutool");
     open(MarkerPages(1));
     BookPrintRequest r = request(1, 1);
     r.fit = r.rotate = false;

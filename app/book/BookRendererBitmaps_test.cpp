@@ -9,6 +9,7 @@
 #include "gdiplus/GpGraphics.h"
 #include "support/BookRenderTestHost.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TestEngineConfig.h"
 
 namespace {
@@ -153,7 +154,8 @@ TEST(PageBitmaps, MissingTilesArePaperAndAskForJobsOnlyWhenPainting) {
     EXPECT_EQ(b.jobs.GetRenderJobCount(), 0);
 }
 
-TEST(PageBitmaps, ThumbnailsFitTheirBox) {
+TEST(PageBitmapsReference, ThumbnailsFitTheirBox) {
+    REQUIRE_TOOL("qpdf");
     Book b;
     ASSERT_TRUE(b.host.open(PagesOfSize(1, 612, 792)));
     std::unique_ptr<plat::Bitmap> image;
@@ -168,7 +170,6 @@ TEST(PageBitmaps, ThumbnailsFitTheirBox) {
     EXPECT_EQ(canvas.count("DrawImage 80x103 (10, 17, 80, 103)"), 1) << canvas.log.back();
     EXPECT_EQ(b.jobs.DrawThumbnail(canvas.g.get(), {0, 0, 100, 120}, 2), 1);  // beyond the last page
 
-    if (!tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not on PATH";
     Book locked;
     const std::string in = locked.host.dir.writeFile("plain.pdf", PagesOfSize(1, 612, 792));
     const std::string out = locked.host.dir.file("locked.pdf");

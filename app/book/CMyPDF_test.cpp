@@ -13,6 +13,7 @@
 #include "document/PageLink.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "tavro/ResourceStrings.h"
 
@@ -46,7 +47,8 @@ void ExpectPermissions(const Permissions &got, const Permissions &want, const ch
     for (size_t i = 0; i < sizeof g; ++i) EXPECT_EQ(g[i], w[i]) << name << " query " << i;
 }
 
-TEST(CMyPDF, PermissionsOfPlainEncryptedAndClosedDocuments) {
+TEST(CMyPDFReference, PermissionsOfPlainEncryptedAndClosedDocuments) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string plain = PdfBuilder::minimalDocument(1, "0 0 m 10 10 l S");
     CMyPDF pdf;
@@ -57,7 +59,6 @@ TEST(CMyPDF, PermissionsOfPlainEncryptedAndClosedDocuments) {
     ExpectPermissions(Ask(pdf), {false, false, false, false, false, false, false, true, true, true, true},
                       "after close");
 
-    if (!tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not on PATH";
     struct Case {
         const char *name;
         std::initializer_list<std::string_view> options;

@@ -19,6 +19,7 @@
 #include "support/BookStandIns.h"
 #include "support/Corpus.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 
@@ -291,9 +292,11 @@ TEST_F(ActionsTest, OnlyWebAndMailAddressesOpen) {
     EXPECT_EQ(OpenUrlInBrowser("https://example.com/"), 0);
 }
 
-TEST_F(ActionsTest, CorpusAddressLinksAnswerAtTheirCentres) {
+using ActionsCorpusTest = ActionsTest;
+
+TEST_F(ActionsCorpusTest, CorpusAddressLinksAnswerAtTheirCentres) {
+    REQUIRE_CORPUS();
     const std::string folder = tavro::test::CorpusFolder();
-    if (folder.empty() || !std::filesystem::is_directory(folder + "/safedocs")) GTEST_SKIP() << "no corpus";
     int checked = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder + "/safedocs")) {
         const std::string name = entry.path().filename().string();

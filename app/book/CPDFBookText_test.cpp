@@ -7,6 +7,7 @@
 #include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/TextPageDoc.h"
 #include "support/ui/TestUi.h"
@@ -97,7 +98,10 @@ TEST_F(TextTest, ARepeatedSearchKeepsItsHits) {
     EXPECT_EQ(b.m_findTool->GetResultCount(), 0);
 }
 
-TEST_F(TextTest, CopyrightNoticeAndCopyPermission) {
+using TextReferenceTest = TextTest;
+
+TEST_F(TextReferenceTest, CopyrightNoticeAndCopyPermission) {
+    REQUIRE_TOOL("qpdf");
     tavro::test::PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -116,7 +120,6 @@ TEST_F(TextTest, CopyrightNoticeAndCopyPermission) {
     EXPECT_EQ(*ui.clipboard.text(), "Hello\r\nMine\r\nAll rights");
 
     // Copying not allowed: the clipboard stays.
-    if (!tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "no qpdf";
     const std::string lockedBytes =
         tavro::test::QpdfEncrypted(dir.path(), plain, {"128", "--use-aes=n", "--extract=n"});
     ASSERT_FALSE(lockedBytes.empty());

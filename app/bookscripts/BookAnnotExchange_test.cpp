@@ -10,6 +10,7 @@
 
 #include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ const std::vector<std::vector<std::string>> kAnnotated = {
      "<< /Type /Annot /Subtype /Text /Rect [300 300 320 320] /NM (note) /Contents (Hello) >>"}};
 const std::vector<std::vector<std::string>> kPlain = {{}};
 
-class AnnotExchange : public AnnotModelBookTest {};
+class AnnotExchangeReference : public AnnotModelBookTest {};
 
-TEST_F(AnnotExchange, AnnotationsGoOutAndComeBackThroughBothFormats) {
+TEST_F(AnnotExchangeReference, AnnotationsGoOutAndComeBackThroughBothFormats) {
+    REQUIRE_TOOL("qpdf");
     struct Case {
         const char *file;
         bool (*exporter)(CPDFBook &, const std::string &);
@@ -43,9 +45,7 @@ TEST_F(AnnotExchange, AnnotationsGoOutAndComeBackThroughBothFormats) {
         EXPECT_EQ(book->m_modified.load(), 1);
         const std::string saved = Save();
         ASSERT_FALSE(saved.empty());
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(saved), "");
-        }
+        EXPECT_EQ(QpdfProblems(saved), "");
     }
 }
 
@@ -69,7 +69,8 @@ TEST_F(AnnotExchange, FdfImportWhilePagesLoadTakesTheLocksInOneOrder) {
     EXPECT_EQ(Reload(), 2);
 }
 
-TEST_F(AnnotExchange, NothingToImportChangesNothingAndTemporariesGoByTheirName) {
+TEST_F(AnnotExchangeReference, NothingToImportChangesNothingAndTemporariesGoByTheirName) {
+    REQUIRE_TOOL("mutool");
     ASSERT_TRUE(OpenBytes(AnnotPages(kPlain)));
     const std::string empty = dir.file("empty.fdf");
     ASSERT_TRUE(tavro::ExportFdfAnnots(*book, empty));
@@ -86,11 +87,9 @@ TEST_F(AnnotExchange, NothingToImportChangesNothingAndTemporariesGoByTheirName) 
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(xfdf, &bytes));
     EXPECT_NE(bytes.find("href=\"Downloaded notes\""), std::string::npos) << bytes;
-    if (HaveTool("mutool")) {
-        std::string file;
-        RunTool(CommandLine({"mutool", "show", fdf, "trailer/Root/FDF/F"}) + " 2>/dev/null", &file);
-        EXPECT_NE(file.find("Downloaded notes"), std::string::npos) << file;
-    }
+    std::string file;
+    RunTool(CommandLine({"mutool", "show", fdf, "trailer/Root/FDF/F"}) + " 2>/dev/null", &file);
+    EXPECT_NE(file.find("Downloaded notes"), std::string::npos) << file;
 }
 
 }  // namespace

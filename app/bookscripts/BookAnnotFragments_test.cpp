@@ -17,6 +17,7 @@
 #include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string RotatedPage() {
     return b.build();
 }
 
-class Fragments : public AnnotModelBookTest {
+class FragmentsReference : public AnnotModelBookTest {
 protected:
     // The real writer and annotation editor, the models and the form
     // model recording.
@@ -66,31 +67,29 @@ protected:
     BookServiceLog log;
 };
 
-TEST_F(Fragments, ChosenAnnotationsBecomeAOnePageDocument) {
+TEST_F(FragmentsReference, ChosenAnnotationsBecomeAOnePageDocument) {
+    REQUIRE_TOOL("qpdf", "mutool");
     OpenRecorded(RotatedPage());
     const std::string out = dir.file("fragment.pdf");
     ASSERT_GT(ExportAnnotsToPdf(*book, 1, {0, 1, 2}, out, 5), 0);
     EXPECT_EQ(ExportAnnotsToPdf(*book, 1, {}, dir.file("none.pdf"), 5), 0);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(out), "");
+    EXPECT_EQ(QpdfProblems(out), "");
+    EXPECT_EQ(Show(out, "pages/1/Rotate"), "90\n");
+    for (const char *box : {"pages/1/MediaBox", "pages/1/CropBox"}) {
+        std::string numbers = Show(out, box);
+        EXPECT_EQ(numbers.substr(0, 1), "[") << box;
+        EXPECT_NE(numbers.find("5 5 325 325"), std::string::npos) << box << ": " << numbers;
     }
-    if (HaveTool("mutool")) {
-        EXPECT_EQ(Show(out, "pages/1/Rotate"), "90\n");
-        for (const char *box : {"pages/1/MediaBox", "pages/1/CropBox"}) {
-            std::string numbers = Show(out, box);
-            EXPECT_EQ(numbers.substr(0, 1), "[") << box;
-            EXPECT_NE(numbers.find("5 5 325 325"), std::string::npos) << box << ": " << numbers;
-        }
-        const std::string annots = Show(out, "pages/1/Annots");
-        int refs = 0;
-        for (size_t at = annots.find(" R"); at != std::string::npos; at = annots.find(" R", at + 1)) ++refs;
-        EXPECT_EQ(refs, 3) << annots;
-        // Paths of mutool count from 1.
-        EXPECT_EQ(Show(out, "trailer/Root/AcroForm/Fields/1/T"), "(name)\n");
-    }
+    const std::string annots = Show(out, "pages/1/Annots");
+    int refs = 0;
+    for (size_t at = annots.find(" R"); at != std::string::npos; at = annots.find(" R", at + 1)) ++refs;
+    EXPECT_EQ(refs, 3) << annots;
+    // Paths of mutool count from 1.
+    EXPECT_EQ(Show(out, "trailer/Root/AcroForm/Fields/1/T"), "(name)\n");
 }
 
-TEST_F(Fragments, PastingRebuildsTheFormModelOnlyForFields) {
+TEST_F(FragmentsReference, PastingRebuildsTheFormModelOnlyForFields) {
+    REQUIRE_TOOL("qpdf");
     OpenRecorded(RotatedPage());
     const std::string withField = dir.file("field.pdf"), markup = dir.file("markup.pdf");
     ASSERT_GT(ExportAnnotsToPdf(*book, 1, {0, 2}, withField, 5), 0);
@@ -124,9 +123,7 @@ TEST_F(Fragments, PastingRebuildsTheFormModelOnlyForFields) {
         EXPECT_NEAR(bottom, 60, 0.01);
         const std::string saved = Save();
         ASSERT_FALSE(saved.empty());
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(saved), "");
-        }
+        EXPECT_EQ(QpdfProblems(saved), "");
     }
     EXPECT_EQ(PasteAnnotations(*book, 1, dir.writeFile("junk.pdf", "%PDF-1.4 junk"), 0, 0), 0);
     EXPECT_EQ(PasteAnnotations(*book, 9, markup, 0, 0), 0);

@@ -19,6 +19,7 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -100,7 +101,10 @@ TEST_F(Cleaning, AnnotationGroupsRemoveTheirKindsOnly) {
     EXPECT_EQ(tavro::FormModelOf(*book)->GetFieldCount(), 0);
 }
 
-TEST_F(Cleaning, DocumentDataGoesAndMissingDataIsNoChange) {
+using CleaningReference = Cleaning;
+
+TEST_F(CleaningReference, DocumentDataGoesAndMissingDataIsNoChange) {
+    REQUIRE_TOOL("qpdf");
     ASSERT_TRUE(OpenBytes(CleaningDocument(false)));
     EXPECT_FALSE(tavro::RemoveDocInfo(*book));
     EXPECT_EQ(book->m_modified.load(), 0);
@@ -117,40 +121,35 @@ TEST_F(Cleaning, DocumentDataGoesAndMissingDataIsNoChange) {
     EXPECT_EQ(tavro::FormModelOf(*book)->GetFieldCount(), 0);
     const std::string saved = Save();
     ASSERT_FALSE(saved.empty());
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(saved), "");
-        std::string out;
-        RunTool(CommandLine({"qpdf", "--show-object=trailer", saved}), &out);
-        EXPECT_EQ(out.find("/Info"), std::string::npos) << out;
-        RunTool(CommandLine({"qpdf", "--show-object=1", saved}), &out);
-        EXPECT_EQ(out.find("/Metadata"), std::string::npos) << out;
-        EXPECT_EQ(out.find("a.txt"), std::string::npos) << out;
-        RunTool(CommandLine({"qpdf", "--show-object=3", saved}), &out);
-        EXPECT_EQ(out.find("/Thumb"), std::string::npos) << out;
-        EXPECT_EQ(out.find("/Metadata"), std::string::npos) << out;
-    }
+    EXPECT_EQ(QpdfProblems(saved), "");
+    std::string out;
+    RunTool(CommandLine({"qpdf", "--show-object=trailer", saved}), &out);
+    EXPECT_EQ(out.find("/Info"), std::string::npos) << out;
+    RunTool(CommandLine({"qpdf", "--show-object=1", saved}), &out);
+    EXPECT_EQ(out.find("/Metadata"), std::string::npos) << out;
+    EXPECT_EQ(out.find("a.txt"), std::string::npos) << out;
+    RunTool(CommandLine({"qpdf", "--show-object=3", saved}), &out);
+    EXPECT_EQ(out.find("/Thumb"), std::string::npos) << out;
+    EXPECT_EQ(out.find("/Metadata"), std::string::npos) << out;
 
     // Removing Info alone is an update of its own.
     ASSERT_TRUE(OpenBytes(CleaningDocument(true)));
     EXPECT_TRUE(tavro::RemoveDocInfo(*book));
     const std::string again = Save();
     ASSERT_FALSE(again.empty());
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(again), "");
-        std::string out;
-        RunTool(CommandLine({"qpdf", "--show-object=trailer", again}), &out);
-        EXPECT_EQ(out.find("/Info"), std::string::npos) << out;
-    }
+    EXPECT_EQ(QpdfProblems(again), "");
+    RunTool(CommandLine({"qpdf", "--show-object=trailer", again}), &out);
+    EXPECT_EQ(out.find("/Info"), std::string::npos) << out;
 }
 
 // Real files: everything cleaned out and a region of the first page
 // redacted, then saved whole; a file qpdf found clean stays clean.
-class CleaningCorpus : public Cleaning, public ::testing::WithParamInterface<int> {};
+class CleaningCorpusReference : public Cleaning, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CleaningCorpus, CleanedAndRedactedFilesCheckClean) {
+TEST_P(CleaningCorpusReference, CleanedAndRedactedFilesCheckClean) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    REQUIRE_CORPUS();
     const std::vector<std::string> corpus = CorpusPdfShard(GetParam());
-    if (corpus.empty()) GTEST_SKIP() << "no corpus folder";
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
     BookServiceFactory f = GetBookServiceFactory();
     f.saveCompacted = SaveCompactedDocument;
     SetBookServiceFactory(f);
@@ -182,15 +181,13 @@ TEST_P(CleaningCorpus, CleanedAndRedactedFilesCheckClean) {
         EXPECT_EQ(QpdfProblems(saved), "");
         // A whole-document save stamps its date into an Info of its own;
         // nothing of the file's Info comes back.
-        if (HaveTool("mutool")) {
-            std::string info;
-            RunTool(CommandLine({"mutool", "show", saved, "trailer/Info"}) + " 2>/dev/null", &info);
-            for (const char *key : {"/Title", "/Author", "/Producer", "/Creator", "/Subject", "/Keywords"})
-                EXPECT_EQ(info.find(key), std::string::npos) << info;
-        }
+        std::string info;
+        RunTool(CommandLine({"mutool", "show", saved, "trailer/Info"}) + " 2>/dev/null", &info);
+        for (const char *key : {"/Title", "/Author", "/Producer", "/Creator", "/Subject", "/Keywords"})
+            EXPECT_EQ(info.find(key), std::string::npos) << info;
         book.reset();
     }
 }
-INSTANTIATE_TEST_SUITE_P(Shards, CleaningCorpus, ::testing::Range(0, kCorpusShards));
+INSTANTIATE_TEST_SUITE_P(Shards, CleaningCorpusReference, ::testing::Range(0, kCorpusShards));
 
 }  // namespace

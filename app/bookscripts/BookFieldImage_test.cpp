@@ -21,6 +21,7 @@
 #include "book/UpdateEditingService.h"
 #include "support/Fixtures.h"
 #include "support/FormBook.h"
+#include "support/Require.h"
 #include "writer/XTavroIncrementalWriter.h"
 
 namespace {
@@ -44,14 +45,11 @@ protected:
         ASSERT_TRUE(tavro::WritePng(image, png));
     }
     void Choose(const std::string &path) { ui.prompt.answerFileDialog(plat::FileDialogResult{{path}, 0}); }
-    // The button's icon box in the document saved now, "" without mutool.
+    // The button's icon box in the document saved now.
     std::string SavedIconBox() {
         const std::string saved = dir.file("saved" + std::to_string(++saves) + ".pdf");
         EXPECT_GT(book->m_editing->SaveUpdate(saved), 0);
-        if (!HaveTool("mutool")) return "";
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(saved), "");
-        }
+        EXPECT_EQ(QpdfProblems(saved), "");
         std::string out;
         RunTool(CommandLine({"mutool", "show", saved, std::string(kGoWidget) + "/MK/I/BBox"}) + " 2>/dev/null", &out);
         return out;
@@ -61,7 +59,10 @@ protected:
     int saves = 0;
 };
 
-TEST_F(FieldImage, TheChosenPictureIsOneUndoStepThatComesAndGoes) {
+using FieldImageReference = FieldImage;
+
+TEST_F(FieldImageReference, TheChosenPictureIsOneUndoStepThatComesAndGoes) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const int go = Field(u"go");
     ASSERT_GE(go, 0);
     Choose(image);
@@ -71,21 +72,14 @@ TEST_F(FieldImage, TheChosenPictureIsOneUndoStepThatComesAndGoes) {
     EXPECT_EQ(ui.prompt.fileDialogs()[0].filters.size(), 2u);
     EXPECT_EQ(book->m_modified.load(), 1);
     EXPECT_EQ(book->m_undoStack->GetCount(), 1);
-    const bool mutool = HaveTool("mutool");
     const std::string shown = SavedIconBox();
-    if (mutool) {
-        EXPECT_NE(shown.find("40 30"), std::string::npos) << shown;
-    }
+    EXPECT_NE(shown.find("40 30"), std::string::npos) << shown;
 
     // Undo takes the picture away, redo shows the same one again.
     ASSERT_GT(book->m_undoStack->Undo(), 0);
-    if (mutool) {
-        EXPECT_EQ(SavedIconBox(), "null\n");
-    }
+    EXPECT_EQ(SavedIconBox(), "null\n");
     ASSERT_GT(book->m_undoStack->Redo(), 0);
-    if (mutool) {
-        EXPECT_EQ(SavedIconBox(), shown);
-    }
+    EXPECT_EQ(SavedIconBox(), shown);
 }
 
 TEST_F(FieldImage, CancelsUnreadableFilesAndOtherFieldsChangeNothing) {

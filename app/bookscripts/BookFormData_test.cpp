@@ -21,6 +21,7 @@
 #include "support/Fixtures.h"
 #include "support/FormBook.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ protected:
     }
 };
 
-TEST_F(FormData, ValuesGoOutAndComeBackThroughBothFormats) {
+using FormDataReference = FormData;
+
+TEST_F(FormDataReference, ValuesGoOutAndComeBackThroughBothFormats) {
+    REQUIRE_TOOL("mutool");
     struct Case {
         const char *file;
         bool (*exporter)(CPDFBook &, const std::string &);
@@ -75,11 +79,9 @@ TEST_F(FormData, ValuesGoOutAndComeBackThroughBothFormats) {
         EXPECT_NE(book->m_formXml[0].GetXML().find(u"<a><b>"), std::u16string::npos);
         EXPECT_EQ(book->m_formXml[1].GetXML(), book->m_formXml[0].GetXML());
     }
-    if (HaveTool("mutool")) {
-        std::string tree;
-        RunTool(CommandLine({"mutool", "show", dir.file("values.fdf"), "1"}) + " 2>/dev/null", &tree);
-        EXPECT_NE(tree.find("/FDF"), std::string::npos) << tree;
-    }
+    std::string tree;
+    RunTool(CommandLine({"mutool", "show", dir.file("values.fdf"), "1"}) + " 2>/dev/null", &tree);
+    EXPECT_NE(tree.find("/FDF"), std::string::npos) << tree;
 }
 
 TEST_F(FormData, ExportsNameTheDocumentAndCarryItsIdentifiers) {

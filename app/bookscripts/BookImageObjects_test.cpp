@@ -22,6 +22,7 @@
 #include "support/AnnotModelBook.h"
 #include "support/FilterTestEncoders.h"
 #include "support/GifBuilder.h"
+#include "support/Require.h"
 #include "writer/Encoders.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -170,7 +171,10 @@ TEST_F(ImageObjects, ARefusedBlockStopsTheCopy) {
     EXPECT_FALSE(CopyFileIntoStream(dir.file("missing.bin"), &takeAll));
 }
 
-TEST_F(ImageObjects, FilesAttachWithNameAndTimes) {
+using ImageObjectsReference = ImageObjects;
+
+TEST_F(ImageObjectsReference, FilesAttachWithNameAndTimes) {
+    REQUIRE_TOOL("qpdf");
     const std::string report = dir.writeFile("report.txt", "quarterly numbers\n");
     // 2021-03-04 05:06:07 UTC.
     const struct utimbuf times = {1614834367, 1614834367};
@@ -198,12 +202,10 @@ TEST_F(ImageObjects, FilesAttachWithNameAndTimes) {
     EXPECT_EQ(AttachFile(*book, dir.file("missing.txt")), 0);
     const std::string saved = Save();
     ASSERT_FALSE(saved.empty());
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(saved), "");
-        std::string list;
-        RunTool(CommandLine({"qpdf", "--list-attachments", saved}), &list);
-        EXPECT_NE(list.find("report.txt"), std::string::npos) << list;
-    }
+    EXPECT_EQ(QpdfProblems(saved), "");
+    std::string list;
+    RunTool(CommandLine({"qpdf", "--list-attachments", saved}), &list);
+    EXPECT_NE(list.find("report.txt"), std::string::npos) << list;
 
     double rect[4] = {0, 0, 0, 0};
     int rotate = -1;
@@ -243,7 +245,8 @@ TEST_F(ImageObjects, PenFieldsComeOffAndTheirObjectsGoOutsideAnUndoGroup) {
     EXPECT_EQ(tavro::WritePenFields(*book, 0), 0) << "none left";
 }
 
-TEST_F(ImageObjects, AStampedImageIsDrawnOnThePage) {
+TEST_F(ImageObjectsReference, AStampedImageIsDrawnOnThePage) {
+    REQUIRE_TOOL("qpdf", "mutool");
     std::unique_ptr<plat::Bitmap> red = plat::Bitmap::Create(4, 4, plat::PixelFormat24bppRGB);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) red->SetPixel(x, y, 0xFFFF0000);
@@ -255,23 +258,19 @@ TEST_F(ImageObjects, AStampedImageIsDrawnOnThePage) {
     EXPECT_EQ(tavro::PlaceImageStamp(*book, 0, 1, 300, 300, 400, 400), 0);
     const std::string saved = Save();
     ASSERT_FALSE(saved.empty());
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(saved), "");
-    }
-    if (HaveTool("mutool")) {
-        // The stamp's middle is red at 72 dots per inch.
-        const std::string png = dir.file("stamp.ppm");
-        std::string out;
-        RunTool(CommandLine({"mutool", "draw", "-q", "-r", "72", "-o", png, saved, "1"}) + " 2>&1", &out);
-        std::string ppm;
-        ASSERT_TRUE(ReadFileBytes(png, &ppm)) << out;
-        // P6 header: "P6\n600 800\n255\n".
-        const size_t header = ppm.find("255\n") + 4;
-        const size_t at = header + (size_t(800 - 350) * 600 + 350) * 3;
-        ASSERT_LT(at + 2, ppm.size());
-        EXPECT_GT(uint8_t(ppm[at]), 200);
-        EXPECT_LT(uint8_t(ppm[at + 1]), 60);
-    }
+    EXPECT_EQ(QpdfProblems(saved), "");
+    // The stamp's middle is red at 72 dots per inch.
+    const std::string png = dir.file("stamp.ppm");
+    std::string out;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-r", "72", "-o", png, saved, "1"}) + " 2>&1", &out);
+    std::string ppm;
+    ASSERT_TRUE(ReadFileBytes(png, &ppm)) << out;
+    // P6 header: "P6\n600 800\n255\n".
+    const size_t header = ppm.find("255\n") + 4;
+    const size_t at = header + (size_t(800 - 350) * 600 + 350) * 3;
+    ASSERT_LT(at + 2, ppm.size());
+    EXPECT_GT(uint8_t(ppm[at]), 200);
+    EXPECT_LT(uint8_t(ppm[at + 1]), 60);
 }
 
 }  // namespace

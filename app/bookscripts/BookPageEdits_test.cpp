@@ -17,6 +17,7 @@
 #include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/ui/TestWindow.h"
 
 namespace {
@@ -141,26 +142,25 @@ TEST_F(PageEdits, InsertedPagesReloadTheStateAndKeepTalksAndTags) {
 // Neither the text nor the decompressed bytes of the file hold the word;
 // the words beside it stay.
 void ExpectRedacted(TempDir &dir, const std::string &saved) {
-    if (HaveTool("mutool")) {
-        std::string text;
-        RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", saved}) + " 2>/dev/null", &text);
-        EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
-        EXPECT_NE(text.find("Alpha"), std::string::npos) << text;
-        EXPECT_NE(text.find("Omega"), std::string::npos) << text;
-    }
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(saved), "");
-        const std::string qdf = saved + ".qdf";
-        std::string out, bytes;
-        RunTool(CommandLine({"qpdf", "--qdf", "--object-streams=disable", saved, qdf}), &out);
-        ASSERT_TRUE(ReadFileBytes(qdf, &bytes));
-        EXPECT_EQ(bytes.find("SECRET"), std::string::npos);
-        EXPECT_NE(bytes.find("Omega"), std::string::npos);
-        EXPECT_EQ(bytes.find("/Redact"), std::string::npos);
-    }
+    std::string text;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", saved}) + " 2>/dev/null", &text);
+    EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+    EXPECT_NE(text.find("Alpha"), std::string::npos) << text;
+    EXPECT_NE(text.find("Omega"), std::string::npos) << text;
+    EXPECT_EQ(QpdfProblems(saved), "");
+    const std::string qdf = saved + ".qdf";
+    std::string out, bytes;
+    RunTool(CommandLine({"qpdf", "--qdf", "--object-streams=disable", saved, qdf}), &out);
+    ASSERT_TRUE(ReadFileBytes(qdf, &bytes));
+    EXPECT_EQ(bytes.find("SECRET"), std::string::npos);
+    EXPECT_NE(bytes.find("Omega"), std::string::npos);
+    EXPECT_EQ(bytes.find("/Redact"), std::string::npos);
 }
 
-TEST_F(PageEdits, RedactedWordsAreGoneFromTheSavedFile) {
+using PageEditsReference = PageEdits;
+
+TEST_F(PageEditsReference, RedactedWordsAreGoneFromTheSavedFile) {
+    REQUIRE_TOOL("mutool", "qpdf");
     BookServiceFactory f = GetBookServiceFactory();
     f.saveCompacted = tavro::SaveCompactedDocument;
     SetBookServiceFactory(f);

@@ -23,6 +23,7 @@
 #include "support/FormFixtures.h"
 #include "support/FormScripts.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/ScriptTestSupport.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
@@ -97,7 +98,10 @@ protected:
     std::string invoice;
 };
 
-TEST_F(BookScriptsTest, OpenScriptsRunAndAWrittenValueRecalculates) {
+using BookScriptsReferenceTest = BookScriptsTest;
+
+TEST_F(BookScriptsReferenceTest, OpenScriptsRunAndAWrittenValueRecalculates) {
+    REQUIRE_TOOL("mutool", "qpdf");
     auto book = open(invoice);
     ASSERT_NE(model(*book), nullptr);
     EXPECT_EQ(value(*book, u"qty1"), "2");
@@ -117,21 +121,16 @@ TEST_F(BookScriptsTest, OpenScriptsRunAndAWrittenValueRecalculates) {
     EXPECT_EQ(set(*book, u"price1", u"7"), 1);
     EXPECT_EQ(value(*book, u"price1"), "7");
     EXPECT_EQ(value(*book, u"line1"), "21");
-    if (tavro::test::HaveTool("mutool")) {
-        auto *editing = dynamic_cast<tavro::UpdateEditingService *>(book->m_editing.get());
-        ASSERT_NE(editing, nullptr);
-        const std::string saved = dir.path() + "/saved.pdf";
-        ASSERT_EQ(editing->writer()->SaveToFile(saved.c_str()), xwOk);
-        std::string text;
-        ASSERT_EQ(
-            tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-q", "-F", "txt", saved, "1"}), &text),
-            0);
-        EXPECT_NE(text.find("$7.00"), std::string::npos) << text;
-        EXPECT_NE(text.find("21"), std::string::npos) << text;
-        if (tavro::test::HaveTool("qpdf")) {
-            EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
-        }
-    }
+    auto *editing = dynamic_cast<tavro::UpdateEditingService *>(book->m_editing.get());
+    ASSERT_NE(editing, nullptr);
+    const std::string saved = dir.path() + "/saved.pdf";
+    ASSERT_EQ(editing->writer()->SaveToFile(saved.c_str()), xwOk);
+    std::string text;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-q", "-F", "txt", saved, "1"}), &text),
+              0);
+    EXPECT_NE(text.find("$7.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("21"), std::string::npos) << text;
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
     // Pages and the title reach scripts through the book.
     run(*book, "this.getField('date').value = this.pageNum + '/' + this.numPages;");
     EXPECT_EQ(value(*book, u"date"), "0/1");

@@ -6,6 +6,7 @@
 
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/harness/ChildProcess.h"
 #include "ui/core/ModuleLoader.h"
 #include "ui/core/Services.h"
 
@@ -36,22 +37,18 @@ TEST(ShellModules, TheUpdaterInTheProgramFolderIsCalled) {
     EXPECT_EQ(RunUpdate(dir.path(), dir.file("none")), "not run\n");
 }
 
-// Run by the test below in a process whose library path holds the updater.
-TEST(ShellModules, DISABLED_NotLoadedFromTheLibraryPath) {
+// In a process whose library path holds the updater (started below).
+TEST_CHILD(UpdaterNotLoadedFromTheLibraryPath) {
     TempDir dir;
     EXPECT_EQ(RunUpdate(dir.path(), dir.file("record")), "not run\n");
 }
 
 TEST(ShellModules, TheUpdaterOnlyOnTheLibraryPathIsNotCalled) {
-    std::string self(4096, '\0');
-    self.resize(size_t(readlink("/proc/self/exe", self.data(), self.size())));
     std::string out;
-    const int status = tavro::test::RunTool(
-        "LD_LIBRARY_PATH=" + tavro::test::ShellQuote(kFixtureFolder) + " " + tavro::test::ShellQuote(self) +
-            " --gtest_also_run_disabled_tests --gtest_filter=ShellModules.DISABLED_NotLoadedFromTheLibraryPath 2>&1",
-        &out);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("1 test"), std::string::npos) << out;
+    EXPECT_EQ(tavro::test::RunChild("UpdaterNotLoadedFromTheLibraryPath",
+                                    {"LD_LIBRARY_PATH=" + std::string(kFixtureFolder)}, &out),
+              0)
+        << out;
 }
 
 TEST(ShellModules, AMissingEditorModuleGivesNull) {

@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/MarkerPages.h"
 #include "support/RecordingLp.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "ui/print/PdfPrintJob.h"
@@ -30,8 +31,6 @@ std::string Tool(std::initializer_list<std::string_view> args) {
     EXPECT_EQ(RunTool(CommandLine(args) + " 2>&1", &out), 0) << out;
     return out;
 }
-
-bool HaveReferenceTools() { return tavro::test::HaveTool("mutool") && tavro::test::HaveTool("qpdf"); }
 
 // The marker words of a printed file, in page order.
 std::vector<int> PrintedMarkers(const std::string &file) {
@@ -141,7 +140,10 @@ protected:
     ScriptedPrintUi printUi;
 };
 
-TEST_F(ViewPrintTest, TheSamplePrintsToAPdfFileWithItsText) {
+using ViewPrintReferenceTest = ViewPrintTest;
+
+TEST_F(ViewPrintReferenceTest, TheSamplePrintsToAPdfFileWithItsText) {
+    REQUIRE_TOOL("mutool", "qpdf");
     ASSERT_EQ(book->OpenFile(TAVRO_SOURCE_DIR "/resources/samples/sample.pdf"), 1);
     const plat::PrinterInfo pdfFile = Queue("PDF file", true);
     answer({{1, book->m_pageCount}}, pdfFile, true);
@@ -158,12 +160,12 @@ TEST_F(ViewPrintTest, TheSamplePrintsToAPdfFileWithItsText) {
     EXPECT_EQ(printUi.disabled, 1);
     EXPECT_GE(printUi.enabled, 1);
     EXPECT_FALSE(tavro::PrintRunning());
-    if (!HaveReferenceTools()) GTEST_SKIP() << "no mutool or qpdf";
     Tool({"qpdf", "--check", out});
     EXPECT_NE(Tool({"mutool", "draw", "-F", "txt", out, "1"}).find("Tavro Reader sample"), std::string::npos);
 }
 
-TEST_F(ViewPrintTest, RangesBackwardsPagesAndTheProgressTexts) {
+TEST_F(ViewPrintReferenceTest, RangesBackwardsPagesAndTheProgressTexts) {
+    REQUIRE_TOOL("mutool", "qpdf");
     open(tavro::test::MarkerPages(8));
     const std::string out = dir.file("ranges.pdf");
     answer({{1, 2}, {7, 8}}, Queue("PDF file", true), true);
@@ -181,7 +183,6 @@ TEST_F(ViewPrintTest, RangesBackwardsPagesAndTheProgressTexts) {
     ASSERT_TRUE(tavro::OnFilePrint(*book, true, target).ok);
     EXPECT_EQ(printUi.presetsSeen.size(), 1u);  // the dialog ran for the first print only
     EXPECT_EQ(printUi.pageTexts, (std::vector<std::string>{"5/3", "4/3", "3/3"}));
-    if (!HaveReferenceTools()) GTEST_SKIP() << "no mutool or qpdf";
     EXPECT_EQ(PrintedMarkers(out), (std::vector<int>{1, 2, 7, 8}));
     EXPECT_EQ(PrintedMarkers(backwards), (std::vector<int>{5, 4, 3}));
 }
@@ -229,8 +230,8 @@ TEST_F(ViewPrintTest, CancelRefusalsAndASecondPrint) {
     EXPECT_TRUE(printUi.presetsSeen.back().printToFileAllowed);
 }
 
-TEST_F(ViewPrintTest, ADocumentWhoseCopyingIsRefusedIsNotPrintedToAFile) {
-    if (!tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "no qpdf";
+TEST_F(ViewPrintReferenceTest, ADocumentWhoseCopyingIsRefusedIsNotPrintedToAFile) {
+    REQUIRE_TOOL("qpdf");
     const std::string plain = dir.writeFile("plain.pdf", tavro::test::MarkerPages(1));
     const std::string locked = dir.file("locked.pdf");
     Tool({"qpdf", "--encrypt", "", "owner", "256", "--extract=n", "--", plain, locked});
@@ -245,7 +246,8 @@ TEST_F(ViewPrintTest, ADocumentWhoseCopyingIsRefusedIsNotPrintedToAFile) {
     EXPECT_TRUE(printUi.pageTexts.empty());
 }
 
-TEST_F(ViewPrintTest, QueueJobsGoToLpAndFailuresAreReported) {
+TEST_F(ViewPrintReferenceTest, QueueJobsGoToLpAndFailuresAreReported) {
+    REQUIRE_TOOL("mutool", "qpdf");
     open(tavro::test::MarkerPages(2));
     pdfPrinters.queues = {Queue("first", false), Queue("q", true)};
     {
@@ -266,10 +268,8 @@ TEST_F(ViewPrintTest, QueueJobsGoToLpAndFailuresAreReported) {
         const std::string file = args.substr(args.rfind('\n', args.size() - 2) + 1);
         EXPECT_EQ(args, "-d\nq\n-n\n2\n-t\nreport\n-o\ncollate=true\n-o\nsides=two-sided-long-edge\n--\n" + file);
         EXPECT_TRUE(tavro::test::SpoolFiles().empty());
-        if (HaveReferenceTools()) {
-            Tool({"qpdf", "--check", lp.job()});
-            EXPECT_EQ(PrintedMarkers(lp.job()), (std::vector<int>{1, 2}));
-        }
+        Tool({"qpdf", "--check", lp.job()});
+        EXPECT_EQ(PrintedMarkers(lp.job()), (std::vector<int>{1, 2}));
     }
     {
         // Quick Print: the default queue, whatever the dialog would say; a

@@ -19,6 +19,7 @@
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/RecordingOutputDev.h"
+#include "support/Require.h"
 
 using namespace tavro::test;
 
@@ -404,9 +405,9 @@ TEST(OutputDev, BaseMappingsAndDefaults) {
 
 // The pages of the real files run through the interpreter: every page ends
 // on the device and the state brackets balance.
-TEST(ContentInterpreter, PagesOfRealFiles) {
+TEST(ContentInterpreterCorpus, PagesOfRealFiles) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
     // Enough pages per file to meet its kinds of content, few enough to run
     // quickly.
     constexpr int kPagesPerFile = 4;

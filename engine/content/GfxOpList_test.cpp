@@ -22,6 +22,7 @@
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/RecordingOutputDev.h"
+#include "support/Require.h"
 
 using namespace tavro::test;
 
@@ -310,9 +311,9 @@ std::vector<std::string> WithoutEmptyForms(const std::vector<std::string> &calls
 
 // Pages of real files with their annotations: the recorded drawing and its
 // replay from the cache give the device the calls of direct dispatch.
-TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
+TEST(GfxOpListCorpus, RealPagesReplayAsTheyDispatch) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
     constexpr int kPagesPerFile = 3;
     int pages = 0;
     int differing = 0;

@@ -22,6 +22,7 @@
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
+#include "support/Require.h"
 #include "support/ResourceTestDoc.h"
 
 using namespace tavro::test;
@@ -85,9 +86,9 @@ TEST(GfxResourceScope, PreParsesEveryTable) {
 
 // Every page of the real files: its resources pre-parse without a crash,
 // and the images and forms they name are usable.
-TEST(GfxResourceScope, CorpusPagesPreParse) {
+TEST(GfxResourceScopeCorpus, CorpusPagesPreParse) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << tavro::test::CorpusFolder();
     int pages = 0, xobjects = 0, placeholders = 0;
     std::string unusable;
     for (const std::string &path : files) {

@@ -14,12 +14,12 @@
 #include "crypto/CryptoUtil.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using tavro::test::CommandLine;
-using tavro::test::HaveTool;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
 
@@ -243,10 +243,10 @@ TEST(DecryptStream, OtherAlgorithmsPassThrough) {
 // Files encrypted by qpdf. The file key and the object numbers come from
 // qpdf itself, the encrypted bytes of the content stream and of the
 // document's title string from the file.
-class QpdfEncrypted : public testing::Test {
+class QpdfEncryptedReference : public testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+        REQUIRE_TOOL("qpdf");
         ASSERT_TRUE(dir.valid());
         for (int i = 0; i < 400; ++i)
             content +=
@@ -342,9 +342,9 @@ protected:
     std::string content;
 };
 
-TEST_F(QpdfEncrypted, Rc4With40BitKey) { Check({"40"}, DecryptStream::AlgRC4, 5); }
-TEST_F(QpdfEncrypted, Rc4With128BitKey) { Check({"128", "--use-aes=n"}, DecryptStream::AlgRC4, 16); }
-TEST_F(QpdfEncrypted, AesV2) { Check({"128", "--use-aes=y"}, DecryptStream::AlgAES128, 16); }
-TEST_F(QpdfEncrypted, AesV3) { Check({"256"}, DecryptStream::AlgAES256, 32); }
+TEST_F(QpdfEncryptedReference, Rc4With40BitKey) { Check({"40"}, DecryptStream::AlgRC4, 5); }
+TEST_F(QpdfEncryptedReference, Rc4With128BitKey) { Check({"128", "--use-aes=n"}, DecryptStream::AlgRC4, 16); }
+TEST_F(QpdfEncryptedReference, AesV2) { Check({"128", "--use-aes=y"}, DecryptStream::AlgAES128, 16); }
+TEST_F(QpdfEncryptedReference, AesV3) { Check({"256"}, DecryptStream::AlgAES256, 32); }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::ScopedValue;
@@ -134,15 +135,13 @@ void ExpectReadable(XRefTable *xref) {
     EXPECT_TRUE(found);
 }
 
-class QpdfFiles : public ::testing::Test {
+class QpdfFilesReference : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-    }
+    void SetUp() override { REQUIRE_TOOL("qpdf"); }
     tavro::test::TempDir dir;
 };
 
-TEST_F(QpdfFiles, OpenWithUserAndOwnerPasswords) {
+TEST_F(QpdfFilesReference, OpenWithUserAndOwnerPasswords) {
     struct Case {
         const char *name;
         std::vector<std::string> options;
@@ -202,7 +201,7 @@ TEST_F(QpdfFiles, OpenWithUserAndOwnerPasswords) {
     }
 }
 
-TEST_F(QpdfFiles, WrongPasswordsAtThePrompt) {
+TEST_F(QpdfFilesReference, WrongPasswordsAtThePrompt) {
     const std::string path = EncryptedFile(dir, "aes", "user-pw", "owner-pw", {"128", "--use-aes=y"});
     {
         ErrorLog log;
@@ -241,7 +240,7 @@ TEST_F(QpdfFiles, WrongPasswordsAtThePrompt) {
     }
 }
 
-TEST_F(QpdfFiles, NonAsciiPasswords) {
+TEST_F(QpdfFilesReference, NonAsciiPasswords) {
     // "pässwörd" precomposed; typed decomposed it is the same password
     // after SASLprep.
     const std::string composed = "p\xc3\xa4ssw\xc3\xb6rd";
@@ -280,7 +279,7 @@ TEST_F(QpdfFiles, NonAsciiPasswords) {
     }
 }
 
-TEST_F(QpdfFiles, LongPasswordsAreCut) {
+TEST_F(QpdfFilesReference, LongPasswordsAreCut) {
     // 32 bytes count below revision 5, 127 bytes from revision 5 on: a file
     // made with that many opens with any longer text that starts with them.
     struct Case {
@@ -307,7 +306,7 @@ TEST_F(QpdfFiles, LongPasswordsAreCut) {
     }
 }
 
-TEST_F(QpdfFiles, EmptyOwnerPasswordGrantsOwnerAccess) {
+TEST_F(QpdfFilesReference, EmptyOwnerPasswordGrantsOwnerAccess) {
     // (Below revision 5 an empty owner password is replaced by the user
     // password when the file is made, so only revision 6 shows this.)
     {

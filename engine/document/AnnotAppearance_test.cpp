@@ -23,6 +23,7 @@
 #include "support/PdfBuilder.h"
 #include "support/RecordingFontManager.h"
 #include "support/RecordingOutputDev.h"
+#include "support/Require.h"
 #include "support/SharedDocumentLocks.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
@@ -311,8 +312,8 @@ TEST(AnnotAppearance, PagesDrawAnnotationsThatHaveNoAppearance) {
 
 // Appearances made here, stored in a file, are drawn by the reference
 // renderer as we draw them.
-TEST(AnnotAppearance, StoredAppearancesDrawAsTheReferenceDrawsThem) {
-    if (!tavro::test::HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+TEST(AnnotAppearanceReference, StoredAppearancesDrawAsTheReferenceDrawsThem) {
+    REQUIRE_TOOL("mutool");
     const std::string bodies[] = {
         "<< /Subtype /Square /Rect [20 20 120 80] /C [1 0 0] /IC [0 0 1] /Border [0 0 4] /CA 0.5 >>",
         "<< /Subtype /Circle /Rect [140 20 260 80] /C [0 0.5 0] /Border [0 0 3] >>",

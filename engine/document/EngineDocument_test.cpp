@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Rc4Security.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
@@ -166,10 +167,10 @@ TEST(EngineDocumentOpen, FileIdentifiersAndStreamName) {
 }
 
 // The encrypted fixtures come from qpdf (the reference tool).
-class EngineDocumentEncrypted : public ::testing::Test {
+class EngineDocumentEncryptedReference : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+        REQUIRE_TOOL("qpdf");
         const std::string plain = dir.writeFile("plain.pdf", PdfBuilder::minimalDocument(2, "0 0 m 5 5 l S"));
         for (const char *bits : {"128", "256"}) {
             std::string out;
@@ -193,7 +194,7 @@ protected:
     std::vector<std::string> paths;
 };
 
-TEST_F(EngineDocumentEncrypted, PasswordsAndPrompt) {
+TEST_F(EngineDocumentEncryptedReference, PasswordsAndPrompt) {
     for (const std::string &path : paths) {
         SCOPED_TRACE(path);
         for (const char *pw : {"userpw", "ownerpw"}) {
@@ -250,7 +251,7 @@ public:
     XRefTable *xref;
 };
 
-TEST_F(EngineDocumentEncrypted, HandlerOfEarlierOpeningIsReused) {
+TEST_F(EngineDocumentEncryptedReference, HandlerOfEarlierOpeningIsReused) {
     // The renderer keeps the handler of the first opening and hands it to
     // the next opening of the same file, which then does not ask again.
     PlainDocument first(paths[0]);
@@ -412,8 +413,8 @@ TEST(EngineDocumentGeo, MeasuresAndMapScale) {
 // file that stops opening fails here, and so does a listed one that starts
 // to (the list would then hide a later fault).
 TEST(EngineDocumentCorpus, FilesOpenAsListed) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     int opened = 0;
     for (const std::string &path : files) {
         EngineMessages quiet;

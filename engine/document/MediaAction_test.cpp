@@ -14,12 +14,12 @@
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::test::ActionPtr;
 using tavro::test::CommandLine;
 using tavro::test::EngineMessages;
-using tavro::test::HaveTool;
 using tavro::test::OpenPdfBytes;
 using tavro::test::PagedDocBuilder;
 using tavro::test::RunTool;
@@ -300,9 +300,9 @@ TEST(WaveMaker, HeaderSizesAndPadding) {
     EXPECT_TRUE(MakeWave("/R 8000 /B 24", "ab").bytes.empty());
 }
 
-TEST(WaveMaker, SamplesInWaveFormAsSoxReadsThem) {
+TEST(WaveMakerReference, SamplesInWaveFormAsSoxReadsThem) {
+    REQUIRE_TOOL("sox", "soxi");
     TempDir dir;
-    const bool haveSox = HaveTool("sox") && HaveTool("soxi");
     struct Case {
         const char *entries;
         std::string data;
@@ -339,7 +339,6 @@ TEST(WaveMaker, SamplesInWaveFormAsSoxReadsThem) {
         ASSERT_GE(w.bytes.size(), 58u);
         EXPECT_EQ(w.bytes.substr(58, c.wave.size()), c.wave);
         EXPECT_EQ(w.u16(22), uint32_t(c.channels));
-        if (!haveSox) continue;
         const std::string path = dir.writeFile("s" + std::to_string(n++) + ".wav", w.bytes);
         std::string out;
         ASSERT_EQ(RunTool(CommandLine({"soxi", "-c", path}) + " 2>&1", &out), 0) << out;
@@ -360,7 +359,6 @@ TEST(WaveMaker, SamplesInWaveFormAsSoxReadsThem) {
             EXPECT_EQ(got, c.sox16);
         }
     }
-    if (!haveSox) GTEST_SKIP() << "sox is not installed";
 }
 
 }  // namespace

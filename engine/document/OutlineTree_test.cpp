@@ -16,6 +16,7 @@
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::test::EngineMessages;
@@ -218,10 +219,10 @@ int CountEntries(PtrList *list, int depth) {
 }
 
 // Outlines of real files: as many entries as mutool lists.
-TEST(OutlineTree, RealFilesAgreeWithMutool) {
+TEST(OutlineTreeCorpusReference, RealFilesAgreeWithMutool) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
-    if (!tavro::test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     int withOutline = 0;
     for (const std::string &path : files) {
         // Only files that name an outline (in the clear) are worth asking.

@@ -16,6 +16,7 @@
 #include "support/Corpus.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TestPendingEdits.h"
 
 namespace {
@@ -305,11 +306,11 @@ TEST(PageAnnotationList, DirectDictionariesBecomeWriterObjects) {
 }
 
 // Real files: every page's list holds the subtypes mutool lists, in order.
-TEST(PageAnnotationList, CorpusSubtypesMatchMutool) {
+TEST(PageAnnotationListCorpusReference, CorpusSubtypesMatchMutool) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     namespace fs = std::filesystem;
     const fs::path corpus = tavro::test::CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!tavro::test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     const char *files[] = {
         "py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
         "py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf",

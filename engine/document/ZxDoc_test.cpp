@@ -12,6 +12,7 @@
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using tavro::test::TextOf;
@@ -135,9 +136,9 @@ TEST(ZxDoc, MalformedInput) {
     ASSERT_NE(d, nullptr);
 }
 
-TEST(ZxDoc, MetadataPacketsOfRealFiles) {
+TEST(ZxDocCorpus, MetadataPacketsOfRealFiles) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     int packets = 0;
     for (const std::string &path : files) {
         SCOPED_TRACE(path);

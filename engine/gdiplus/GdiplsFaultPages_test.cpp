@@ -4,17 +4,18 @@
 
 #include "support/FaultPageCheck.h"
 #include "support/GdiplsPageRender.h"
+#include "support/Require.h"
 
 using namespace tavro::test;
 
 namespace {
-class GdiplsFaultPages : public FaultPagesTest {};
+class GdiplsFaultPagesReference : public FaultPagesTest {};
 }  // namespace
 
 // Glyph bitmaps are placed at whole pixels (the reference places them at
 // fractions): text edges move by up to a pixel, mean up to 3.7.
-TEST_F(GdiplsFaultPages, MatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST_F(GdiplsFaultPagesReference, MatchReference) {
+    REQUIRE_TOOL("mutool", "gs", "opj_compress");
     constexpr double kWholePixelGlyphs = 1.8;
     ExpectFaultPagesMatchReference([](EngineDocument *d, int dpi) { return RenderPageGdiplus(d, 1, dpi); },
                                    "gdiplus-fault-", kWholePixelGlyphs, true);

@@ -18,6 +18,7 @@
 #include "support/GdiplsPageRender.h"
 #include "support/ImageFixtures.h"
 #include "support/MutoolRender.h"
+#include "support/Require.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -36,7 +37,8 @@ RgbImage Draw(EngineDocument *doc, GdiplsOutputDev *dev, int dpi) {
 
 // Every image XObject page, drawn again by the same device (another
 // resolution, then the first), converts nothing the second and third time.
-TEST(GdiplsImageConvertPages, ImagePagesConvertOnce) {
+TEST(GdiplsImageConvertPagesReference, ImagePagesConvertOnce) {
+    REQUIRE_TOOL("opj_compress", "tiffcp");
     TempDir dir;
     int converted = 0;
     for (const XObjectCase &c : XObjectCases(dir)) {
@@ -77,8 +79,8 @@ TEST(GdiplsImageConvertPages, AnotherDocumentHasOtherImages) {
 
 // 2400 x 2400 RGB samples (17 MB) become 2 x 2 tiles, drawn in their
 // places.
-TEST(GdiplsImageConvertPages, TiledImageMatchesReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsImageConvertPagesReference, TiledImageMatchesReference) {
+    REQUIRE_TOOL("mutool");
     constexpr int kSide = 2400;
     const std::vector<unsigned char> pic = Picture(kSide, kSide, 3);
     const std::string data = Deflate(std::string(pic.begin(), pic.end()));
@@ -113,10 +115,10 @@ TEST(GdiplsImageConvertPages, TiledImageMatchesReference) {
 
 // The image pages of real files, twice through one device: within the
 // reference's tolerance, and nothing converted the second time.
-TEST(GdiplsImageConvertPages, CorpusImagePagesMatchReference) {
+TEST(GdiplsImageConvertPagesCorpusReference, CorpusImagePagesMatchReference) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     // As for the raster device, plus the drawing layer's own reduction
     // filter.
     constexpr double kFilterSlack = 2;

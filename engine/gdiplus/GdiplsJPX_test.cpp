@@ -10,6 +10,7 @@
 #include "gdiplus/GdiplsImageCache.h"
 #include "support/EngineMessages.h"
 #include "support/JPXTestEncoder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -32,8 +33,8 @@ uint32_t Gray(int v) { return 0xFF000000u | uint32_t(v) * 0x010101u; }
 }  // namespace
 
 // Sample 0 of every case is the least value, sample 1 the largest.
-TEST(GdiplsJPX, SamplesBecomeBytes) {
-    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+TEST(GdiplsJPXReference, SamplesBecomeBytes) {
+    REQUIRE_TOOL("opj_compress");
     const struct {
         JpxCase c;
         plat::PixelFormat format;
@@ -82,8 +83,8 @@ TEST(GdiplsJPX, SubsampledComponentsAreUpsampled) {
 // Converted only when it fits one bitmap by the dictionary's size (2896 x
 // 2896 gray does, 2897 x 2897 does not); damaged data gives nothing and
 // says nothing.
-TEST(GdiplsJPX, ConvertsWhatFitsOneBitmap) {
-    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+TEST(GdiplsJPXReference, ConvertsWhatFitsOneBitmap) {
+    REQUIRE_TOOL("opj_compress");
     const JpxCase c{"gray", 4, 4, 1, 8, false, {}, {}};
     const std::string data = Encode(c, MakeSamples(c, 1), "j2k");
     ASSERT_FALSE(data.empty());

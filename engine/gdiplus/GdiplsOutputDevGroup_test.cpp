@@ -16,13 +16,14 @@
 #include "support/ImageCompare.h"
 #include "support/MutoolRender.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
 using namespace tavro::test;
 
-TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevGroupReference, GroupPagesMatchReference) {
+    REQUIRE_TOOL("mutool", "gs");
     const std::string background = "0 0.6 0 rg 0 0 100 100 re f 1 1 0 rg 100 0 100 100 re f ";
     // Two overlapping Multiply squares in a group of the given kind.
     const std::string squares = "/M gs 1 0 0 rg 20 20 100 60 re f 0 0 1 rg 80 30 100 60 re f";
@@ -101,7 +102,6 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
     };
     TempDir dir;
     for (const auto &c : cases) {
-        if (c.ghostscript && !HaveTool("gs")) continue;
         const std::string bytes = PageDocument(c.content, 200, 100, c.resources, c.objects);
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
         auto doc = OpenPdfFile(dir, bytes, "page.pdf");
@@ -181,7 +181,8 @@ TEST(GdiplsOutputDevGroup, GroupBitmapsCoverTheirBoxOnTheCanvas) {
 // a backdrop of four colours, and a tiling pattern's cells are blended
 // one by one: against the reference on an own bitmap, and alike on a lent
 // target whose pixels are read back.
-TEST(GdiplsOutputDevGroup, BlendModesMatchReference) {
+TEST(GdiplsOutputDevGroupReference, BlendModesMatchReference) {
+    REQUIRE_TOOL("mutool");
     std::string content = "0 0.6 0 rg 0 0 100 200 re f 1 1 0 rg 100 0 100 200 re f "
                           "0.2 0.3 0.9 rg 0 80 200 40 re f 0.9 0.9 0.9 rg 0 160 200 40 re f ";
     std::string states;
@@ -208,7 +209,6 @@ TEST(GdiplsOutputDevGroup, BlendModesMatchReference) {
     const ImageDifference same = CompareImages(own, lent, 2);
     EXPECT_TRUE(same.sameSize);
     EXPECT_LE(same.max, 2);
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     const std::string path = dir.writeFile("blend.pdf", bytes);
     for (int dpi : {72, 150}) {
         RgbImage theirs;

@@ -20,6 +20,7 @@
 #include "support/ImageFixtures.h"
 #include "support/MutoolRender.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -156,8 +157,8 @@ TEST(GdiplsOutputDevImageDraw, MaskedImagesComposedWithTheCachedMask) {
 // reference exactly; placed a third of a pixel off, as the images pages
 // have it, the reference blurs every dot while the device draws into whole
 // pixels (mean 34), so those pages are compared here on whole pixels.
-TEST(GdiplsOutputDevImageDraw, BilevelImagesOnWholePixelsMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevImageDrawReference, BilevelImagesOnWholePixelsMatchReference) {
+    REQUIRE_TOOL("mutool", "opj_compress", "tiffcp");
     TempDir dir;
     // 4.32 and 39.2 points land on pixels 9 and 35 at 150 dpi.
     const std::string aligned = "q 192 0 0 144 4.32 39.2 cm /Im5 Do Q";
@@ -183,8 +184,8 @@ TEST(GdiplsOutputDevImageDraw, BilevelImagesOnWholePixelsMatchReference) {
 
 // Images under every blend mode over a two-coloured page, blended against
 // the page bitmap.
-TEST(GdiplsOutputDevImageDraw, BlendedImagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevImageDrawReference, BlendedImagesMatchReference) {
+    REQUIRE_TOOL("mutool");
     const char *modes[] = {"Multiply",   "Screen",    "Overlay",    "Darken",    "Lighten",
                            "ColorDodge", "ColorBurn", "HardLight",  "SoftLight", "Difference",
                            "Exclusion",  "Hue",       "Saturation", "Color",     "Luminosity"};
@@ -262,8 +263,8 @@ TEST(GdiplsOutputDevImageDraw, HugeImagesAreDrawnWithinBounds) {
 
 // A checkerboard of samples enlarged up to twice is smoothed as the
 // reference smooths it; beyond that its sample edges stay sharp.
-TEST(GdiplsOutputDevImageDraw, EnlargedImagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevImageDrawReference, EnlargedImagesMatchReference) {
+    REQUIRE_TOOL("mutool");
     std::string checker;
     constexpr int kSamples = 60;
     for (int i = 0; i < kSamples * kSamples; ++i) checker += char((i % kSamples + i / kSamples) % 2 ? 0xff : 0);
@@ -317,8 +318,8 @@ TEST(GdiplsOutputDevImageDraw, TiledMasksPaintTheirSetHalf) {
 // Colour keys drop the samples in their ranges whichever way the Decode
 // array turns the colours: red, green and blue ranges in their own
 // channels, and an inverted gray range.
-TEST(GdiplsOutputDevImageDraw, ColourKeysMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevImageDrawReference, ColourKeysMatchReference) {
+    REQUIRE_TOOL("mutool");
     const int W = 400, H = 300;
     const auto rgb = Picture(W, H, 3);
     std::string gray;

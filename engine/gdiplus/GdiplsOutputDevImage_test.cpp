@@ -16,6 +16,7 @@
 #include "support/MutoolRender.h"
 #include "support/PageRender.h"
 #include "support/ReferencePages.h"
+#include "support/Require.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -30,8 +31,8 @@ constexpr double kReductionOutliers = 0.10;
 
 // Images are sampled by the drawing layer's filter (the reference's
 // differs), so the limits are the raster device's plus one.
-TEST(GdiplsOutputDevImage, InlineImagePagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevImageReference, InlineImagePagesMatchReference) {
+    REQUIRE_TOOL("mutool");
     ImageTolerance t = ImageToleranceForPages();
     t.meanLimit += 1;
     ExpectPagesMatchReference(
@@ -48,8 +49,8 @@ TEST(GdiplsOutputDevImage, InlineImagePagesMatchReference) {
 // parallelograms) and the reference at a third of a pixel, blurring every
 // dot (mean 34); they are compared on whole pixels in
 // GdiplsOutputDevImageDraw.BilevelImagesOnWholePixelsMatchReference.
-TEST(GdiplsOutputDevImage, ImageXObjectPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevImageReference, ImageXObjectPagesMatchReference) {
+    REQUIRE_TOOL("mutool", "opj_compress", "tiffcp");
     TempDir dir;
     const std::set<std::string> placedOffPixels = {"jbig2", "ccitt-g4"};
     for (const XObjectCase &c : XObjectCases(dir)) {
@@ -133,10 +134,10 @@ TEST(GdiplsOutputDevImage, ImageParallelogramCorners) {
 
 // The software mask route: the inline mask pages match the reference as
 // the drawing layer's route does, and the mapping helper's ends.
-TEST(GdiplsOutputDevImage, SoftwareMasksMatchReference) {
+TEST(GdiplsOutputDevImageReference, SoftwareMasksMatchReference) {
+    REQUIRE_TOOL("mutool");
     EXPECT_EQ(tavro::NearestIndexMap(4, 2), (std::vector<int>{0, 1, 1, 1}));
     EXPECT_EQ(tavro::NearestIndexMap(3, 10), (std::vector<int>{0, 3, 9}));
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
     for (const PageCase &c : InlineImageCases()) {
         if (std::string(c.name).rfind("mask", 0) != 0) continue;

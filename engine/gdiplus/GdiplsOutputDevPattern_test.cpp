@@ -21,6 +21,7 @@
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 #include "support/ShadingPages.h"
 #include "support/TempDir.h"
 
@@ -182,8 +183,8 @@ TEST(GdiplsPattern, RegionModesRecordInsteadOfDrawing) {
 // through the cell bitmaps. The limits are the raster device's, widened a
 // little (mean + 0.5, outliers + 10 %): the layer's aliased piece edges and
 // whole-pixel cell positions snap a few more edge pixels the other way.
-TEST(GdiplsPattern, ShadingAndPatternPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsPatternReference, ShadingAndPatternPagesMatchReference) {
+    REQUIRE_TOOL("mutool");
     EngineConfig config(nullptr);
     config.addSystemFontDirs(nullptr);
     SetEngineConfig(&config);
@@ -198,10 +199,10 @@ TEST(GdiplsPattern, ShadingAndPatternPagesMatchReference) {
 // are mostly text, and a reader sees no fault in glyphs half a pixel off. A
 // lost or wrongly coloured shading still lifts the mean or the outliers
 // past these limits.
-TEST(GdiplsPattern, CorpusShadingPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsPatternCorpusReference, CorpusShadingPagesMatchReference) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (CorpusPdfFiles().empty()) GTEST_SKIP() << "no corpus at " << corpus;
     const char *file = "py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf";
     ImageTolerance t;
     constexpr double kRasterPageMean = 4;

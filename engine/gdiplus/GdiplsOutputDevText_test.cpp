@@ -16,6 +16,7 @@
 #include "support/MutoolRender.h"
 #include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 #include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 #include "support/TextFixtures.h"
@@ -57,8 +58,10 @@ protected:
 // fractions), which moves glyph edges by up to a pixel at 72 dpi: mean up
 // to 3.0 there. Pattern-filled text takes its colours from the
 // interpreter's shading subdivision (mean 2.6, no outliers).
-TEST_F(GdiplsText, TextPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+using GdiplsTextReference = GdiplsText;
+
+TEST_F(GdiplsTextReference, TextPagesMatchReference) {
+    REQUIRE_TOOL("mutool");
     if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
     ImageTolerance tolerance = TextTolerance();
     tolerance.meanLimit = kWholePixelMeanLimit;
@@ -70,8 +73,8 @@ TEST_F(GdiplsText, TextPagesMatchReference) {
 // Glyphs (small bitmaps, large outlines, emboldened fill-and-stroke) and
 // strokes blend with the page under a blend mode; in a knockout group,
 // half-transparent glyphs hide what they cover of the text before them.
-TEST_F(GdiplsText, GlyphsAndStrokesBlendAndKnockOut) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST_F(GdiplsTextReference, GlyphsAndStrokesBlendAndKnockOut) {
+    REQUIRE_TOOL("mutool");
     const std::string background = "0 0.6 0 rg 0 0 100 100 re f 1 1 0 rg 100 0 100 100 re f "
                                    "0.2 0.3 0.9 rg 0 40 200 20 re f ";
     const std::string blended = "/M gs 0.9 0.2 0.6 rg BT /F1 18 Tf 6 70 Td (Multiplied text) Tj ET "

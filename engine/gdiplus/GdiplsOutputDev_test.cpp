@@ -24,6 +24,7 @@
 #include "support/PageRender.h"
 #include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -331,8 +332,8 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 // drawing layer keeps premultiplied, so mask bands move by a level or two
 // (mean 0.5, against Ghostscript with a transfer function 0.8; without the
 // masks' backdrop colours 1.1 and 2.0).
-TEST(GdiplsOutputDev, VectorPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(GdiplsOutputDevReference, VectorPagesMatchReference) {
+    REQUIRE_TOOL("mutool", "gs");
     const auto tolerance = [](const RenderFixture &c, int) {
         const bool dotted = std::string(c.name) == "dashes";
         const bool masked = std::string(c.name).rfind("softmask", 0) == 0;
@@ -349,9 +350,9 @@ TEST(GdiplsOutputDev, VectorPagesMatchReference) {
 
 // The first pages of the real files draw through the device into bitmaps
 // of the raster device's size.
-TEST(GdiplsOutputDev, PagesOfRealFiles) {
+TEST(GdiplsOutputDevCorpus, PagesOfRealFiles) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
     constexpr int kPagesPerFile = 2;
     int pages = 0;
     for (const std::string &path : files) {

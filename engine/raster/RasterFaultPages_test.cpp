@@ -4,14 +4,15 @@
 
 #include "support/FaultPageCheck.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 
 using namespace tavro::test;
 
 namespace {
-class RasterFaultPages : public FaultPagesTest {};
+class RasterFaultPagesReference : public FaultPagesTest {};
 }  // namespace
 
-TEST_F(RasterFaultPages, MatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST_F(RasterFaultPagesReference, MatchReference) {
+    REQUIRE_TOOL("mutool", "gs", "opj_compress");
     ExpectFaultPagesMatchReference([](EngineDocument *d, int dpi) { return RenderPageRgb(d, 1, dpi); }, "fault-");
 }

@@ -21,6 +21,7 @@
 #include "support/Fixtures.h"
 #include "support/MutoolRender.h"
 #include "support/RasterTestSupport.h"
+#include "support/Require.h"
 
 using namespace tavro;
 
@@ -367,8 +368,8 @@ TEST(RasterFill, VisibilityPretests) {
 // Fills and strokes of a small page, drawn here and by mutool at 72 dpi:
 // the anti-aliased edges differ (our coverage curve is not linear), the
 // rest must agree.
-TEST(RasterFill, MatchesReferenceRenderer) {
-    if (!test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(RasterFillReference, MatchesReferenceRenderer) {
+    REQUIRE_TOOL("mutool");
     constexpr int kW = 120, kH = 100;
     const std::string content =
         "0 g 60 60 m 60 69.94 48.81 78 35 78 c 21.19 78 10 69.94 10 60 c 10 50.06 21.19 42 35 42 c "

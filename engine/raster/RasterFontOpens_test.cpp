@@ -11,6 +11,7 @@
 #include "support/FaultPageCheck.h"
 #include "support/PageRender.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 
 using namespace tavro::test;
 
@@ -41,7 +42,10 @@ std::string FaultPagePdf(const std::string &name) {
 
 }  // namespace
 
-TEST_F(RasterFontOpens, OneNonEmbeddedTrueTypeFontOpensAHandfulOfFiles) {
+using RasterFontOpensReference = RasterFontOpens;
+
+TEST_F(RasterFontOpensReference, OneNonEmbeddedTrueTypeFontOpensAHandfulOfFiles) {
+    REQUIRE_TOOL("opj_compress");
     const std::string simple = PageDocument(
         "BT /F1 24 Tf 10 40 Td (Hello) Tj ET", 200, 100, "/Font << /F1 5 0 R >>",
         {"<< /Type /Font /Subtype /TrueType /BaseFont /Verdana /Encoding /WinAnsiEncoding /FontDescriptor << "
@@ -54,7 +58,8 @@ TEST_F(RasterFontOpens, OneNonEmbeddedTrueTypeFontOpensAHandfulOfFiles) {
 // A Japanese font through a CMap: the collection's candidates are tested
 // from the configuration's character sets, and only the face chosen is
 // opened for its class (serif, fixed pitch).
-TEST_F(RasterFontOpens, ACollectionFontOpensOnlyTheFacesItChooses) {
+TEST_F(RasterFontOpensReference, ACollectionFontOpensOnlyTheFacesItChooses) {
+    REQUIRE_TOOL("opj_compress");
     EXPECT_LE(opensToDraw(FaultPagePdf("cid-h-cmap")), kHandful);
 }
 

@@ -35,6 +35,7 @@
 #include "support/PdfBuilder.h"
 #include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -43,8 +44,8 @@ using namespace tavro::test::jbig2;
 
 namespace {
 
-TEST(RasterOutputDevImage, InlineImagePagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(RasterOutputDevImageReference, InlineImagePagesMatchReference) {
+    REQUIRE_TOOL("mutool");
     // Mask samples are spread over whole pixels from the floored origin, so
     // hard mask edges land up to a pixel before the reference's (the
     // 16 x 16 stripes at 150 dpi differ by 2.3).
@@ -255,8 +256,8 @@ TEST(RasterOutputDevImage, SoftMaskOfAnotherSizeAndMaskFromImageMask) {
 
 namespace {
 
-TEST(RasterOutputDevImage, JPXIsDecodedAtAReducedResolutionForSmallDisplays) {
-    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+TEST(RasterOutputDevImageReference, JPXIsDecodedAtAReducedResolutionForSmallDisplays) {
+    REQUIRE_TOOL("opj_compress");
     TempDir dir;
     const std::string j2k = MakeJ2K(dir, 256, 192);
     ASSERT_FALSE(j2k.empty());
@@ -375,8 +376,8 @@ RgbImage RenderWithCache(EngineDocument *doc, int dpi, RasterImageCache *cache) 
     return ToRgbImage(*device.takeBitmap());
 }
 
-TEST(RasterOutputDevImage, ImageXObjectPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(RasterOutputDevImageReference, ImageXObjectPagesMatchReference) {
+    REQUIRE_TOOL("mutool", "opj_compress", "tiffcp");
     TempDir dir;
     for (const XObjectCase &c : XObjectCases(dir)) {
         const std::string bytes = XObjectPage(c.content, c.streams, c.resources);
@@ -408,10 +409,10 @@ namespace {
 
 // Image pages of the real files: drawn twice through a cache (the second
 // time from it) and compared with mutool.
-TEST(RasterOutputDevImage, ImagePagesOfRealFiles) {
+TEST(RasterOutputDevImageCorpusReference, ImagePagesOfRealFiles) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     for (const CorpusImagePage &f : CorpusImagePages()) {
         const std::string path = corpus + "/" + f.file;
         EngineMessages quiet;
@@ -545,10 +546,10 @@ namespace {
 // Ghostscript rewrites the CCITT page of the ImageMagick files as an inline
 // image under its 0.1 scale; at 300 dpi each sample is one pixel, so our
 // page and mutool's are the same pixels (they were a row apart).
-TEST(RasterOutputDevImage, GhostscriptRewrittenImagePageIsPixelExact) {
+TEST(RasterOutputDevImageCorpusReference, GhostscriptRewrittenImagePageIsPixelExact) {
+    REQUIRE_TOOL("mutool", "gs");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("mutool") || !HaveTool("gs")) GTEST_SKIP() << "mutool or Ghostscript not installed";
     TempDir dir;
     const std::string out = dir.path() + "/rewritten.pdf";
     std::string log;

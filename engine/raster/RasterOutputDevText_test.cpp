@@ -33,6 +33,7 @@
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/ReferencePages.h"
+#include "support/Require.h"
 #include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 #include "support/TextFixtures.h"
@@ -53,8 +54,10 @@ class RasterText : public SystemFontsTest {};
 
 }  // namespace
 
-TEST_F(RasterText, TextPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+using RasterTextReference = RasterText;
+
+TEST_F(RasterTextReference, TextPagesMatchReference) {
+    REQUIRE_TOOL("mutool");
     if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
     ExpectPagesMatchReference(
         TextPages(), {72, 144}, [](EngineDocument *d, int dpi) { return RenderPageRgb(d, 1, dpi); }, TextTolerance(),
@@ -320,8 +323,8 @@ std::string Type1Lengths(const std::string &t1) {
 
 // Each kind of embedded program draws as the reference draws it. The small
 // CJK and Korean programs are cut from the installed fonts by pyftsubset.
-TEST_F(RasterText, EmbeddedProgramsMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST_F(RasterTextReference, EmbeddedProgramsMatchReference) {
+    REQUIRE_TOOL("mutool", "pyftsubset");
     const char *otf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
     const char *t1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
     if (access(otf, R_OK) != 0 || access(t1, R_OK) != 0) GTEST_SKIP() << "fonts-urw-base35 not installed";
@@ -333,7 +336,7 @@ TEST_F(RasterText, EmbeddedProgramsMatchReference) {
     cases.push_back({"type1", EmbeddedSimplePage("/FontFile", Type1Lengths(t1Bytes), t1Bytes)});
     const char *cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     const char *korean = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
-    if (HaveTool("pyftsubset") && access(cjk, R_OK) == 0 && access(korean, R_OK) == 0) {
+    if (access(cjk, R_OK) == 0 && access(korean, R_OK) == 0) {
         const std::u32string cjkText = U"中文字体", koreanText = U"한국어 글꼴";
         const std::string cjkSub = dir.file("cjk.otf"), koreanSub = dir.file("ko.ttf");
         std::string out;

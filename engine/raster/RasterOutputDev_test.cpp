@@ -30,6 +30,7 @@
 #include "support/PdfBuilder.h"
 #include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -53,8 +54,8 @@ ImageTolerance VectorTolerance() {
     return t;
 }
 
-TEST(RasterOutputDev, VectorPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(RasterOutputDevReference, VectorPagesMatchReference) {
+    REQUIRE_TOOL("mutool", "gs");
     const auto tolerance = [](const RenderFixture &c, int) {
         ImageTolerance t = VectorTolerance();
         // Ghostscript's anti-aliasing places more edge pixels elsewhere.
@@ -565,9 +566,10 @@ TEST(RasterOutputDev, TilingCellsAFewPixelsApartAndAbort) {
 
 // Pages of real files: every one renders; sizes that differ from mutool's
 // (a fault of the page model, or of mutool) are listed.
-TEST(RasterOutputDev, PagesOfRealFiles) {
+TEST(RasterOutputDevCorpusReference, PagesOfRealFiles) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     constexpr int kPagesPerFile = 3;
     constexpr int kDpi = 36;
     int pages = 0, compared = 0;
@@ -584,7 +586,7 @@ TEST(RasterOutputDev, PagesOfRealFiles) {
             ++pages;
             RgbImage theirs;
             std::string error;
-            if (!HaveTool("mutool") || !MutoolRenderRgb(path, n, kDpi, &theirs, &error)) continue;
+            if (!MutoolRenderRgb(path, n, kDpi, &theirs, &error)) continue;
             const ImageDifference d = CompareImages(ours, theirs, 64);
             if (!d.sameSize)
                 std::printf("size differs: %s page %d: %dx%d, mutool %dx%d\n", path.c_str(), n, ours.width, ours.height,

@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 #include "support/ShadingPages.h"
 #include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
@@ -27,8 +28,10 @@ using RasterShadingPages = tavro::test::SystemFontsTest;
 
 }  // namespace
 
-TEST_F(RasterShadingPages, ShadingsAndPatternsMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+using RasterShadingPagesReference = RasterShadingPages;
+
+TEST_F(RasterShadingPagesReference, ShadingsAndPatternsMatchReference) {
+    REQUIRE_TOOL("mutool");
     ExpectShadingPagesMatchReference([](EngineDocument *document, int dpi) { return RenderPageRgb(document, 1, dpi); },
                                      "");
 }
@@ -36,10 +39,12 @@ TEST_F(RasterShadingPages, ShadingsAndPatternsMatchReference) {
 // Pages of the corpus with shadings and patterns: the drawing around them
 // (text, strokes) differs a little more, so the limits are those of whole
 // pages.
-TEST_F(RasterShadingPages, CorpusShadingPagesMatchReference) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+using RasterShadingPagesCorpusReference = RasterShadingPages;
+
+TEST_F(RasterShadingPagesCorpusReference, CorpusShadingPagesMatchReference) {
+    REQUIRE_TOOL("mutool");
+    REQUIRE_CORPUS();
     const std::string corpus = CorpusFolder();
-    if (CorpusPdfFiles().empty()) GTEST_SKIP() << "no corpus at " << corpus;
     struct Page {
         const char *file;
         int page;

@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/MutoolRender.h"
 #include "support/RasterTestSupport.h"
+#include "support/Require.h"
 
 using namespace tavro;
 
@@ -351,8 +352,8 @@ TEST(RasterStencil, ClippedDrawingMatchesTheUnclippedOne) {
 // quarter: the same pixels. (The sizes divide evenly: where they do not, the
 // longer runs of a grown mask fall where our step accumulator overflows,
 // which need not be where mutool puts them.)
-TEST(RasterStencil, MatchesReferenceRenderer) {
-    if (!test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+TEST(RasterStencilReference, MatchesReferenceRenderer) {
+    REQUIRE_TOOL("mutool");
     constexpr int kW = 120, kH = 100;
     const uint8_t bits[6] = {0xF0, 0x99, 0x55, 0x3C, 0xC3, 0x81};  // 0 paints (Decode [0 1])
     const std::string image =

@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "support/QuizFixtures.h"
 #include "support/QuizTestBook.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -27,16 +28,15 @@ std::string ReadBack(const std::string &path) {
     return bytes;
 }
 
-TEST(QuizTool, GradesAndResetsAQuiz) {
+TEST(QuizToolReference, GradesAndResetsAQuiz) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string pdf = dir.writeFile("quiz.pdf", MakeQuizFixture());
     const std::string graded = dir.file("graded.pdf"), reset = dir.file("reset.pdf");
     std::string out;
     ASSERT_EQ(Tool({pdf, "-o", graded, "--grade", "TAVROTEST_q"}, &out), 0) << out;
     EXPECT_EQ(out, "1.5/8  (3/8)\n");
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", graded}) + " >/dev/null 2>&1", &out), 0) << out;
-    }
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", graded}) + " >/dev/null 2>&1", &out), 0) << out;
     QuizTestBook copy(ReadBack(graded));
     EXPECT_EQ(copy.value("TAVROTEST_q.SCORE"), "1.5/8  (3/8)");
 

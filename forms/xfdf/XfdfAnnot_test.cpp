@@ -17,6 +17,7 @@
 #include "base/Utf16.h"
 #include "support/AnnotEditFixture.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "xfdf/XfdfData.h"
 
 using namespace tavro::test;
@@ -89,7 +90,8 @@ std::string Draw(const TempDir &dir, const std::string &pdf, const std::string &
 
 }  // namespace
 
-TEST(XfdfAnnot, NineKindsTravelToACleanCopy) {
+TEST(XfdfAnnotReference, NineKindsTravelToACleanCopy) {
+    REQUIRE_TOOL("xmllint", "mutool");
     EditorFixture source({"[]"}, {});
     ASSERT_TRUE(source.session);
     MakeNineKinds(source.editor);
@@ -99,25 +101,23 @@ TEST(XfdfAnnot, NineKindsTravelToACleanCopy) {
     const std::string xfdf = source.dir.file("annots.xfdf");
     ASSERT_EQ(out.Save(plat::Utf8ToUtf16(xfdf), true, false), 1);
 
-    if (HaveTool("xmllint")) {
-        std::string log;
-        EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xfdf}) + " 2>&1", &log), 0) << log;
-        const std::string a = "/*[local-name()='xfdf']/*[local-name()='annots']/*";
-        for (const std::string &expr :
-             {a + "[local-name()='highlight' and @page='0' and @name and @coords and @color='#FFFF00' and @intent]",
-              a + "[local-name()='highlight']/*[local-name()='contents-richtext']/*[local-name()='body']//"
-                  "*[local-name()='b']",
-              a + "[local-name()='underline']", a + "[local-name()='strikeout']",
-              a + "[local-name()='square' and @dashes='4.00,2.00' and @style='dash' and @interior-color and "
-                  "@width='2.000']",
-              a + "[local-name()='circle' and @opacity='0.750']", a + "[local-name()='line' and @start and @end]",
-              a + "[local-name()='ink']/*[local-name()='inklist']/*[local-name()='gesture'][2]",
-              a + "[local-name()='freetext']/*[local-name()='defaultappearance']",
-              a + "[local-name()='text' and @title and @subject='nsubj' and @flags]/*[local-name()='contents']"}) {
-            std::string found;
-            RunTool(CommandLine({"xmllint", "--xpath", "count(" + expr + ")", xfdf}) + " 2>/dev/null", &found);
-            EXPECT_EQ(std::atoi(found.c_str()), 1) << expr;
-        }
+    std::string log;
+    EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xfdf}) + " 2>&1", &log), 0) << log;
+    const std::string annots = "/*[local-name()='xfdf']/*[local-name()='annots']/*";
+    for (const std::string &expr :
+         {annots + "[local-name()='highlight' and @page='0' and @name and @coords and @color='#FFFF00' and @intent]",
+          annots + "[local-name()='highlight']/*[local-name()='contents-richtext']/*[local-name()='body']//"
+                   "*[local-name()='b']",
+          annots + "[local-name()='underline']", annots + "[local-name()='strikeout']",
+          annots + "[local-name()='square' and @dashes='4.00,2.00' and @style='dash' and @interior-color and "
+                   "@width='2.000']",
+          annots + "[local-name()='circle' and @opacity='0.750']", annots + "[local-name()='line' and @start and @end]",
+          annots + "[local-name()='ink']/*[local-name()='inklist']/*[local-name()='gesture'][2]",
+          annots + "[local-name()='freetext']/*[local-name()='defaultappearance']",
+          annots + "[local-name()='text' and @title and @subject='nsubj' and @flags]/*[local-name()='contents']"}) {
+        std::string found;
+        RunTool(CommandLine({"xmllint", "--xpath", "count(" + expr + ")", xfdf}) + " 2>/dev/null", &found);
+        EXPECT_EQ(std::atoi(found.c_str()), 1) << expr;
     }
 
     EditorFixture target({"[]"}, {});
@@ -153,7 +153,6 @@ TEST(XfdfAnnot, NineKindsTravelToACleanCopy) {
     EXPECT_EQ(after[0]->name, kName);
     EXPECT_NE(after[0]->richContents.find(u"<b>bold</b>"), std::u16string::npos);
 
-    if (!HaveTool("mutool")) return;
     const std::string saved[2] = {source.dir.file("source.pdf"), target.dir.file("target.pdf")};
     ASSERT_GT(source.session->editor->Save(saved[0].c_str(), false), 0);
     ASSERT_GT(target.session->editor->Save(saved[1].c_str(), false), 0);

@@ -13,6 +13,7 @@
 #include "support/Corpus.h"
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "xfdf/XfdfData.h"
 
@@ -28,9 +29,10 @@ bool Near(const double *a, const double *b, int n, double tolerance) {
 
 }  // namespace
 
-TEST(XfdfCorpus, AnnotationsOfEveryFileReadBackAlike) {
+TEST(XfdfCorpusReference, AnnotationsOfEveryFileReadBackAlike) {
+    REQUIRE_TOOL("xmllint");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     TempDir dir;
     int exported = 0;
     for (const std::string &path : files) {
@@ -50,10 +52,8 @@ TEST(XfdfCorpus, AnnotationsOfEveryFileReadBackAlike) {
         ++exported;
         const std::string xfdf = dir.file("out.xfdf");
         ASSERT_EQ(out.Save(plat::Utf8ToUtf16(xfdf), true, false), 1);
-        if (HaveTool("xmllint")) {
-            std::string log;
-            EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xfdf}) + " 2>&1", &log), 0) << log;
-        }
+        std::string log;
+        EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xfdf}) + " 2>&1", &log), 0) << log;
         CXfdfData back;
         ASSERT_EQ(back.Load(plat::Utf8ToUtf16(xfdf)), count);
         for (int i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -89,7 +90,8 @@ TEST(XfdfData, ReadsHandMadeFiles) {
 
 // Dotted names nest; a name and its children keep both; a leading dot stays
 // in one name; a repeated name keeps its first value.
-TEST(XfdfData, WritesNestedFieldsAndReadsThemBack) {
+TEST(XfdfDataReference, WritesNestedFieldsAndReadsThemBack) {
+    REQUIRE_TOOL("xmllint");
     TempDir dir;
     CXfdfData data;
     data.Assign(u"d\u00e9j\u00e0.pdf", u"0A1B", u"");
@@ -109,7 +111,6 @@ TEST(XfdfData, WritesNestedFieldsAndReadsThemBack) {
     EXPECT_EQ(back.href, u"d\u00e9j\u00e0.pdf");
     EXPECT_EQ(back.original, u"0A1B");
 
-    if (!HaveTool("xmllint")) return;
     std::string out;
     EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", path}) + " 2>&1", &out), 0) << out;
     auto count = [&](const std::string &expr) { return Xpath(path, "count(" + expr + ")"); };

@@ -8,6 +8,7 @@
 
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -22,7 +23,8 @@ int Tool(const std::vector<std::string> &args, std::string *out) {
 
 }  // namespace
 
-TEST(XfdfTool, ExportsAndImportsFormValuesAndAnnotations) {
+TEST(XfdfToolReference, ExportsAndImportsFormValuesAndAnnotations) {
+    REQUIRE_TOOL("xmllint", "qpdf");
     TempDir dir;
     const std::string pdf = dir.writeFile("form.pdf", MakeFormFixture());
     const std::string filled = dir.file("filled.pdf");
@@ -30,9 +32,7 @@ TEST(XfdfTool, ExportsAndImportsFormValuesAndAnnotations) {
     ASSERT_EQ(Tool({pdf, "-o", filled, "--set", "name=Zo\xC3\xAB"}, &out), 0) << out;
     const std::string xfdf = dir.file("form.xfdf");
     ASSERT_EQ(Tool({filled, "--export-xfdf", xfdf, "--fields"}, &out), 0) << out;
-    if (HaveTool("xmllint")) {
-        EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xfdf}) + " 2>&1", &out), 0) << out;
-    }
+    EXPECT_EQ(RunTool(CommandLine({"xmllint", "--noout", xfdf}) + " 2>&1", &out), 0) << out;
 
     // A square added by hand beside the exported fields.
     std::string text;
@@ -51,9 +51,7 @@ TEST(XfdfTool, ExportsAndImportsFormValuesAndAnnotations) {
     ASSERT_EQ(Tool({imported, "--list"}, &after), 0);
     EXPECT_EQ(after, before);
     EXPECT_NE(after.find("Zo\xC3\xAB"), std::string::npos);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", imported}) + " >/dev/null 2>&1", &out), 0);
-    }
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", imported}) + " >/dev/null 2>&1", &out), 0);
 
     // The annotation comes out again; nothing is written from a file that
     // is no XFDF.

@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/Encoders.h"
 #include "writer/XBuffer.h"
@@ -58,7 +59,8 @@ bool HasObject(EditSession &s, int num) {
     return !v->isNull() && !v->isNone() && !v->isError();
 }
 
-TEST(PageEditSession, BlankDocumentSavesFreshIdentifiersAndDates) {
+TEST(PageEditSessionReference, BlankDocumentSavesFreshIdentifiersAndDates) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     std::vector<std::string> ids;
     for (int run = 0; run < 2; ++run) {
@@ -142,7 +144,8 @@ std::string LayerDoc() {
                           "/OCProperties << /OCGs [5 0 R] /D << /Order [5 0 R] /OFF [5 0 R] >> >>");
 }
 
-TEST(PageEditSession, HiddenLayerIsFlattenedAway) {
+TEST(PageEditSessionReference, HiddenLayerIsFlattenedAway) {
+    REQUIRE_TOOL("mutool", "qpdf");
     Opened o(LayerDoc());
     ASSERT_TRUE(o.edit);
     CPageEditSession session(o.edit->editor.get());
@@ -158,7 +161,6 @@ TEST(PageEditSession, HiddenLayerIsFlattenedAway) {
     o.edit->xref()->fetch(1, 0, &root);
     EXPECT_FALSE(root->getDict()->hasKey("OCProperties"));
     EXPECT_FALSE(HasObject(*o.edit, 5)) << "the group object is deleted";
-    if (!HaveTool("mutool")) return;
     const std::string out = o.dir.file("flat.pdf");
     ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 1), 0);
     EXPECT_EQ(QpdfProblems(out), "");
@@ -202,8 +204,8 @@ TEST(PageEditSession, StoppedRewriteDeletesNothing) {
     EXPECT_TRUE(HasObject(*o.edit, 8));
 }
 
-TEST(PageEditSession, CompactedSaveDropsForeignPieceInfoAndMergesImages) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST(PageEditSessionReference, CompactedSaveDropsForeignPieceInfoAndMergesImages) {
+    REQUIRE_TOOL("qpdf");
     const std::string image =
         "stream:/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8|Z";
     PdfBuilder b;
@@ -252,8 +254,8 @@ TEST(PageEditSession, CompactedSaveDropsForeignPieceInfoAndMergesImages) {
     EXPECT_EQ(original, now) << "the source file is left alone";
 }
 
-TEST(PageEditSession, ClippedFillsDrawAsBefore) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageEditSessionReference, ClippedFillsDrawAsBefore) {
+    REQUIRE_TOOL("mutool");
     const char *contents[] = {
         "0 0 1 rg 20 20 100 100 re W f 1 0 0 rg 0 0 200 200 re f",
         "0 0 1 rg 20 20 100 100 re 40 40 20 20 re W* f* 1 0 0 rg 0 0 200 200 re f",
@@ -358,7 +360,8 @@ std::vector<std::vector<uint8_t>> ImageRows(EditSession &s, int components, std:
 // clip tests and image redaction on, the samples of the hidden right half
 // (from one column before the clip's edge) take the fill and the rest keep
 // their values.
-TEST(PageEditSession, ClippedImagesLoseTheirHiddenSamples) {
+TEST(PageEditSessionReference, ClippedImagesLoseTheirHiddenSamples) {
+    REQUIRE_TOOL("qpdf");
     const int w = 20, h = 4;
     auto samples = [&](int bytesPerSample, auto f) {
         std::string data;
@@ -437,11 +440,9 @@ TEST(PageEditSession, ClippedImagesLoseTheirHiddenSamples) {
                         EXPECT_NEAR(now, was, c.tolerance) << x << "," << y;
                     }
                 }
-        if (HaveTool("qpdf")) {
-            const std::string out = o.dir.file("redacted.pdf");
-            ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 0), 0);
-            EXPECT_EQ(QpdfProblems(out), "");
-        }
+        const std::string out = o.dir.file("redacted.pdf");
+        ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 0), 0);
+        EXPECT_EQ(QpdfProblems(out), "");
     }
 }
 
@@ -485,12 +486,12 @@ TEST(PageEditSession, UnusedFormFontsLeaveTheDefaultResources) {
     EXPECT_FALSE(HasObject(*o.edit, 6));
 }
 
-class PageEditSessionCorpus : public ::testing::TestWithParam<int> {};
+class PageEditSessionCorpusReference : public ::testing::TestWithParam<int> {};
 
-TEST_P(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
+TEST_P(PageEditSessionCorpusReference, RewrittenPagesDrawAsBefore) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfShard(GetParam());
-    if (files.empty()) GTEST_SKIP() << "no corpus folder";
-    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
     constexpr int kDpi = 24;
     ImageTolerance tolerance;
     tolerance.meanLimit = 1.5;
@@ -539,7 +540,7 @@ TEST_P(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
         }
     }
 }
-INSTANTIATE_TEST_SUITE_P(Shards, PageEditSessionCorpus, ::testing::Range(0, kCorpusShards));
+INSTANTIATE_TEST_SUITE_P(Shards, PageEditSessionCorpusReference, ::testing::Range(0, kCorpusShards));
 
 }  // namespace
 }  // namespace tavro::test

@@ -18,6 +18,7 @@
 #include "support/PageRewriteDoc.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace tavro::test {
@@ -63,8 +64,8 @@ int AnnotCount(EditSession &s, int page) {
     return annots->isArray() ? annots->arrayGetLength() : 0;
 }
 
-TEST(PageRanges, ExportedRangesHoldTheirPagesInOrder) {
-    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+TEST(PageRangesReference, ExportedRangesHoldTheirPagesInOrder) {
+    REQUIRE_TOOL("mutool", "qpdf");
     Opened src(NumberedPages(10));
     ASSERT_TRUE(src.edit);
     struct Case {
@@ -108,8 +109,8 @@ TEST(PageRanges, ExportedRangesHoldTheirPagesInOrder) {
     EXPECT_EQ(src.edit->writer->CountChangedObjects(), 0) << "the source is unchanged";
 }
 
-TEST(PageRanges, InsertedPagesGoBeforeTheFirstOrAfterTheLast) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageRangesReference, InsertedPagesGoBeforeTheFirstOrAfterTheLast) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir files;
     const std::string source = files.writeFile("source.pdf", NumberedPages(3, "Inserted"));
     struct Case {
@@ -138,9 +139,7 @@ TEST(PageRanges, InsertedPagesGoBeforeTheFirstOrAfterTheLast) {
         std::string first;
         RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out, "1"}) + " 2>/dev/null", &first);
         EXPECT_NE(first.find(c.position == 0 ? "Inserted 1" : "Target 1"), std::string::npos) << first;
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(out), "");
-        }
+        EXPECT_EQ(QpdfProblems(out), "");
     }
     Opened dst(NumberedPages(2, "Target"));
     CPageEditSession session(dst.edit->editor.get());
@@ -148,7 +147,8 @@ TEST(PageRanges, InsertedPagesGoBeforeTheFirstOrAfterTheLast) {
     EXPECT_EQ(dst.edit->doc->getPageCount(), 2);
 }
 
-TEST(PageRanges, ABlankPageTakesItsNeighboursShape) {
+TEST(PageRangesReference, ABlankPageTakesItsNeighboursShape) {
+    REQUIRE_TOOL("qpdf");
     PdfBuilder b;
     b.addStreamAt(20, 0, "", "BT /F1 12 Tf 20 20 Td (Wide) Tj ET");
     Opened d(PagesDocument(b, {"/MediaBox [0 0 300 100] /Rotate 90 /Contents 20 0 R"}));
@@ -166,14 +166,13 @@ TEST(PageRanges, ABlankPageTakesItsNeighboursShape) {
         EXPECT_EQ(PageContentBytes(d.edit->doc, p), "") << p;
     }
     EXPECT_NE(PageContentBytes(d.edit->doc, 2).find("(Wide)"), std::string::npos);
-    if (!HaveTool("qpdf")) return;
     const std::string out = d.dir.file("out.pdf");
     ASSERT_EQ(d.edit->editor->Save(out.c_str(), false), 1);
     EXPECT_EQ(QpdfProblems(out), "");
 }
 
-TEST(PageRanges, AnAreaIsExportedCroppedAndAloneUnlessAMarkLiesInIt) {
-    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+TEST(PageRangesReference, AnAreaIsExportedCroppedAndAloneUnlessAMarkLiesInIt) {
+    REQUIRE_TOOL("mutool", "qpdf");
     PdfBuilder b;
     b.addObjectAt(20, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.addObjectAt(21, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 30 90 60] >>");
@@ -210,8 +209,8 @@ TEST(PageRanges, AnAreaIsExportedCroppedAndAloneUnlessAMarkLiesInIt) {
     EXPECT_EQ(d.edit->writer->CountChangedObjects(), 0) << "the source is unchanged";
 }
 
-TEST(PageRanges, OverlappingCropRectanglesClipToTheirUnion) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageRangesReference, OverlappingCropRectanglesClipToTheirUnion) {
+    REQUIRE_TOOL("mutool");
     Opened d(RewriteTestDoc("1 0 0 rg 0 0 200 200 re f"));
     ASSERT_TRUE(d.edit);
     const std::string out = d.dir.file("area.pdf");

@@ -13,6 +13,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace tavro::test {
@@ -84,8 +85,8 @@ std::string RedactionPage() {
                           "/OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >>");
 }
 
-TEST(PageRedaction, RegionsLeaveNothingBehind) {
-    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+TEST(PageRedactionReference, RegionsLeaveNothingBehind) {
+    REQUIRE_TOOL("mutool", "qpdf");
     Redacted r(RedactionPage());
     ASSERT_TRUE(r.edit);
     CPageEditSession session(r.edit->editor.get());
@@ -148,8 +149,8 @@ bool AppliedAndDrawn(Redacted &r, RgbImage *page) {
     return !out.empty() && MutoolRenderRgb(out, 1, 72, page, &error);
 }
 
-TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageRedactionReference, MarkedAreasAreCutOutOfThePage) {
+    REQUIRE_TOOL("mutool");
     // Two quads in one mark; the page is red all over.
     Redacted r(RewriteTestDoc("1 0 0 rg 0 0 200 200 re f", "",
                               {"<< /Type /Annot /Subtype /Redact /Rect [10 10 190 60] "
@@ -170,8 +171,8 @@ TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
 // QuadPoints running round the quad (upper left, upper right, lower
 // right, lower left) are a bow tie in QuadPoints order: the whole quad is
 // cut out all the same.
-TEST(PageRedaction, ABowTieMarkCutsOutItsWholeQuad) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageRedactionReference, ABowTieMarkCutsOutItsWholeQuad) {
+    REQUIRE_TOOL("mutool");
     Redacted r(RewriteTestDoc("1 0 0 rg 0 0 200 200 re f", "",
                               {"<< /Type /Annot /Subtype /Redact /Rect [10 10 110 110] "
                                "/QuadPoints [10 110 110 110 110 10 10 10] >>"},
@@ -210,8 +211,8 @@ std::vector<std::pair<double, double>> PathPoints(const std::string &content) {
 
 // A filled triangle, a stroked line and a stroked curve run across the
 // area: what lies inside it goes, what lies outside is drawn as before.
-TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageRedactionReference, DrawingsCrossingTheAreaAreCutAtIt) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const std::string drawing = "0 0 1 rg 10 10 m 190 10 l 100 190 l h f 1 0 0 RG 4 w 0 100 m 200 100 l S "
                                 "0 0.6 0 RG 2 w 20 150 m 80 40 120 160 180 50 c S 0.5 g 30 30 20 20 re f";
     Redacted r(RewriteTestDoc(drawing));
@@ -228,9 +229,7 @@ TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
     }
     const std::string out = r.save();
     ASSERT_FALSE(out.empty());
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(out), "");
-    }
+    EXPECT_EQ(QpdfProblems(out), "");
     RgbImage before, after;
     DrawBeforeAndAfter(r.path, out, &before, &after);
     // The area and its edge pixels aside.
@@ -241,8 +240,8 @@ TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
 
 // A shading, and a pattern fill running into the area, paint nothing
 // under it once it is redacted without a fill, and as before around it.
-TEST(PageRedaction, ShadingsAndPatternsAreCutAtTheArea) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageRedactionReference, ShadingsAndPatternsAreCutAtTheArea) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const std::string axial = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "
                               "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
     struct Case {
@@ -282,16 +281,14 @@ TEST(PageRedaction, ShadingsAndPatternsAreCutAtTheArea) {
             }
         EXPECT_EQ(paintedInside, 0) << "nothing painted under the area\n" << PageContentBytes(r.edit->doc, 1);
         EXPECT_LE(ChangedOutside(before, after, TBox(60, 60, 140, 140), 2, 32), 20) << "painted as before around it";
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(out), "");
-        }
+        EXPECT_EQ(QpdfProblems(out), "");
     }
 }
 
 // A soft mask whose group draws text under the area is rewritten without
 // it, in a new graphics state; a mask away from the area stays as it is.
-TEST(PageRedaction, SoftMaskGroupsLoseWhatLiesUnderTheArea) {
-    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+TEST(PageRedactionReference, SoftMaskGroupsLoseWhatLiesUnderTheArea) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const std::vector<std::string> objects = {
         "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >> "
         "/Resources << /Font << /F1 4 0 R >> >>|1 g 0 0 200 200 re f 0 g BT /F1 24 Tf 70 95 Td (Hush) Tj ET",
@@ -356,8 +353,8 @@ TEST(PageRedaction, PolygonsBecomeTrianglesOfTheirArea) {
 
 // The structure element behind redacted text loses its replacement texts;
 // the one behind untouched text keeps them.
-TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST(PageRedactionReference, StructureElementsOfRedactedTextLoseTheirTexts) {
+    REQUIRE_TOOL("qpdf");
     Redacted r(RewriteTestDoc("/P << /MCID 0 >> BDC BT /F1 12 Tf 20 110 Td (Covered words) Tj ET EMC "
                               "/P << /MCID 1 >> BDC BT /F1 12 Tf 20 20 Td (Open words) Tj ET EMC",
                               "",
@@ -383,8 +380,8 @@ TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
 
 // Property lists named in the resources lose their replacement texts too:
 // written inline without them, and gone from the resources.
-TEST(PageRedaction, NamedPropertyListsLoseTheirReplacementTexts) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST(PageRedactionReference, NamedPropertyListsLoseTheirReplacementTexts) {
+    REQUIRE_TOOL("qpdf");
     Redacted r(RewriteTestDoc("/Span /P0 BDC BT /F1 12 Tf 20 110 Td (Covered words) Tj ET EMC "
                               "/Figure /P1 BDC BT /F1 12 Tf 20 20 Td (Open words) Tj ET EMC",
                               "/Properties << /P0 << /ActualText (Secret replacement) /Lang (en) >> "
@@ -406,8 +403,8 @@ TEST(PageRedaction, NamedPropertyListsLoseTheirReplacementTexts) {
     EXPECT_NE(qdf.find("Kept alt"), std::string::npos);
 }
 
-TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+TEST(PageRedactionReference, QuadPointsCountsAndRemovedGlyphs) {
+    REQUIRE_TOOL("mutool");
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));
     ASSERT_TRUE(r.edit);
     CPageEditSession session(r.edit->editor.get());
@@ -500,7 +497,8 @@ std::string TwoPagesSharingAnImage(bool inherited) {
 // Page 2 shows the same image: it keeps every sample, whether the pages
 // name it themselves or inherit it (page 1 then takes its resources as its
 // own and page 2 still finds the image where it inherits it).
-TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
+TEST(PageRedactionReference, ASharedImageIsCopiedBeforeItChanges) {
+    REQUIRE_TOOL("qpdf");
     for (bool inherited : {false, true}) {
         Redacted r(TwoPagesSharingAnImage(inherited));
         ASSERT_TRUE(r.edit);
@@ -518,7 +516,6 @@ TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
         EXPECT_EQ(kept[15], 45) << inherited;
         EXPECT_EQ(changed[15], 255) << inherited;
         EXPECT_EQ(changed[2], 32) << inherited;
-        if (!HaveTool("qpdf")) continue;
         const std::string out = r.save();
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(QpdfProblems(out), "") << inherited;

@@ -10,6 +10,7 @@
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PageRewriteDoc.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace tavro::test {
@@ -83,7 +84,8 @@ struct PlacedDoc {
     std::unique_ptr<EditSession> edit;
 };
 
-TEST(PlacedObjects, PlacingTwiceTakesANewName) {
+TEST(PlacedObjectsReference, PlacingTwiceTakesANewName) {
+    REQUIRE_TOOL("qpdf");
     PlacedDoc d;
     ASSERT_TRUE(d.edit);
     CPageEditSession session(d.edit->editor.get());
@@ -97,7 +99,6 @@ TEST(PlacedObjects, PlacingTwiceTakesANewName) {
     EXPECT_EQ(d.edit->editor->GetPageXObject(1, "Plain"), 12) << "the page keeps its own entries";
     EXPECT_EQ(session.PlaceXObject(4, 1, 0, 0, 100, 100), 0) << "a font is no XObject";
     EXPECT_EQ(session.PlaceXObject(12, 2, 0, 0, 100, 100), 0) << "no such page";
-    if (!HaveTool("qpdf")) return;
     const std::string out = d.dir.file("out.pdf");
     ASSERT_EQ(d.edit->editor->Save(out.c_str(), false), 1);
     EXPECT_EQ(QpdfProblems(out), "");

@@ -6,14 +6,21 @@
 #include <algorithm>
 #include <iterator>
 
+#include "support/TestNeeds.h"
+
 namespace tavro::test {
 
-std::string CorpusFolder() {
+std::string FindCorpusFolder() {
     for (const char *rel : {"/../shared/corpus", "/../../shared/corpus"}) {
         const std::string folder = std::string(TAVRO_SOURCE_DIR) + rel;
         if (access(folder.c_str(), F_OK) == 0) return folder;
     }
     return "";
+}
+
+std::string CorpusFolder() {
+    NoteCorpusRead();
+    return FindCorpusFolder();
 }
 
 std::vector<std::string> CorpusPdfFiles() {
@@ -45,7 +52,7 @@ namespace {
 
 // A path's name inside the corpus folder ("safedocs/x.pdf").
 std::string CorpusName(const std::string &path) {
-    const std::string corpus = CorpusFolder() + "/";
+    const std::string corpus = FindCorpusFolder() + "/";
     return path.compare(0, corpus.size(), corpus) == 0 ? path.substr(corpus.size()) : path;
 }
 

@@ -7,8 +7,11 @@
 
 namespace tavro::test {
 
-// The corpus folder, or an empty string when there is none.
+// The corpus folder, or an empty string when there is none. A test that
+// reads it says so first with REQUIRE_CORPUS() (support/Require.h).
 std::string CorpusFolder();
+// The same, for the check itself: not noted as a read.
+std::string FindCorpusFolder();
 // Every PDF of the corpus folders, sorted; empty without a corpus.
 std::vector<std::string> CorpusPdfFiles();
 // A long corpus test runs as kCorpusShards tests (one a shard, so that

@@ -29,14 +29,13 @@ protected:
 // Every fault page at 72 and 150 dpi, within its tolerance (the layer
 // tolerance for the GDI+-layer device, layer true) with the mean limit
 // raised by extraMean (a device that places glyphs at whole pixels); the
-// images of a failure are kept under prefix. The caller skips without
-// mutool.
+// images of a failure are kept under prefix. The caller requires the
+// tools the pages are made and drawn with (mutool, gs, opj_compress).
 inline void ExpectFaultPagesMatchReference(const std::function<RgbImage(EngineDocument *, int dpi)> &render,
                                            const std::string &prefix, double extraMean = 0, bool layer = false) {
     TempDir dir;
     for (const FaultPage &f : FaultPages()) {
         const RenderFixture &page = f.page;
-        if (page.ghostscriptReference && !HaveTool("gs")) continue;
         const std::string path =
             dir.writeFile(std::string(page.name) + ".pdf", f.referencePdf.empty() ? page.pdf : f.referencePdf);
         auto doc = OpenPdfFile(dir, page.pdf, "page.pdf");

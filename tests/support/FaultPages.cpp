@@ -509,33 +509,31 @@ std::vector<FaultPage> FaultPages() {
     // alpha ignored; compared with Ghostscript, as mutool applies the alpha
     // although the image does not ask for it. With SMaskInData 1 the alpha
     // is the image's soft mask.
-    if (HaveTool("opj_compress")) {
-        PngImage png;
-        png.width = 60;
-        png.height = 40;
-        png.channels = 4;
-        for (int y = 0; y < png.height; ++y)
-            for (int x = 0; x < png.width; ++x) {
-                const bool inside = (x - 30) * (x - 30) + (y - 20) * (y - 20) < 15 * 15;
-                png.pixels.insert(png.pixels.end(),
-                                  {uint8_t(x * 4), uint8_t(y * 6), uint8_t(128), uint8_t(inside ? 255 : 0)});
-            }
-        TempDir dir;
-        const std::string in = dir.file("alpha.png"), out = dir.file("alpha.jp2");
-        std::string log, jp2;
-        if (WritePng(in, png) &&
-            RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-n", "3"}) + " 2>&1", &log) == 0 &&
-            ReadFileBytes(out, &jp2)) {
-            auto page = [&](const std::string &entry) {
-                return PageDocument("q 180 0 0 80 10 10 cm /I Do Q", 200, 100, "/XObject << /I 5 0 R >>",
-                                    {"stream:/Type /XObject /Subtype /Image /Width 60 /Height 40 /Filter /JPXDecode" +
-                                     entry + "\n" + jp2});
-            };
-            RenderFixture ignored{"jpx-alpha-ignored", page("")};
-            ignored.ghostscriptReference = true;
-            pages.push_back({ignored, Areas()});
-            pages.push_back({{"jpx-alpha-soft-mask", page(" /SMaskInData 1")}, Areas()});
+    PngImage png;
+    png.width = 60;
+    png.height = 40;
+    png.channels = 4;
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const bool inside = (x - 30) * (x - 30) + (y - 20) * (y - 20) < 15 * 15;
+            png.pixels.insert(png.pixels.end(),
+                              {uint8_t(x * 4), uint8_t(y * 6), uint8_t(128), uint8_t(inside ? 255 : 0)});
         }
+    TempDir dir;
+    const std::string in = dir.file("alpha.png"), out = dir.file("alpha.jp2");
+    std::string log, jp2;
+    if (WritePng(in, png) &&
+        RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-n", "3"}) + " 2>&1", &log) == 0 &&
+        ReadFileBytes(out, &jp2)) {
+        auto page = [&](const std::string &entry) {
+            return PageDocument(
+                "q 180 0 0 80 10 10 cm /I Do Q", 200, 100, "/XObject << /I 5 0 R >>",
+                {"stream:/Type /XObject /Subtype /Image /Width 60 /Height 40 /Filter /JPXDecode" + entry + "\n" + jp2});
+        };
+        RenderFixture ignored{"jpx-alpha-ignored", page("")};
+        ignored.ghostscriptReference = true;
+        pages.push_back({ignored, Areas()});
+        pages.push_back({{"jpx-alpha-soft-mask", page(" /SMaskInData 1")}, Areas()});
     }
     // Luminosity soft masks with a white backdrop colour: outside the
     // group's box and where it paints nothing the mask lets everything

@@ -86,7 +86,6 @@ void AddJBIG2Refinement(std::vector<FaultPage> &pages) {
 // picture is smooth, so enlarging it adds little difference, and waves
 // across it show a tile out of place.
 void AddJPXTiles(std::vector<FaultPage> &pages) {
-    if (!HaveTool("opj_compress")) return;
     const int w = 150, h = 100;
     auto wave = [](int x, int y) { return 0.5 + 0.5 * std::sin(x / 6.0) * std::cos(y / 6.0); };
     std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n", gray16;

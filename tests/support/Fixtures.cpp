@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/TestNeeds.h"
+
 namespace tavro::test {
 
 std::string SourcePath(const char *rel) {
@@ -61,6 +63,7 @@ std::string CommandLine(std::initializer_list<std::string_view> args) {
 }
 
 int RunTool(const std::string &cmdline, std::string *out) {
+    NoteToolsRun(cmdline);
     if (out) out->clear();
     std::fflush(nullptr);
     FILE *p = popen(cmdline.c_str(), "r");

@@ -12,6 +12,7 @@ namespace tavro::test {
 std::string SourcePath(const char *rel);
 
 // True if an executable of that name is on PATH (or the path names one).
+// A test that needs a tool says so with REQUIRE_TOOL (support/Require.h).
 bool HaveTool(const char *name);
 
 // One argument quoted for /bin/sh, so file names and strings pass unchanged.
@@ -20,7 +21,8 @@ std::string ShellQuote(std::string_view arg);
 std::string CommandLine(std::initializer_list<std::string_view> args);
 
 // Runs a shell command line and collects its standard output (append
-// " 2>&1" to collect errors too). Returns the exit status, 128 + the signal
+// " 2>&1" to collect errors too); the reference tools it names are noted
+// for the running test (support/TestNeeds.h). Returns the exit status, 128 + the signal
 // if it was killed, or -1 if it could not be started.
 int RunTool(const std::string &cmdline, std::string *out);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/Fixtures.h"
+#include "support/TestNeeds.h"
 
 namespace tavro::test {
 
@@ -313,6 +314,7 @@ std::string FontToolsPython() {
         }
         return std::string();
     }();
+    NoteToolRun("fonttools");
     return found;
 }
 

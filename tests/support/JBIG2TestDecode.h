@@ -57,15 +57,15 @@ inline std::string FirstDifference(const TestBitmap &a, const TestBitmap &b) {
     return "none";
 }
 
-// Our page and (with crossCheck, when it is installed) jbig2dec's both
-// equal the expected bitmap. JB2DUMP in the environment prints a page
+// Our page and (with crossCheck: the test requires jbig2dec) jbig2dec's
+// both equal the expected bitmap. JB2DUMP in the environment prints a page
 // jbig2dec gets wrong beside the expected one.
 inline void ExpectPage(const std::string &page, const std::string &globals, const TestBitmap &expected,
                        const std::string &what, bool crossCheck = true) {
     DecodedPage ours = DecodeOurs(page, globals);
     ASSERT_TRUE(ours.page) << what;
     EXPECT_TRUE(ours.bitmap == expected) << what << ": ours differs at " << FirstDifference(ours.bitmap, expected);
-    if (!crossCheck || !HaveTool("jbig2dec")) return;
+    if (!crossCheck) return;
     TestBitmap theirs;
     std::string log;
     ASSERT_TRUE(DecodeWithJbig2dec(globals, page, &theirs, &log)) << what << ": " << log;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reference renderings: a one-page PDF made from a content stream, drawn by
-// `mutool draw` as 8-bit gray. Tests skip when HaveTool("mutool") is false.
+// `mutool draw` as 8-bit gray, for tests that REQUIRE_TOOL("mutool").
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "support/PdfBuilder.h"
 
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -267,8 +268,10 @@ TEST_P(BuilderVariant, OffsetsPointAtObjects) {
     EXPECT_EQ(b.build(), pdf) << "build() must be repeatable";
 }
 
-TEST_P(BuilderVariant, ReferenceToolsAcceptIt) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not on PATH";
+using BuilderVariantReference = BuilderVariant;
+
+TEST_P(BuilderVariantReference, ReferenceToolsAcceptIt) {
+    REQUIRE_TOOL("qpdf", "mutool");
     PdfBuilder b;
     GetParam().make(b);
     TempDir dir;
@@ -283,22 +286,23 @@ TEST_P(BuilderVariant, ReferenceToolsAcceptIt) {
     ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-object=" + obj, "--filtered-stream-data", path}), &out), 0);
     EXPECT_NE(out.find(GetParam().expected), std::string::npos) << out;
 
-    if (HaveTool("mutool")) {
-        // mutool reports repairs on stderr; a sound file gives none.
-        std::string err;
-        ASSERT_EQ(RunTool(CommandLine({"mutool", "show", "-b", path, obj}) + " 2>&1", &err), 0);
-        EXPECT_NE(err.find(GetParam().expected), std::string::npos) << err;
-        EXPECT_EQ(err.find("error"), std::string::npos) << err;
-        EXPECT_EQ(err.find("warning"), std::string::npos) << err;
-    }
+    // mutool reports repairs on stderr; a sound file gives none.
+    std::string err;
+    ASSERT_EQ(RunTool(CommandLine({"mutool", "show", "-b", path, obj}) + " 2>&1", &err), 0);
+    EXPECT_NE(err.find(GetParam().expected), std::string::npos) << err;
+    EXPECT_EQ(err.find("error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("warning"), std::string::npos) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, BuilderVariant, ::testing::ValuesIn(kVariants), [](const auto &caseInfo) {
+std::string VariantName(const ::testing::TestParamInfo<Variant> &caseInfo) {
     std::string n = caseInfo.param.name;
     for (char &c : n)
         if (c == '-') c = '_';
     return n;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BuilderVariant, ::testing::ValuesIn(kVariants), VariantName);
+INSTANTIATE_TEST_SUITE_P(Forms, BuilderVariantReference, ::testing::ValuesIn(kVariants), VariantName);
 
 TEST(PdfBuilder, UpdateSectionsChainAndCarryTrailer) {
     PdfBuilder b;
@@ -348,10 +352,10 @@ TEST(PdfBuilder, StreamLengthAndFlate) {
     EXPECT_EQ(back, data);
 }
 
-TEST(PdfBuilder, MinimalDocumentHasItsPages) {
+TEST(PdfBuilderReference, MinimalDocumentHasItsPages) {
+    REQUIRE_TOOL("qpdf");
     std::string pdf = PdfBuilder::minimalDocument(3, kContent);
     ExpectOffsetsPointAtObjects(pdf);
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not on PATH";
     TempDir dir;
     std::string path = dir.writeFile("m.pdf", pdf);
     std::string out;
@@ -363,7 +367,8 @@ TEST(PdfBuilder, MinimalDocumentHasItsPages) {
 // Each kind of damage does what it says, and qpdf sees a damaged file: it
 // recovers (exit 3) where a trailer dictionary survives, and gives up (exit 2)
 // where none does.
-TEST(PdfBuilder, Damage) {
+TEST(PdfBuilderReference, Damage) {
+    REQUIRE_TOOL("qpdf");
     struct Case {
         const char *name;
         PdfBuilder::XRefForm form;
@@ -415,7 +420,6 @@ TEST(PdfBuilder, Damage) {
          },
          2},
     };
-    bool qpdf = HaveTool("qpdf");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PdfBuilder b;
@@ -424,12 +428,10 @@ TEST(PdfBuilder, Damage) {
         c.damage(b);
         std::string pdf = b.build();
         c.check(pdf, b);
-        if (qpdf) {
-            TempDir dir;
-            std::string path = dir.writeFile("d.pdf", pdf);
-            std::string out;
-            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out), c.qpdfExit) << out;
-        }
+        TempDir dir;
+        std::string path = dir.writeFile("d.pdf", pdf);
+        std::string out;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out), c.qpdfExit) << out;
     }
 }
 

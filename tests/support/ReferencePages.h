@@ -21,16 +21,15 @@ using PageRenderer = std::function<RgbImage(EngineDocument *, int dpi)>;
 using PageTolerance = std::function<ImageTolerance(const RenderFixture &, int dpi)>;
 
 // Page 1 of every page drawn by render at each resolution in dpis against
-// mutool, or Ghostscript where the page asks for it (left out without
-// gs), within the page's tolerance; the images of a failure are kept
-// under prefix, the page's name and the resolution. The caller skips
-// without mutool.
+// mutool, or Ghostscript where the page asks for it, within the page's
+// tolerance; the images of a failure are kept under prefix, the page's
+// name and the resolution. The caller requires mutool (and gs for such
+// pages).
 inline void ExpectPagesMatchReference(const std::vector<RenderFixture> &pages, std::initializer_list<int> dpis,
                                       const PageRenderer &render, const PageTolerance &tolerance,
                                       const std::string &prefix) {
     TempDir dir;
     for (const RenderFixture &page : pages) {
-        if (page.ghostscriptReference && !HaveTool("gs")) continue;
         const std::string name = page.name;
         const std::string path = dir.writeFile(name + ".pdf", page.pdf);
         auto doc = OpenPdfFile(dir, page.pdf, "page.pdf");

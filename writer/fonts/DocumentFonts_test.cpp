@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
 #include "support/ImageCompare.h"
+#include "support/Require.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/fonts/FontManager.h"
@@ -106,7 +107,8 @@ void AppendToPage(FontSession &s, int pageObject, const std::string &content, PD
 
 }  // namespace
 
-TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
+TEST(DocumentFontsReference, EngineFontsWriteWithTheirOwnCodesAndWidths) {
+    REQUIRE_TOOL("qpdf", "mutool");
     std::string program;
     ASSERT_TRUE(ReadFileBytes(kDejaVuSansPath, &program));
     const std::string config = std::string("fontFile NanumGothic ") + kNanumGothicPath + "\n";
@@ -203,7 +205,6 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
     f.FinishFonts();
     const std::string saved = s.dir.file("document-fonts.pdf");
     ASSERT_TRUE(s.editor()->Save(saved.c_str(), false));
-    if (!HaveTool("mutool")) return;
     EXPECT_EQ(MutoolDrawMessages(saved), "");
     std::string text;
     RunTool("mutool draw -q -F txt -o - " + ShellQuote(saved) + " 2>/dev/null", &text);
@@ -223,10 +224,8 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
             std::equal(before.pixels.begin(), before.pixels.begin() + std::ptrdiff_t(bytes), after.pixels.begin()))
             << "page " << page;
     }
-    if (HaveTool("qpdf")) {
-        std::string check;
-        EXPECT_EQ(RunTool("qpdf --check " + ShellQuote(saved) + " 2>&1", &check), 0) << check;
-    }
+    std::string check;
+    EXPECT_EQ(RunTool("qpdf --check " + ShellQuote(saved) + " 2>&1", &check), 0) << check;
 }
 
 TEST(DocumentFonts, TypeThreeFontsAndNoFontAddNothing) {

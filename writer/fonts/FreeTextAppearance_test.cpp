@@ -18,6 +18,7 @@
 #include "support/FontSession.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TestAppearanceEditor.h"
 #include "writer/update/UpdateAppearanceEditor.h"
@@ -225,7 +226,8 @@ TEST(FreeTextAppearance, RichContentsLayouts) {
 }
 
 // Free texts saved through the editor draw as the reference draws them.
-TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
+TEST(FreeTextAppearanceReference, SavedNotesDrawAsTheReferenceDraws) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const std::vector<std::string> notes = {
         "/Rect [20 220 200 280] /Contents (A yellow note with red text that wraps) /DA (/Helv 14 Tf 1 0 0 rg) "
         "/C [1 1 0.6] /Q 1",
@@ -263,10 +265,7 @@ TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
         s.fonts->FinishFonts();
         ASSERT_GT(s.editor()->Save(path.c_str(), false), 0);
     }
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    EXPECT_EQ(QpdfProblems(path), "");
     std::string text;
     EXPECT_EQ(MutoolDrawMessages(path), "");
     ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);

@@ -17,6 +17,7 @@
 #include "support/FontSession.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 #include "writer/RichTextDoc.h"
 #include "writer/fonts/FontManager.h"
 #include "writer/fonts/RichFreeText.h"
@@ -157,7 +158,8 @@ TEST(RichTextAppearance, CaretAndLineBoxesOfTwoLines) {
 
 // Each kind of rich contents as a free text of its own page, saved: qpdf
 // clean, mutool draws it without a message, like our raster device.
-TEST(RichTextAppearance, RichFreeTextsDrawnByBothReaders) {
+TEST(RichTextAppearanceReference, RichFreeTextsDrawnByBothReaders) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const std::vector<std::pair<const char *, std::string>> cases = {
         {"bold and italic by font", "<p>a <b>bold</b> <i>italic</i> <b><i>both</i></b></p>"},
         {"simulated bold and italic",
@@ -203,10 +205,7 @@ TEST(RichTextAppearance, RichFreeTextsDrawnByBothReaders) {
     s.fonts->FinishFonts();
     const std::string path = s.dir.file("rich.pdf");
     ASSERT_GT(s.editor()->Save(path.c_str(), false), 0);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    EXPECT_EQ(QpdfProblems(path), "");
     EXPECT_EQ(MutoolDrawMessages(path), "");
     std::string text;
     ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);

@@ -17,6 +17,7 @@
 #include "support/ContentTokens.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
+#include "support/Require.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/fonts/FontManager.h"
@@ -100,17 +101,15 @@ void CheckLayouts(const std::string &config, const char *font, const std::vector
     s.fonts->FinishFonts();
     const std::string saved = s.dir.file("layouts.pdf");
     ASSERT_TRUE(s.editor()->Save(saved.c_str(), false));
-    if (!HaveTool("mutool")) return;
     EXPECT_EQ(MutoolDrawMessages(saved), "");
-    if (HaveTool("qpdf")) {
-        std::string check;
-        EXPECT_EQ(RunTool("qpdf --check " + saved + " 2>&1", &check), 0) << check;
-    }
+    std::string check;
+    EXPECT_EQ(RunTool("qpdf --check " + saved + " 2>&1", &check), 0) << check;
 }
 
 }  // namespace
 
-TEST(TextAppearance, LatinLayouts) {
+TEST(TextAppearanceReference, LatinLayouts) {
+    REQUIRE_TOOL("mutool", "qpdf");
     const std::vector<Layout> layouts = {
         {"left",
          u"Hello",
@@ -246,7 +245,8 @@ TEST(TextAppearance, LatinLayouts) {
     CheckLayouts("", "Helvetica", layouts);
 }
 
-TEST(TextAppearance, ScriptLayouts) {
+TEST(TextAppearanceReference, ScriptLayouts) {
+    REQUIRE_TOOL("mutool", "qpdf");
     auto identity = [](tavro::FontManager &f) { f.SetFontMode(2); };
     const std::vector<Layout> korean = {
         {"CJK breaks",

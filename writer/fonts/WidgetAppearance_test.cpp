@@ -23,6 +23,7 @@
 #include "support/FontSession.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TestAppearanceEditor.h"
 #include "writer/update/UpdateAppearanceEditor.h"
@@ -305,7 +306,8 @@ TEST(WidgetAppearance, HostileValuesStayBounded) {
 
 // Widgets of every kind saved through the editor: the file passes qpdf,
 // mutool draws it without a message and as we draw it.
-TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
+TEST(WidgetAppearanceReference, SavedWidgetsDrawAsTheReferenceDraws) {
+    REQUIRE_TOOL("mutool", "qpdf");
     std::vector<std::string> widgets = {
         "/FT /Btn /Rect [20 250 40 270] /V /Yes /AS /Yes /DA (/ZaDb 0 Tf 0 g) /MK << /BC [0 0 0] /BG [1 1 1] >>",
         "/FT /Btn /Rect [50 250 70 270] /V /Off /AS /Off /DA (/ZaDb 0 Tf 0 g) /MK << /BC [0 0 0] >>",
@@ -376,10 +378,7 @@ TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
     }
     // Drawn with the installed fonts standing for the standard ones.
     SystemFontsConfig systemFonts;
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    EXPECT_EQ(QpdfProblems(path), "");
     EXPECT_EQ(MutoolDrawMessages(path), "");
     EngineDocument saved(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
     ASSERT_TRUE(saved.isOk());
@@ -390,9 +389,10 @@ TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
 // A form of another program filled through its field tree: values set,
 // appearances rebuilt and saved as an incremental update; the Korean value
 // is written through the installed Korean font.
-TEST(WidgetAppearance, CorpusFormFilledThroughItsFieldTree) {
+TEST(WidgetAppearanceCorpusReference, CorpusFormFilledThroughItsFieldTree) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    REQUIRE_CORPUS();
     const std::string folder = CorpusFolder();
-    if (folder.empty()) GTEST_SKIP() << "no corpus folder";
     const std::string source = folder + "/py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf";
     std::ifstream in(source, std::ios::binary);
     ASSERT_TRUE(in) << source;
@@ -447,10 +447,7 @@ TEST(WidgetAppearance, CorpusFormFilledThroughItsFieldTree) {
     const std::string written((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     ASSERT_GT(written.size(), bytes.size());
     EXPECT_EQ(written.compare(0, bytes.size(), bytes), 0);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    EXPECT_EQ(QpdfProblems(path), "");
     std::string text;
     EXPECT_EQ(MutoolDrawMessages(path), "");
     ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);

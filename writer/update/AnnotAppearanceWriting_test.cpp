@@ -16,6 +16,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/UpdateAppearanceEditor.h"
@@ -48,7 +49,8 @@ const std::vector<std::string> kAnnots = {
 
 }  // namespace
 
-TEST(AnnotAppearanceWriting, SavedAppearancesPassQpdfAndDrawAsTheReferenceDraws) {
+TEST(AnnotAppearanceWritingReference, SavedAppearancesPassQpdfAndDrawAsTheReferenceDraws) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     PdfBuilder b;
     b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
@@ -81,9 +83,7 @@ TEST(AnnotAppearanceWriting, SavedAppearancesPassQpdfAndDrawAsTheReferenceDraws)
         }
         ASSERT_GT(session->editor->Save(nullptr, false), 0);
     }
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(path), "");
-    }
+    EXPECT_EQ(QpdfProblems(path), "");
 
     EngineDocument saved(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
     ASSERT_TRUE(saved.isOk());
@@ -94,7 +94,6 @@ TEST(AnnotAppearanceWriting, SavedAppearancesPassQpdfAndDrawAsTheReferenceDraws)
         const double *r = list->getAnnot(i)->rect;
         EXPECT_GT(r[2] - r[0], 10) << kAnnots[size_t(i)];
     }
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
     const auto result = tavro::test::CompareFirstPageWithMutool(&saved, path, "saved-appearances");
     EXPECT_TRUE(result.ok) << result.message;
 }

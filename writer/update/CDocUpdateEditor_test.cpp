@@ -17,6 +17,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/Encoders.h"
@@ -74,7 +75,8 @@ void ExpectProbes(const RgbImage &image, const std::vector<Probe> &probes, const
     }
 }
 
-TEST(CDocUpdateEditor, ImageXObjectsDrawTheirSamples) {
+TEST(CDocUpdateEditorReference, ImageXObjectsDrawTheirSamples) {
+    REQUIRE_TOOL("mutool");
     TempDir dir;
     const std::string in = dir.writeFile("in.pdf", ImagePageDocument());
     auto s = OpenForEdit(in);
@@ -115,12 +117,10 @@ TEST(CDocUpdateEditor, ImageXObjectsDrawTheirSamples) {
     auto reopened = OpenForEdit(out);
     ASSERT_TRUE(reopened);
     ExpectProbes(RenderPageRgb(reopened->doc, 1, 72), probes, "ours");
-    if (HaveTool("mutool")) {
-        RgbImage theirs;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &theirs, &error)) << error;
-        ExpectProbes(theirs, probes, "mutool");
-    }
+    RgbImage theirs;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &theirs, &error)) << error;
+    ExpectProbes(theirs, probes, "mutool");
 }
 
 TEST(CDocUpdateEditor, ClosedStreamsCarryTheirLengthAndFilters) {

@@ -12,6 +12,7 @@
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -88,8 +89,8 @@ TEST(DocumentCopy, CopiesEachObjectOnceAndLeavesExcludedOnesOut) {
 
 // A stream of an encrypted source is deciphered once and enciphered once
 // by an encrypted destination.
-TEST(DocumentCopy, StreamsOfEncryptedSourcesReadTheSame) {
-    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+TEST(DocumentCopyReference, StreamsOfEncryptedSourcesReadTheSame) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string plainSource = dir.writeFile("src.pdf", SourceDocument());
     const std::string plainDest = dir.writeFile("dest.pdf", PdfBuilder::minimalDocument(1, ""));
@@ -232,7 +233,8 @@ TEST(PageTree, RebuildsOnlyTreesThatNeedIt) {
     }
 }
 
-TEST(PageTree, RebuiltTreesAreBalanced) {
+TEST(PageTreeReference, RebuiltTreesAreBalanced) {
+    REQUIRE_TOOL("qpdf");
     struct Case {
         int pages;
         const char *top;  // page counts of the root's kids
@@ -266,10 +268,8 @@ TEST(PageTree, RebuiltTreesAreBalanced) {
         r->xref()->fetch(last->num, last->gen, &page);
         for (const char *key : {"Resources", "MediaBox", "CropBox", "Rotate"})
             EXPECT_TRUE(page->getDict()->hasKey(key)) << key;
-        if (HaveTool("qpdf")) {
-            std::string result;
-            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
-        }
+        std::string result;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -80,7 +81,8 @@ TEST(DocumentMetadata, InfoEntriesAreKept) {
     }
 }
 
-TEST(DocumentMetadata, XmpPacketFollowsInfo) {
+TEST(DocumentMetadataReference, XmpPacketFollowsInfo) {
+    REQUIRE_TOOL("mutool", "xmllint");
     struct Case {
         std::string title;
         std::string expected;
@@ -106,13 +108,11 @@ TEST(DocumentMetadata, XmpPacketFollowsInfo) {
         EXPECT_TRUE(parsed && parsed->findElement("rdf:RDF")) << c.title;
         const std::string out = dir.file("out.pdf");
         ASSERT_EQ(s->editor->Save(out.c_str(), true), 1);
-        if (HaveTool("mutool") && HaveTool("xmllint")) {
-            std::string result;
-            EXPECT_EQ(RunTool(CommandLine({"mutool", "show", "-b", out, "Root/Metadata"}) + " | xmllint --noout - 2>&1",
-                              &result),
-                      0)
-                << result;
-        }
+        std::string result;
+        EXPECT_EQ(
+            RunTool(CommandLine({"mutool", "show", "-b", out, "Root/Metadata"}) + " | xmllint --noout - 2>&1", &result),
+            0)
+            << result;
     }
 }
 
@@ -172,7 +172,8 @@ TEST(DocumentMetadata, XmpDatesHoldWhatTheDateHolds) {
 
 // Page 3 draws forms 5 and 6, which both draw image 7; the image, the
 // page and a marked-content property carry metadata.
-TEST(DocumentMetadata, SharedMetadataIsDeletedOnce) {
+TEST(DocumentMetadataReference, SharedMetadataIsDeletedOnce) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -206,10 +207,8 @@ TEST(DocumentMetadata, SharedMetadataIsDeletedOnce) {
     EXPECT_TRUE(meta->isNull());
     const std::string out = dir.file("out.pdf");
     ASSERT_EQ(s->editor->Save(out.c_str(), true), 1);
-    if (HaveTool("qpdf")) {
-        std::string result;
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
-    }
+    std::string result;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
 }
 
 TEST(DocumentMetadata, PieceInfoDictionaries) {

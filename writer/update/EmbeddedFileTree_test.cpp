@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/Encoders.h"
@@ -79,7 +80,8 @@ std::string TreeDocument() {
     return PagesDocument(b, {""}, "/MediaBox [0 0 200 300]", "/Names << /EmbeddedFiles 20 0 R >>");
 }
 
-TEST(EmbeddedFileTree, FirstAttachmentMakesTheTree) {
+TEST(EmbeddedFileTreeReference, FirstAttachmentMakesTheTree) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder b;
     auto t = OpenTree(dir.writeFile("in.pdf", PagesDocument(b, {""})));
@@ -110,14 +112,13 @@ TEST(EmbeddedFileTree, FirstAttachmentMakesTheTree) {
     ScopedValue stream;
     ASSERT_EQ(r->tree.GetFileStream(1, &stream), 1);
     EXPECT_EQ(ReadAll(stream->getStream()), data);
-    if (HaveTool("qpdf")) {
-        std::string listing;
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--show-attachment=big.bin", out}), &listing), 0);
-        EXPECT_EQ(listing, data);
-    }
+    std::string listing;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--show-attachment=big.bin", out}), &listing), 0);
+    EXPECT_EQ(listing, data);
 }
 
-TEST(EmbeddedFileTree, ChangesFlattenTheTreeAndKeepKeysInOrder) {
+TEST(EmbeddedFileTreeReference, ChangesFlattenTheTreeAndKeepKeysInOrder) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     auto t = OpenTree(dir.writeFile("in.pdf", TreeDocument()));
     ASSERT_TRUE(t);
@@ -148,10 +149,8 @@ TEST(EmbeddedFileTree, ChangesFlattenTheTreeAndKeepKeysInOrder) {
     ScopedValue root;
     r->session->xref()->fetch(20, 0, &root);
     EXPECT_FALSE(root->getDict()->hasKey("Kids"));
-    if (HaveTool("qpdf")) {
-        std::string result;
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
-    }
+    std::string result;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
 }
 
 TEST(EmbeddedFileTree, RefusesWithoutAWriter) {

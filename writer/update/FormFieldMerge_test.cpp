@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/PageInsertion.h"
@@ -71,7 +72,8 @@ std::string Title(const PDFValue &field) {
     return t->isString() ? t->getString()->toStdString() : "";
 }
 
-TEST(FormFieldMerge, CopiedFieldsGetFreeNamesAndTheirCopiedWidgets) {
+TEST(FormFieldMergeReference, CopiedFieldsGetFreeNamesAndTheirCopiedWidgets) {
+    REQUIRE_TOOL("qpdf");
     const std::vector<std::string> none, name = {"Name"}, both = {"Name", "Name_1"};
     struct Case {
         const char *label;
@@ -144,10 +146,8 @@ TEST(FormFieldMerge, CopiedFieldsGetFreeNamesAndTheirCopiedWidgets) {
             names += std::string(i ? " " : "") + fonts->getDict()->getKey(i) + ":" + base->getName();
         }
         EXPECT_EQ(names, c.fonts) << c.label;
-        if (HaveTool("qpdf")) {
-            std::string result;
-            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
-        }
+        std::string result;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
     }
 }
 

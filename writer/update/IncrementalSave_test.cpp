@@ -17,6 +17,7 @@
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/UpdateRecord.h"
@@ -55,7 +56,6 @@ int Count(const std::string &haystack, const std::string &needle) {
 }
 
 std::string QpdfProblems(const std::string &path) {
-    if (!HaveTool("qpdf")) return "";
     std::string out;
     const int status = RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out);
     return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
@@ -109,7 +109,8 @@ void AppendForeignUpdate(const std::string &path) {
     WriteFileBytes(path, bytes);
 }
 
-TEST(IncrementalSave, InPlaceAndIntoCopies) {
+TEST(IncrementalSaveReference, InPlaceAndIntoCopies) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string path = dir.writeFile("doc.pdf", PdfBuilder::minimalDocument(2, "BT ET"));
     const std::string original = Bytes(path);
@@ -189,7 +190,8 @@ TEST(IncrementalSave, NothingPendingKeepsBytesAndTime) {
     EXPECT_EQ(Bytes(dir.file("copy.pdf")), original);
 }
 
-TEST(IncrementalSave, RecordIsPatchedAndChained) {
+TEST(IncrementalSaveReference, RecordIsPatchedAndChained) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string path = dir.writeFile("doc.pdf", PdfBuilder::minimalDocument(1, ""));
     const int32_t firstLength = int32_t(Bytes(path).size());

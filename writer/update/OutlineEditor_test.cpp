@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/OutlineEditor.h"
@@ -92,7 +93,8 @@ struct Outline {
     }
 };
 
-TEST(OutlineEditor, EditsKeepTheFileAndTheTreeInStep) {
+TEST(OutlineEditorReference, EditsKeepTheFileAndTheTreeInStep) {
+    REQUIRE_TOOL("qpdf");
     const std::string original = "[6](One Two[3](a b c) Three)";
     struct Case {
         const char *name;
@@ -201,10 +203,8 @@ TEST(OutlineEditor, EditsKeepTheFileAndTheTreeInStep) {
         auto r = OpenForEdit(out);
         ASSERT_TRUE(r);
         EXPECT_EQ(DescribeOutline(r.get()), c.expected);
-        if (HaveTool("qpdf")) {
-            std::string result;
-            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
-        }
+        std::string result;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
     }
 }
 

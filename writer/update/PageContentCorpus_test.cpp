@@ -10,6 +10,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/XPDObj.h"
 
@@ -27,9 +28,10 @@ bool SameImage(const RgbImage &a, const RgbImage &b) {
 
 }  // namespace
 
-TEST(PageContentCorpus, PenFieldsComeAndGoOnRealPages) {
+TEST(PageContentCorpusReference, PenFieldsComeAndGoOnRealPages) {
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     TempDir dir;
     int edited = 0;
     for (const std::string &file : files) {
@@ -50,7 +52,7 @@ TEST(PageContentCorpus, PenFieldsComeAndGoOnRealPages) {
         EXPECT_TRUE(SameImage(RenderPageRgb(s->doc, 1, kDpi), before)) << file;
         const std::string saved = dir.file("saved.pdf");
         ASSERT_EQ(s->editor->Save(saved.c_str(), true), 1) << file;
-        if (HaveTool("qpdf") && QpdfProblems(file).empty()) {
+        if (QpdfProblems(file).empty()) {
             EXPECT_EQ(QpdfProblems(saved), "") << file;
         }
         auto reopened = OpenForEdit(saved);

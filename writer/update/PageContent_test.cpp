@@ -12,6 +12,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "writer/XPDObj.h"
 
@@ -111,15 +112,11 @@ void ExpectSavedPage(EditSession &s, TempDir &dir, const std::vector<Pixel> &pix
     ExpectPixels(RenderPageRgb(s.doc, 1, 72), pixels, who + " (ours, before saving)");
     const std::string saved = dir.file(who + ".pdf");
     ASSERT_EQ(s.editor->Save(saved.c_str(), true), 1) << who;
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(saved), "") << who;
-    }
+    EXPECT_EQ(QpdfProblems(saved), "") << who;
     RgbImage theirs;
     std::string error;
-    if (HaveTool("mutool")) {
-        ASSERT_TRUE(MutoolRenderRgb(saved, 1, 72, &theirs, &error)) << error;
-        ExpectPixels(theirs, pixels, who + " (mutool)");
-    }
+    ASSERT_TRUE(MutoolRenderRgb(saved, 1, 72, &theirs, &error)) << error;
+    ExpectPixels(theirs, pixels, who + " (mutool)");
     auto reopened = OpenForEdit(saved);
     ASSERT_TRUE(reopened) << who;
     ExpectPixels(RenderPageRgb(reopened->doc, 1, 72), pixels, who + " (ours, reopened)");
@@ -132,7 +129,8 @@ const char *const kBlueSquare = "0 0 1 rg 20 20 10 10 re f";
 
 }  // namespace
 
-TEST(PageContent, AppendingKeepsThePageStateAwayAndGrowsTheLastStream) {
+TEST(PageContentReference, AppendingKeepsThePageStateAwayAndGrowsTheLastStream) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     auto s = OpenForEdit(dir.writeFile("in.pdf", PageDocument({kLeakyPage})));
     ASSERT_TRUE(s);
@@ -167,7 +165,8 @@ TEST(PageContent, ContentCarryingTheRestoreMarkerIsNotWrappedAgain) {
     EXPECT_EQ(streams[1], "1 0 0 rg\n" + kRestore + "0 g");
 }
 
-TEST(PageContent, PrependingOnAWrappedPageNestsTwoLevels) {
+TEST(PageContentReference, PrependingOnAWrappedPageNestsTwoLevels) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     auto s = OpenForEdit(dir.writeFile("in.pdf", PageDocument({kLeakyPage})));
     ASSERT_TRUE(s);
@@ -193,7 +192,8 @@ TEST(PageContent, TagsAroundContentWithAndWithoutLineEnds) {
     EXPECT_TRUE(PageBalance(*s).balanced());
 }
 
-TEST(PageContent, MergingKeepsOperatorsOfNeighbouringStreamsApart) {
+TEST(PageContentReference, MergingKeepsOperatorsOfNeighbouringStreamsApart) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     auto s = OpenForEdit(dir.writeFile("in.pdf", PageDocument({"q 1 0 0 rg 0 0 10 10 re f Q", "q 0 0 1 rg Q"})));
     ASSERT_TRUE(s);

@@ -15,6 +15,7 @@
 #include "support/ImageCompare.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -45,7 +46,8 @@ void FetchPage(EditSession *s, int n, PDFValue *out) {
 
 ObjRef PageRef(EditSession *s, int n) { return *s->doc->getCatalog()->getPageRef(n); }
 
-TEST(PageImport, FormsOfRotatedPagesDrawLikeThePages) {
+TEST(PageImportReference, FormsOfRotatedPagesDrawLikeThePages) {
+    REQUIRE_TOOL("mutool");
     struct Case {
         int rotate;
         const char *crop;
@@ -107,7 +109,6 @@ TEST(PageImport, FormsOfRotatedPagesDrawLikeThePages) {
     std::string saved;
     ASSERT_TRUE(ReadFileBytes(out, &saved));
     EXPECT_FALSE(std::regex_search(saved, std::regex("[ \\[]-0(?![0-9.])"))) << "a negative zero was written";
-    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     for (int i = 0; i < int(std::size(cases)); ++i) {
         RgbImage ours, theirs;
         std::string error;
@@ -119,7 +120,8 @@ TEST(PageImport, FormsOfRotatedPagesDrawLikeThePages) {
     }
 }
 
-TEST(PageImport, ReplacedContentKeepsSharedObjectsAndMapsItsOwnPage) {
+TEST(PageImportReference, ReplacedContentKeepsSharedObjectsAndMapsItsOwnPage) {
+    REQUIRE_TOOL("qpdf");
     // Destination pages 1 and 2 share their resources and contents.
     PdfBuilder db;
     db.addObjectAt(20, 0, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
@@ -175,10 +177,8 @@ TEST(PageImport, ReplacedContentKeepsSharedObjectsAndMapsItsOwnPage) {
     EXPECT_EQ(shared->getRefNum(), 20);
     ASSERT_TRUE(sharedContents->isStream());
     EXPECT_EQ(ReadAll(sharedContents->getStream()), "BT /F1 12 Tf 10 10 Td (shared) Tj ET");
-    if (HaveTool("qpdf")) {
-        std::string result;
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
-    }
+    std::string result;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
 }
 
 // Sources opened and deleted one after the other (a new one often at the
@@ -281,7 +281,8 @@ TEST(PageImport, CopiedLinksLandOnTheMatchingPages) {
     EXPECT_TRUE(target->isNull());
 }
 
-TEST(PageImport, InsertedPagesLinkToEachOther) {
+TEST(PageImportReference, InsertedPagesLinkToEachOther) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder sb;
     const std::string sourcePath = dir.writeFile("src.pdf", LinkSource(sb));
@@ -311,10 +312,8 @@ TEST(PageImport, InsertedPagesLinkToEachOther) {
         ASSERT_TRUE(t->isRef());
         EXPECT_EQ(t->getRefNum(), PageRef(r.get(), 3).num) << "source page 3 is now page 3";
     }
-    if (HaveTool("qpdf")) {
-        std::string result;
-        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
-    }
+    std::string result;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &result), 0) << result;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 #include "writer/Encoders.h"
@@ -127,7 +128,8 @@ TEST(PenFields, FormsOfImagesAndSizes) {
 
 // Red through Multiply at half opacity over yellow: (1, 0.5, 0); removed
 // again by name, the page is yellow after saving and reopening.
-TEST(PenFields, MultipliedOverThePageAndRemoved) {
+TEST(PenFieldsReference, MultipliedOverThePageAndRemoved) {
+    REQUIRE_TOOL("qpdf", "mutool");
     TempDir dir;
     auto s = OpenForEdit(dir.writeFile("in.pdf", YellowPage()));
     ASSERT_TRUE(s);
@@ -158,16 +160,12 @@ TEST(PenFields, MultipliedOverThePageAndRemoved) {
     EXPECT_TRUE(near(pixelAt(ours, 5, 5), yellow));
     const std::string placed = dir.file("placed.pdf");
     ASSERT_EQ(s->editor->Save(placed.c_str(), true), 1);
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(placed), "");
-    }
-    if (HaveTool("mutool")) {
-        RgbImage theirs;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(placed, 1, 72, &theirs, &error)) << error;
-        EXPECT_TRUE(near(pixelAt(theirs, 20, 20), orange));
-        EXPECT_TRUE(near(pixelAt(theirs, 5, 5), yellow));
-    }
+    EXPECT_EQ(QpdfProblems(placed), "");
+    RgbImage theirs;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(placed, 1, 72, &theirs, &error)) << error;
+    EXPECT_TRUE(near(pixelAt(theirs, 20, 20), orange));
+    EXPECT_TRUE(near(pixelAt(theirs, 5, 5), yellow));
 
     auto again = OpenForEdit(placed);
     ASSERT_TRUE(again);
@@ -180,7 +178,5 @@ TEST(PenFields, MultipliedOverThePageAndRemoved) {
     auto reopened = OpenForEdit(removed);
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(near(pixelAt(RenderPageRgb(reopened->doc, 1, 72), 20, 20), yellow));
-    if (HaveTool("qpdf")) {
-        EXPECT_EQ(QpdfProblems(removed), "");
-    }
+    EXPECT_EQ(QpdfProblems(removed), "");
 }

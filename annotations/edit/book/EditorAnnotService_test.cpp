@@ -13,6 +13,7 @@
 #include "support/BookEngineTest.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/TestEngineConfig.h"
 
@@ -147,9 +148,12 @@ TEST_F(BookAnnotEditing, AttachedWhileOpen) {
 // On real files: the first annotation of the first annotated page removed
 // through the book, the removal undone and done again, saved as an
 // incremental update that reads back without it.
-TEST_F(BookAnnotEditing, RealFilesRemoveUndoAndSave) {
+using BookAnnotEditingCorpusReference = BookAnnotEditing;
+
+TEST_F(BookAnnotEditingCorpusReference, RealFilesRemoveUndoAndSave) {
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << tavro::test::CorpusFolder();
     int saved = 0;
     for (const std::string &path : files) {
         book = std::make_unique<CPDFBook>(kEditorBookName);
@@ -183,7 +187,7 @@ TEST_F(BookAnnotEditing, RealFilesRemoveUndoAndSave) {
         ASSERT_TRUE(tavro::test::ReadFileBytes(out, &written));
         EXPECT_EQ(written.compare(0, source.size(), source), 0);
         // A file qpdf passes stays clean.
-        if (tavro::test::HaveTool("qpdf") && tavro::test::QpdfProblems(path).empty()) {
+        if (tavro::test::QpdfProblems(path).empty()) {
             EXPECT_EQ(tavro::test::QpdfProblems(out), "");
         }
         book = std::make_unique<CPDFBook>(kEditorBookName);

@@ -30,6 +30,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/NumeralPages.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "tavro/ResourceStrings.h"
@@ -235,7 +236,10 @@ TEST_F(ShellApp, PreferencesAndShortcutsShareTheStartUpSettingsKey) {
     SetSettingsKeyPath(before);
 }
 
-TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
+using ShellAppCorpus = ShellApp;
+
+TEST_F(ShellAppCorpus, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
+    REQUIRE_CORPUS();
     std::string file =
         tavro::test::CorpusFolder() + "/py-pdf-sample-files/011-google-doc-document_google-doc-document.pdf";
     if (tavro::test::CorpusFolder().empty()) file = tavro::test::SourcePath("resources/samples/sample.pdf");

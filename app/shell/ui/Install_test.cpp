@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 using tavro::test::TempDir;
 
 TEST(Install, PutsTheProgramItsFilesAndItsDesktopEntryInPlace) {
+    REQUIRE_TOOL("desktop-file-validate");
     TempDir prefix;
     std::string log;
     ASSERT_EQ(
@@ -39,12 +41,10 @@ TEST(Install, PutsTheProgramItsFilesAndItsDesktopEntryInPlace) {
     EXPECT_NE(text.find("Exec=TavroReader %f\n"), std::string::npos);
     EXPECT_NE(text.find("Icon=tavro-reader\n"), std::string::npos);
     EXPECT_EQ(access(prefix.file("share/icons/hicolor/scalable/apps/tavro-reader.svg").c_str(), R_OK), 0);
-    if (tavro::test::HaveTool("desktop-file-validate")) {
-        std::string out;
-        EXPECT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"desktop-file-validate", entry}) + " 2>&1", &out), 0)
-            << out;
-        EXPECT_EQ(out, "");
-    }
+    std::string out;
+    EXPECT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"desktop-file-validate", entry}) + " 2>&1", &out), 0)
+        << out;
+    EXPECT_EQ(out, "");
 }
 
 }  // namespace

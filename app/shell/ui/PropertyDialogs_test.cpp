@@ -28,6 +28,7 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
@@ -327,7 +328,10 @@ TEST_F(DocumentProperties, InitialTabOutsideTheTabsShowsTheFirst) {
     Press(empty, true);
 }
 
-TEST_F(DocumentProperties, SavedEditsReadBack) {
+using DocumentPropertiesReference = DocumentProperties;
+
+TEST_F(DocumentPropertiesReference, SavedEditsReadBack) {
+    REQUIRE_TOOL("qpdf");
     const std::string path = fixture("edit.pdf", "/ViewerPreferences << /Direction /R2L >> /PageLayout /SinglePage");
     auto book = open(path);
     CDocInfoDlg d;
@@ -369,7 +373,8 @@ TEST_F(DocumentProperties, SavedEditsReadBack) {
     EXPECT_NE(bytes.find("<x:xmpmeta"), std::string::npos);
 }
 
-TEST_F(DocumentProperties, DirectionKeepsOtherViewerPreferences) {
+TEST_F(DocumentPropertiesReference, DirectionKeepsOtherViewerPreferences) {
+    REQUIRE_TOOL("qpdf");
     auto book = open(fixture("prefs.pdf", "/ViewerPreferences << /Direction /R2L /HideToolbar true >>"));
     CDocInfoDlg d;
     d.m_book = book.get();
@@ -386,7 +391,8 @@ TEST_F(DocumentProperties, DirectionKeepsOtherViewerPreferences) {
     EXPECT_NE(bytes.rfind("HideToolbar"), bytes.find("HideToolbar"));  // written again in the update
 }
 
-TEST_F(DocumentProperties, ADocumentWithoutInformationGetsIt) {
+TEST_F(DocumentPropertiesReference, ADocumentWithoutInformationGetsIt) {
+    REQUIRE_TOOL("qpdf");
     auto book = open(dir.writeFile("bare.pdf", tavro::test::PdfBuilder::minimalDocument(1, "")));
     CDocInfoDlg d;
     d.m_book = book.get();
@@ -421,9 +427,11 @@ TEST_F(DocumentProperties, SignedUnencryptedDocumentRestrictsEverything) {
     EXPECT_TRUE(d.descriptions()->item("Title")->readOnly());
 }
 
-TEST_F(DocumentProperties, EveryCorpusFileShowsItsProperties) {
+using DocumentPropertiesCorpus = DocumentProperties;
+
+TEST_F(DocumentPropertiesCorpus, EveryCorpusFileShowsItsProperties) {
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     for (const std::string &path : files) {
         if (!tavro::test::CorpusFileShouldOpen(path)) continue;
         auto book = open(path);
@@ -441,8 +449,8 @@ TEST_F(DocumentProperties, EveryCorpusFileShowsItsProperties) {
     }
 }
 
-TEST_F(DocumentProperties, EncryptedFixturesShowMethodPasswordsAndBits) {
-    if (!tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+TEST_F(DocumentPropertiesReference, EncryptedFixturesShowMethodPasswordsAndBits) {
+    REQUIRE_TOOL("qpdf");
     const std::string plain = tavro::test::PdfBuilder::minimalDocument(1, "");
     struct Case {
         const char *name;

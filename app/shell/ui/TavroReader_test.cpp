@@ -17,6 +17,7 @@
 
 #include "shell/ShellFolders.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 extern char **environ;
@@ -191,7 +192,8 @@ TEST(TavroReader, TheSignedDocumentShowsItsBarOverThePage) {
     for (int y = 0; y < plain.height(); ++y) ASSERT_NE(plain.pixel(plain.width() / 2, y), qRgb(255, 242, 157)) << y;
 }
 
-TEST(TavroReader, BatchDeletionSavesTheTargetAndExportWithoutResultFails) {
+TEST(TavroReaderReference, BatchDeletionSavesTheTargetAndExportWithoutResultFails) {
+    REQUIRE_TOOL("mutool", "qpdf");
     TempDir home;
     Program program(home);
     const std::string out = home.file("out.pdf");

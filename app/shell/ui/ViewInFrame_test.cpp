@@ -19,6 +19,7 @@
 #include "support/NumeralPages.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
@@ -83,7 +84,10 @@ protected:
     CPDFBook *book = nullptr;
 };
 
-TEST_F(ViewInFrame, AZoomFromFitPageKeepsTheBarsWithThePicture) {
+using ViewInFrameCorpus = ViewInFrame;
+
+TEST_F(ViewInFrameCorpus, AZoomFromFitPageKeepsTheBarsWithThePicture) {
+    REQUIRE_CORPUS();
     std::vector<std::string> files = {dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(4))};
     if (!tavro::test::CorpusFolder().empty())
         files.push_back(tavro::test::CorpusFolder() + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf");

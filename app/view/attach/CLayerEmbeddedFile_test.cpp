@@ -23,6 +23,7 @@
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "writer/update/EmbeddedFileStore.h"
@@ -122,9 +123,11 @@ protected:
     std::unique_ptr<CLayerEmbeddedFile> layer;
 };
 
-TEST_F(EmbeddedFileLayerTest, TheBadgeFollowsTheDocumentTheViewAndTheUser) {
+using EmbeddedFileLayerCorpusTest = EmbeddedFileLayerTest;
+
+TEST_F(EmbeddedFileLayerCorpusTest, TheBadgeFollowsTheDocumentTheViewAndTheUser) {
+    REQUIRE_CORPUS();
     const std::string corpus = tavro::test::CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     Setting("EmbeddedFileSummaryIcon.Show", 1);
     Open(corpus + "/py-pdf-sample-files/025-attachment_with-attachment.pdf");
     ASSERT_EQ(book->m_embeddedFiles->GetCount(), 1);

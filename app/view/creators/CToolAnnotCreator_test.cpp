@@ -15,6 +15,7 @@
 #include "book/CPDFBookView.h"
 #include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/ViewTestHost.h"
 #include "support/ui/TestUi.h"
 #include "talk/TalkClient.h"
@@ -115,7 +116,10 @@ protected:
     std::vector<std::pair<uint32_t, intptr_t>> sent;
 };
 
-TEST_F(CreatorView, EachCreationIsOneUndoStepAnnouncedAsAddedThenSelected) {
+using CreatorViewReference = CreatorView;
+
+TEST_F(CreatorViewReference, EachCreationIsOneUndoStepAnnouncedAsAddedThenSelected) {
+    REQUIRE_TOOL("mutool");
     Make();
     ASSERT_EQ(view->toolId(), unsigned(kToolRectangle));
     // Choosing the creator left nothing selected.
@@ -153,15 +157,12 @@ TEST_F(CreatorView, EachCreationIsOneUndoStepAnnouncedAsAddedThenSelected) {
     EXPECT_EQ(BookTalkClient(book.get())->FindTalk(talkName), nullptr);
     const std::string saved = Save();
     ASSERT_FALSE(saved.empty());
-    if (test::HaveTool("mutool")) {
-        std::string annots;
-        test::RunTool(test::CommandLine({"mutool", "show", saved, "3/Annots"}) + " 2>/dev/null", &annots);
-        EXPECT_NE(annots.find("R"), std::string::npos) << annots;
-        const std::string ref = std::to_string(number) + " 0 R";
-        const size_t at = annots.find(ref);
-        EXPECT_TRUE(at == std::string::npos || (at > 0 && isdigit(static_cast<unsigned char>(annots[at - 1]))))
-            << annots;
-    }
+    std::string annots;
+    test::RunTool(test::CommandLine({"mutool", "show", saved, "3/Annots"}) + " 2>/dev/null", &annots);
+    EXPECT_NE(annots.find("R"), std::string::npos) << annots;
+    const std::string ref = std::to_string(number) + " 0 R";
+    const size_t at = annots.find(ref);
+    EXPECT_TRUE(at == std::string::npos || (at > 0 && isdigit(static_cast<unsigned char>(annots[at - 1])))) << annots;
 
     // Redo puts the same object back at its place and selects it again.
     sent.clear();

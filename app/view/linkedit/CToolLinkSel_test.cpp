@@ -15,6 +15,7 @@
 #include "book/CPDFBookView.h"
 #include "support/Fixtures.h"
 #include "support/LinkViewTest.h"
+#include "support/Require.h"
 #include "support/TextPageDoc.h"
 #include "support/ViewTestHost.h"
 #include "support/ui/TestUi.h"
@@ -215,7 +216,10 @@ TEST_F(LinkSelTool, PropertiesEditTheLink) {
 // A drag and OK write a link over the rectangle, shown selected, one undo
 // step that removes it; a click or a flat rectangle opens no dialog, and
 // Cancel leaves the page as it was.
-TEST_F(LinkSelTool, RectangleToolDrawsLinks) {
+using LinkSelToolReference = LinkSelTool;
+
+TEST_F(LinkSelToolReference, RectangleToolDrawsLinks) {
+    REQUIRE_TOOL("qpdf");
     ASSERT_TRUE(Open({"", ""}, {}));
     ShowWith(std::make_unique<CToolLinkRectangle>(book.get(), nullptr, 0));
     const BookPoint at = book->PagePointToDeviceD(1, 100, 700);
@@ -237,9 +241,7 @@ TEST_F(LinkSelTool, RectangleToolDrawsLinks) {
     // A new object is read back from a saved copy.
     EXPECT_EQ(SavedEntry(made[0], "BS"), "<< /Type /Border /S /D /W 1 /D [1 2] >>");
     EXPECT_NE(SavedEntry(made[0], "A").find("(https://example.org/r)"), std::string::npos);
-    if (tavro::test::HaveTool("qpdf")) {
-        EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
-    }
+    EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
     const BookRect r = Device(made[0]);
     EXPECT_NEAR(r.left, at.x, 1);
     EXPECT_NEAR(r.right, at.x + 80, 1);

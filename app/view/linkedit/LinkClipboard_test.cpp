@@ -14,6 +14,7 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/LinkViewTest.h"
+#include "support/Require.h"
 #include "view/linkedit/LinkEdits.h"
 
 namespace {
@@ -64,7 +65,10 @@ protected:
 // links' bounds at 7200 dpi and their document. Pasted onto a page the
 // bounds miss, the copies are centred there, selected, one undo step, and
 // the saved file passes qpdf.
-TEST_F(LinkClipboard, CopyAndPasteOntoAnotherPage) {
+using LinkClipboardReference = LinkClipboard;
+
+TEST_F(LinkClipboardReference, CopyAndPasteOntoAnotherPage) {
+    REQUIRE_TOOL("qpdf");
     OpenPages();
     Click(Centre(5));
     Click(Centre(6), tavro::MK_CONTROL);
@@ -94,9 +98,7 @@ TEST_F(LinkClipboard, CopyAndPasteOntoAnotherPage) {
     EXPECT_EQ(SavedEntry(annots[1], "H"), "/O");
     EXPECT_NE(SavedEntry(annots[1], "A").find("/D [4 0 R /Fit]"), std::string::npos) << SavedEntry(annots[1], "A");
     EXPECT_NE(SavedEntry(annots[2], "A").find("(https://example.org/c)"), std::string::npos);
-    if (tavro::test::HaveTool("qpdf")) {
-        EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
-    }
+    EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
     ASSERT_EQ(PasteFiles().size(), 1u);
 
     ASSERT_GT(book->m_undoStack->Undo(), 0);
@@ -144,11 +146,12 @@ TEST_F(LinkClipboard, ForeignBlocksPasteNothing) {
 // On real files: the first link of the first page that has one is copied
 // into a clipboard document and pasted back onto its page with the same
 // look and action; a file qpdf passes stays clean when saved.
-class CorpusLinks : public tavro::test::LinkBookTest {};
+class CorpusLinksReference : public tavro::test::LinkBookTest {};
 
-TEST_F(CorpusLinks, CopiedLinksPasteBackAlike) {
+TEST_F(CorpusLinksReference, CopiedLinksPasteBackAlike) {
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_CORPUS();
     const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << tavro::test::CorpusFolder();
     int pasted = 0;
     for (const std::string &file : files) {
         book = std::make_unique<CPDFBook>(kEditorBookName);
@@ -192,7 +195,7 @@ TEST_F(CorpusLinks, CopiedLinksPasteBackAlike) {
         book->m_modified = 1;
         const std::string out = dir.file("pasted" + std::to_string(pasted) + ".pdf");
         ASSERT_EQ(book->SaveCopyAs(out), 1);
-        if (tavro::test::HaveTool("qpdf") && tavro::test::QpdfProblems(file).empty()) {
+        if (tavro::test::QpdfProblems(file).empty()) {
             EXPECT_EQ(tavro::test::QpdfProblems(out), "");
         }
     }

@@ -7,6 +7,7 @@
 
 #include "support/Fixtures.h"
 #include "support/LinkBookTest.h"
+#include "support/Require.h"
 #include "view/linkedit/LinkDialogFields.h"
 
 namespace {
@@ -62,7 +63,10 @@ TEST_F(LinkEdits, RecordRoundTripsThroughTheLink) {
 
 // What a saved copy holds, read by the engine: H by style, BS of a dotted
 // thin link and of an invisible one, each action's dictionary.
-TEST_F(LinkEdits, SavedLinksHoldTheEntries) {
+using LinkEditsReference = LinkEdits;
+
+TEST_F(LinkEditsReference, SavedLinksHoldTheEntries) {
+    REQUIRE_TOOL("qpdf");
     ASSERT_TRUE(OpenLinks());
     struct Case {
         int style;
@@ -96,9 +100,7 @@ TEST_F(LinkEdits, SavedLinksHoldTheEntries) {
         if (c.action == CLinkData::kGoToPage) {
             EXPECT_NE(a.find("/D [3 0 R /Fit]"), std::string::npos) << a;
         }
-        if (tavro::test::HaveTool("qpdf")) {
-            EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
-        }
+        EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
     }
 }
 

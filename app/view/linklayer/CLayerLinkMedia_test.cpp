@@ -16,6 +16,7 @@
 #include "support/LinkViewFixture.h"
 #include "support/NumeralPages.h"
 #include "support/PagesDocument.h"
+#include "support/Require.h"
 #include "support/ScreenMediaDoc.h"
 #include "view/ViewConstants.h"
 #include "view/linklayer/CLayerLink.h"
@@ -292,7 +293,10 @@ TEST_F(ScreenClick, AClickOnASubtitleStartsThereAndShiftStartsWithoutOne) {
 
 namespace {
 
-TEST_F(ScreenClick, ARenditionLinkOverAScreenWithAnEmbeddedWaveStartsAPlayerOfIt) {
+using ScreenClickReference = ScreenClick;
+
+TEST_F(ScreenClickReference, ARenditionLinkOverAScreenWithAnEmbeddedWaveStartsAPlayerOfIt) {
+    REQUIRE_TOOL("sox");
     using namespace tavro;
     const std::string wav = dir.file("tone.wav");
     std::string log;

@@ -17,6 +17,7 @@
 #include "support/Corpus.h"
 #include "support/LinkViewFixture.h"
 #include "support/PagesDocument.h"
+#include "support/Require.h"
 #include "view/ViewConstants.h"
 
 namespace {
@@ -243,9 +244,11 @@ TEST_F(LinkLayer, UriOpensOnlyWebAndMailAddressesAfterAskingAndRefusesTheRest) {
     EXPECT_EQ(ui.launcher.started()[0], std::vector<std::string>{Folder() + "z.pdf"});
 }
 
-TEST_F(LinkLayer, TheCorpusUriLinksEachReachTheQuestionWithTheirAddresses) {
+using LinkLayerCorpus = LinkLayer;
+
+TEST_F(LinkLayerCorpus, TheCorpusUriLinksEachReachTheQuestionWithTheirAddresses) {
+    REQUIRE_CORPUS();
     const std::string folder = test::CorpusFolder();
-    if (folder.empty()) GTEST_SKIP() << "no corpus";
     const std::string file = folder + "/safedocs/Miscellaneous_Targeted_Test_PDFs_list-of-uri-actions.pdf";
     std::ifstream in(file, std::ios::binary);
     ASSERT_TRUE(in) << file;

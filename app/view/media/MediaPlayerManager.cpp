@@ -139,6 +139,14 @@ void AddTempFile(plat::Window *window, const std::string &path) {
     r.tempFiles.emplace(window, path);
 }
 
+std::vector<std::string> TempFiles(plat::Window *window) {
+    ScopedLock lock;
+    const auto range = R().tempFiles.equal_range(window);
+    std::vector<std::string> paths;
+    for (auto it = range.first; it != range.second; ++it) paths.push_back(it->second);
+    return paths;
+}
+
 void DeleteTempFiles(plat::Window *window) {
     ScopedLock lock;
     Registry &r = R();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/BookGeometry.h"
 #include "view/media/IMediaPlayer.h"
@@ -41,6 +42,8 @@ std::unique_ptr<IMediaPlayer> TakeCurrent();
 void DestroyAll(plat::Window *window);
 // Records a temporary media file or folder of the window once.
 void AddTempFile(plat::Window *window, const std::string &path);
+// What DeleteTempFiles would remove for the window, in the order recorded.
+std::vector<std::string> TempFiles(plat::Window *window);
 void DeleteTempFiles(plat::Window *window);
 
 // Holds the lock for a scope; entered() is false for a nested entry.

@@ -4,11 +4,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "book/EngineStartup.h"
 #include "document/MediaAction.h"
 #include "support/TempDir.h"
 #include "support/TestMediaPlayer.h"
+#include "support/harness/ChildProcess.h"
 #include "support/ui/TestPrompt.h"
 #include "ui/core/IniProfile.h"
 #include "ui/core/MemoryProfile.h"
@@ -144,17 +148,29 @@ TEST_F(TrustRegistry, DocumentWithoutPathIsAllowedButNeverRemembered) {
 }
 
 TEST_F(TrustRegistry, SameTempFileIsRecordedOnce) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(GetAppTempFolder()) / "trust-temp";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string file = (folder / "clip.wav").string();
+    std::ofstream(file) << "RIFF";
+    plat::Window *other = reinterpret_cast<plat::Window *>(0x30);
+    MediaPlayerManager::AddTempFile(window, file);
+    MediaPlayerManager::AddTempFile(window, file);
     MediaPlayerManager::AddTempFile(window, "/nowhere/a");
-    MediaPlayerManager::AddTempFile(window, "/nowhere/a");
+    EXPECT_EQ(MediaPlayerManager::TempFiles(window), (std::vector<std::string>{file, "/nowhere/a"}));
+    // Another window's files are its own: none here, so nothing goes.
+    MediaPlayerManager::DeleteTempFiles(other);
+    EXPECT_TRUE(fs::exists(file));
     MediaPlayerManager::DeleteTempFiles(window);
-    MediaPlayerManager::DeleteTempFiles(reinterpret_cast<plat::Window *>(0x30));  // none: nothing changes
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(MediaPlayerManager::TempFiles(window).empty());
+    fs::remove_all(folder);
 }
 
-// Run by AlwaysAllowHoldsInANewProcess in a child process of this binary.
-TEST(MultimediaTrustChild, SeesTheDocumentTrusted) {
-    const char *path = std::getenv(kChildProfile);
-    if (!path) GTEST_SKIP() << "run by AlwaysAllowHoldsInANewProcess";
-    plat::IniProfile profile(path);
+// Started by AlwaysAllowHoldsInANewProcess with the profile it wrote.
+TEST_CHILD(TrustedDocumentInANewProcess) {
+    plat::IniProfile profile(std::getenv(kChildProfile));
     plat::test::TestPrompt prompt;  // fails on any question
     plat::Services services;
     services.profile = &profile;
@@ -183,11 +199,12 @@ TEST(MultimediaTrust, AlwaysAllowHoldsInANewProcess) {
         EXPECT_TRUE(tavro::MultimediaTrustCheck(s, nullptr));
         tavro::ForgetTrustedMediaDocuments();
     }
-    const std::string command = std::string(kChildProfile) + "='" + file + "' " + kChildDocument + "=/docs/kept.pdf '" +
-                                std::filesystem::read_symlink("/proc/self/exe").string() +
-                                "' --gtest_filter=MultimediaTrustChild.* "
-                                "--gtest_also_run_disabled_tests >/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::string out;
+    EXPECT_EQ(tavro::test::RunChild(
+                  "TrustedDocumentInANewProcess",
+                  {std::string(kChildProfile) + "=" + file, std::string(kChildDocument) + "=/docs/kept.pdf"}, &out),
+              0)
+        << out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "view/tags/CUserTagManager.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -88,7 +89,8 @@ TEST(DocTagStore, ReadsOnlyTagDictionariesWithAPageReference) {
     EXPECT_FALSE(unbound.SetTitle(0, u"x"));
 }
 
-TEST(DocTagStore, TwoRemovalsInARowLeaveExactlyTheRemainingDictionaries) {
+TEST(DocTagStoreReference, TwoRemovalsInARowLeaveExactlyTheRemainingDictionaries) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     auto o = Open(dir.writeFile("t.pdf", TaggedDocument()));
     ASSERT_TRUE(o);
@@ -107,7 +109,8 @@ TEST(DocTagStore, TwoRemovalsInARowLeaveExactlyTheRemainingDictionaries) {
     EXPECT_FALSE(gone->isDict());
 }
 
-TEST(DocTagStore, OrphansAreLeftOutAndRemovedOnlyWhenWritten) {
+TEST(DocTagStoreReference, OrphansAreLeftOutAndRemovedOnlyWhenWritten) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     const std::string path = dir.writeFile("t.pdf", TaggedDocument());
     for (bool write : {false, true}) {
@@ -123,7 +126,8 @@ TEST(DocTagStore, OrphansAreLeftOutAndRemovedOnlyWhenWritten) {
     }
 }
 
-TEST(DocTagStore, AddsTagsIntoANewArrayAndRefusesTakenOrMissingPages) {
+TEST(DocTagStoreReference, AddsTagsIntoANewArrayAndRefusesTakenOrMissingPages) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     auto o = Open(dir.writeFile("plain.pdf", PlainDocument()));
     ASSERT_TRUE(o);
@@ -145,7 +149,8 @@ TEST(DocTagStore, AddsTagsIntoANewArrayAndRefusesTakenOrMissingPages) {
     EXPECT_EQ(again->store.Get(1)->red, 1);
 }
 
-TEST(DocTagStore, EditingADirectTagMovesItIntoItsOwnObject) {
+TEST(DocTagStoreReference, EditingADirectTagMovesItIntoItsOwnObject) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     auto o = Open(dir.writeFile("t.pdf", TaggedDocument()));
     ASSERT_TRUE(o);
@@ -161,7 +166,8 @@ TEST(DocTagStore, EditingADirectTagMovesItIntoItsOwnObject) {
     EXPECT_EQ(Describe(again->store), "1:one:1,0,0@0 2:zwei:0.2,0.4,0.6@1 3::0,0,1@5 0:orphan:1,0,0@6");
 }
 
-TEST(DocTagStore, TheTagListRoundTripsThroughTheStore) {
+TEST(DocTagStoreReference, TheTagListRoundTripsThroughTheStore) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     auto o = Open(dir.writeFile("t.pdf", TaggedDocument()));
     ASSERT_TRUE(o);

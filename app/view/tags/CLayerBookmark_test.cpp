@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "view/tags/BookTagService.h"
@@ -112,7 +113,10 @@ TEST_F(BookmarkLayerTest, AddRemoveAndToggleFollowTheCurrentPage) {
     tavro::SetCurrentTagColor(CPageViewInfo::kDefaultColor);
 }
 
-TEST_F(BookmarkLayerTest, AutoSaveSavesOnceForARemovalAndNeverForPageTurns) {
+using BookmarkLayerReferenceTest = BookmarkLayerTest;
+
+TEST_F(BookmarkLayerReferenceTest, AutoSaveSavesOnceForARemovalAndNeverForPageTurns) {
+    REQUIRE_TOOL("qpdf");
     tavro::ViewSettings().AutoSaveBookmark = 1;
     const std::string before = Bytes(path);
     book->m_currentPage = 1;

@@ -24,6 +24,7 @@
 #include "support/Corpus.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/ScreenMediaDoc.h"
 #include "support/TempDir.h"
 #include "support/TestMediaPlayer.h"
@@ -148,9 +149,11 @@ TEST_F(LinkView, AReleaseOutsideTheLinkLeavesThePixelsAndRunsOnlyTheDownAction) 
     EXPECT_EQ(Asked().size(), 1u) << "only the mouse-down action asked";
 }
 
-TEST_F(LinkView, TheCorpusLinkOfAWordProcessorAsksAboutItsAddress) {
+using LinkViewCorpus = LinkView;
+
+TEST_F(LinkViewCorpus, TheCorpusLinkOfAWordProcessorAsksAboutItsAddress) {
+    REQUIRE_CORPUS();
     const std::string folder = tavro::test::CorpusFolder();
-    if (folder.empty()) GTEST_SKIP() << "no corpus";
     Show(folder + "/py-pdf-sample-files/016-libre-office-link_libre-office-link.pdf");
     const QRect link = OnScreen(1, 92.043, 771.389, 217.757, 785.189);
     ui.prompt.answerMessageBox(Answer::Yes);

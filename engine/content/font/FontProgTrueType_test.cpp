@@ -10,6 +10,7 @@
 
 #include "support/Fixtures.h"
 #include "support/FontBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -394,9 +395,9 @@ void CompareWithFontTools(const std::string &python, const TempDir &dir, const s
 }  // namespace
 
 // Installed fonts read as fontTools reads them.
-TEST(FontProgTrueType, InstalledFontsAgreeWithFontTools) {
-    std::string python = FontToolsPython();
-    if (python.empty()) GTEST_SKIP() << "fontTools not installed";
+TEST(FontProgTrueTypeReference, InstalledFontsAgreeWithFontTools) {
+    REQUIRE_TOOL("fonttools");
+    const std::string python = FontToolsPython();
     TempDir dir;
     ASSERT_TRUE(dir.valid());
     int found = 0;
@@ -411,13 +412,13 @@ TEST(FontProgTrueType, InstalledFontsAgreeWithFontTools) {
 }
 
 // A collection made by fontTools from two installed faces.
-TEST(FontProgTrueType, InstalledCollection) {
-    std::string python = FontToolsPython();
+TEST(FontProgTrueTypeReference, InstalledCollection) {
+    REQUIRE_TOOL("fonttools");
+    const std::string python = FontToolsPython();
     const char *a = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const char *b = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
     std::string unused;
-    if (python.empty() || !ReadFileBytes(a, &unused) || !ReadFileBytes(b, &unused))
-        GTEST_SKIP() << "fontTools or DejaVu not installed";
+    if (!ReadFileBytes(a, &unused) || !ReadFileBytes(b, &unused)) GTEST_SKIP() << "DejaVu not installed";
     TempDir dir;
     std::string ttc = dir.file("pair.ttc");
     std::string script = "import sys\n"

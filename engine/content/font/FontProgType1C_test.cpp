@@ -14,6 +14,7 @@
 #include "core/DynString.h"
 #include "support/Fixtures.h"
 #include "support/FontBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -366,9 +367,9 @@ std::unique_ptr<FontProgType1C> CffOfOpenType(const FontProgTrueType &otf) {
 
 }  // namespace
 
-TEST(FontProgType1C, InstalledFontsAgreeWithFontTools) {
-    std::string python = FontToolsPython();
-    if (python.empty()) GTEST_SKIP() << "fontTools not installed";
+TEST(FontProgType1CReference, InstalledFontsAgreeWithFontTools) {
+    REQUIRE_TOOL("fonttools");
+    const std::string python = FontToolsPython();
     TempDir dir;
     int found = 0;
     for (const char *path : {kOtf, "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf",
@@ -432,10 +433,11 @@ TEST(FontProgType1C, InstalledFontsAgreeWithFontTools) {
     if (!found) GTEST_SKIP() << "no installed OpenType fonts";
 }
 
-TEST(FontProgType1C, CidKeyedFromFontTools) {
-    std::string python = FontToolsPython();
+TEST(FontProgType1CReference, CidKeyedFromFontTools) {
+    REQUIRE_TOOL("fonttools");
+    const std::string python = FontToolsPython();
     std::string bytes;
-    if (python.empty() || !ReadFileBytes(kOtf, &bytes)) GTEST_SKIP() << "fontTools or the URW fonts not installed";
+    if (!ReadFileBytes(kOtf, &bytes)) GTEST_SKIP() << "fonts-urw-base35 not installed";
     TempDir dir;
     std::string cffPath = dir.file("cid.cff"), otfPath = dir.file("cid.otf");
     std::string out;

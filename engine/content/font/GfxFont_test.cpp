@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "support/FontBuilder.h"
 #include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/TestEngineConfig.h"
 
@@ -509,22 +509,11 @@ TEST_F(FontTest, AType3FontWhoseResourcesNameItselfIsMadeOnce) {
 // Every page's fonts in the real files: each parses, decodes text and, with
 // the machine's fonts, finds a source; Type 3 fonts whose resources loop are
 // made once.
-TEST_F(FontTest, FontsOfRealFilesParseAndFindSources) {
-    // Beside the clone, or beside the folder of worktrees.
-    std::string corpus = std::string(TAVRO_SOURCE_DIR) + "/../shared/corpus";
-    if (access(corpus.c_str(), F_OK) != 0) corpus = std::string(TAVRO_SOURCE_DIR) + "/../../shared/corpus";
-    std::vector<std::string> files;
-    for (const char *folder : {"py-pdf-sample-files", "pdf20examples", "safedocs"}) {
-        const std::string dir = corpus + "/" + folder;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (const dirent *e = readdir(d))
-                if (std::string(e->d_name).size() > 4 && std::string(e->d_name).rfind(".pdf") != std::string::npos)
-                    files.push_back(dir + "/" + e->d_name);
-            closedir(d);
-        }
-    }
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpus;
-    std::sort(files.begin(), files.end());
+using FontCorpusTest = FontTest;
+
+TEST_F(FontCorpusTest, FontsOfRealFilesParseAndFindSources) {
+    REQUIRE_CORPUS();
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
     config->addSystemFontDirs(testConfig.home.path().c_str());
     tavro::SetType3ScopeHooks(&kTestHooks);
     int fontCount = 0, withSource = 0, type3 = 0;

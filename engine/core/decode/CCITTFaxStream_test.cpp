@@ -11,6 +11,7 @@
 #include "support/EngineMessages.h"
 #include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
@@ -102,10 +103,10 @@ struct EncodingCase {
     bool byteAlign;
 };
 
-class CCITTFaxLibtiff : public ::testing::TestWithParam<EncodingCase> {};
+class CCITTFaxLibtiffReference : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(CCITTFaxLibtiff, DecodesBitExactly) {
-    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
+TEST_P(CCITTFaxLibtiffReference, DecodesBitExactly) {
+    REQUIRE_TOOL("tiffcp");
     const EncodingCase &c = GetParam();
     struct Size {
         int width, height;
@@ -142,13 +143,13 @@ TEST_P(CCITTFaxLibtiff, DecodesBitExactly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, CCITTFaxLibtiff,
+INSTANTIATE_TEST_SUITE_P(Encodings, CCITTFaxLibtiffReference,
                          ::testing::Values(EncodingCase{"g3:1d", 0, false}, EncodingCase{"g3:2d", 4, false},
                                            EncodingCase{"g3:1d:fill", 0, true}, EncodingCase{"g3:2d:fill", 4, true},
                                            EncodingCase{"g4", -1, false}));
 
-TEST(CCITTFaxStream, RowsStopTheDataWithoutEndOfBlock) {
-    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
+TEST(CCITTFaxStreamReference, RowsStopTheDataWithoutEndOfBlock) {
+    REQUIRE_TOOL("tiffcp");
     std::string rows = TestImage(64, 10, 99);
     std::string data = EncodeFax(64, 10, rows, "g4");
     ASSERT_FALSE(data.empty());

@@ -13,6 +13,7 @@
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/JPXTestEncoder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
@@ -44,10 +45,10 @@ std::string Expected(const JpxCase &c, const std::vector<std::vector<int>> &plan
     return out;
 }
 
-class JPXDecode : public ::testing::TestWithParam<JpxCase> {};
+class JPXDecodeReference : public ::testing::TestWithParam<JpxCase> {};
 
-TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
-    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+TEST_P(JPXDecodeReference, CodestreamAndJP2DecodeToEightBits) {
+    REQUIRE_TOOL("opj_compress");
     const JpxCase &c = GetParam();
     auto planes = MakeSamples(c, static_cast<uint32_t>(c.width * 31 + c.bits));
     const std::string expected = Expected(c, planes);
@@ -60,7 +61,8 @@ TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
             // raw data is read in place.
             const std::string body = filtered ? Hex(data) : data;
             // Made once: a PDFValue assigned over is not freed.
-            PDFValue filter = filtered ? Arr({Name("ASCIIHexDecode"), Name("JPXDecode")}) : Name("JPXDecode");
+            PDFValue filter =
+                filtered ? Arr({Name("ASCIIHexDecode"), Name("JPXDecode")}) : Name("JPXDecode");
             std::unique_ptr<Stream> s(MakeChain(body, Dict({{"Filter", filter}})));
             ASSERT_EQ(s->getKind(), StreamKind::JPX);
             int bpc = -1, mode = 0;
@@ -78,7 +80,7 @@ TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Images, JPXDecode,
+    Images, JPXDecodeReference,
     ::testing::Values(JpxCase{"gray8", 17, 11, 1, 8, false, {}, {}}, JpxCase{"rgb8", 13, 9, 3, 8, false, {}, {}},
                       JpxCase{"gray8signed", 9, 7, 1, 8, true, {}, {}}, JpxCase{"gray16", 15, 6, 1, 16, false, {}, {}},
                       JpxCase{"rgb16signed", 7, 5, 3, 16, true, {}, {}},
@@ -88,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       JpxCase{"ycc422_16", 9, 6, 3, 16, false, {1, 2, 2}, {1, 1, 1}}),
     [](const ::testing::TestParamInfo<JpxCase> &caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(JPXStream, InterleavedReadAndPeekAtTheEnd) {
-    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+TEST(JPXStreamReference, InterleavedReadAndPeekAtTheEnd) {
+    REQUIRE_TOOL("opj_compress");
     JpxCase c{"rgb2x1", 2, 1, 3, 8, false, {}, {}};
     std::vector<std::vector<int>> planes = {{10, 11}, {20, 21}, {30, 31}};
     std::string data = Encode(c, planes, "j2k");
@@ -114,8 +116,8 @@ TEST(JPXStream, InterleavedReadAndPeekAtTheEnd) {
     EXPECT_FALSE(ps);
 }
 
-TEST(JPXStream, AlphaChannelAfterTheColoursIsLeftOut) {
-    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+TEST(JPXStreamReference, AlphaChannelAfterTheColoursIsLeftOut) {
+    REQUIRE_TOOL("opj_compress");
     // An RGB image with alpha (a JP2 file naming sRGB over four components):
     // the samples read are red, green and blue only.
     TempDir dir;
@@ -169,8 +171,8 @@ TEST(JPXStream, DamagedCodestreamReportsAndReadsEmpty) {
     EXPECT_EQ(log.count("JPXStream: failed to read the header"), 1u) << log.joined();
 }
 
-TEST(JPXStream, TruncatedImageNeverReadsOutOfBounds) {
-    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+TEST(JPXStreamReference, TruncatedImageNeverReadsOutOfBounds) {
+    REQUIRE_TOOL("opj_compress");
     JpxCase c{"ycc", 33, 21, 3, 8, false, {1, 2, 2}, {1, 2, 2}};
     std::string data = Encode(c, MakeSamples(c, 5), "jp2");
     ASSERT_FALSE(data.empty());

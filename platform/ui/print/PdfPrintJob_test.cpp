@@ -11,6 +11,7 @@
 #include "gdiplus/GpPdfDocument.h"
 #include "support/Fixtures.h"
 #include "support/RecordingLp.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace plat {
@@ -37,7 +38,8 @@ void DrawPage(PrintJob &job, double w, double h, const std::string &words) {
     EXPECT_TRUE(job.endPage());
 }
 
-TEST(PdfPrintJob, VectorPagesKeepTheirSizesAndText) {
+TEST(PdfPrintJobReference, VectorPagesKeepTheirSizesAndText) {
+    REQUIRE_TOOL("mutool", "qpdf");
     tavro::test::TempDir dir;
     PdfPrinterBackend backend;
     PrintJobOptions options;
@@ -48,7 +50,6 @@ TEST(PdfPrintJob, VectorPagesKeepTheirSizesAndText) {
     DrawPage(*job, 792, 612, "landscape sheet");
     EXPECT_EQ(job->beginPage(0, 100, 300), nullptr);  // no usable size
     ASSERT_TRUE(job->end());
-    if (!tavro::test::HaveTool("mutool") || !tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "no mutool or qpdf";
     Tool({"qpdf", "--check", options.outputFile});
     const std::string info = Tool({"mutool", "info", options.outputFile});
     EXPECT_NE(info.find("Pages: 2"), std::string::npos) << info;
@@ -85,7 +86,8 @@ TEST(PdfPrintJob, AFailedOrAbortedJobKeepsTheOldFile) {
     EXPECT_EQ(entries, 1);  // no temporary file left
 }
 
-TEST(PdfPrintJob, QueueJobsGoToLpWithTheirOptionsAndLeaveNoSpoolFile) {
+TEST(PdfPrintJobReference, QueueJobsGoToLpWithTheirOptionsAndLeaveNoSpoolFile) {
+    REQUIRE_TOOL("qpdf");
     PdfPrinterBackend backend;
     PrintJobOptions options;
     options.printer = "q";
@@ -103,7 +105,7 @@ TEST(PdfPrintJob, QueueJobsGoToLpWithTheirOptionsAndLeaveNoSpoolFile) {
         const std::string file = args.substr(args.rfind("\n", args.size() - 2) + 1);
         EXPECT_EQ(args, "-d\nq\n-n\n2\n-t\nreport\n-o\ncollate=true\n-o\nsides=two-sided-long-edge\n--\n" + file);
         EXPECT_TRUE(SpoolFiles().empty());
-        if (tavro::test::HaveTool("qpdf")) Tool({"qpdf", "--check", lp.job()});
+        Tool({"qpdf", "--check", lp.job()});
     }
     {
         RecordingLp lp(1);

@@ -19,6 +19,7 @@
 #include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/MarkerPages.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "ui/print/PdfPrintJob.h"
@@ -32,7 +33,7 @@ W *TopLevel() {
     return nullptr;
 }
 
-class QtPrintUiTest : public ::testing::Test {
+class QtPrintUiReferenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tavro::ResetViewSettings();
@@ -69,7 +70,8 @@ protected:
     QWidget frame;
 };
 
-TEST_F(QtPrintUiTest, TheDialogsRangesGoToTheFileAndCancelStopsTheJob) {
+TEST_F(QtPrintUiReferenceTest, TheDialogsRangesGoToTheFileAndCancelStopsTheJob) {
+    REQUIRE_TOOL("mutool");
     ASSERT_EQ(book->OpenFile(dir.writeFile("in.pdf", tavro::test::MarkerPages(4))), 1);
     const std::string out = dir.file("printed.pdf");
     answerFile(out);
@@ -96,11 +98,9 @@ TEST_F(QtPrintUiTest, TheDialogsRangesGoToTheFileAndCancelStopsTheJob) {
     EXPECT_TRUE(mainDisabled);
     EXPECT_TRUE(frame.isEnabled());
     EXPECT_EQ(TopLevel<CMyPrintingDialog>(), nullptr);
-    if (tavro::test::HaveTool("mutool")) {
-        std::string text;
-        ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", out}), &text), 0);
-        EXPECT_LT(text.find("Marker page4"), text.find("Marker page2")) << text;
-    }
+    std::string text;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", out}), &text), 0);
+    EXPECT_LT(text.find("Marker page4"), text.find("Marker page2")) << text;
 
     // Cancel in the progress box while page 1 prints: no page 2, no file.
     const std::string cancelled = dir.file("cancelled.pdf");

@@ -17,6 +17,7 @@
 #include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
 #include "support/Corpus.h"
+#include "support/Require.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "support/ui/qt/ShownView.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-class SummaryBadgeView : public ::testing::Test {
+class SummaryBadgeViewCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
         tavro::ResetViewSettings();
@@ -73,9 +74,9 @@ protected:
     std::vector<int> commands;
 };
 
-TEST_F(SummaryBadgeView, ShowsTheCountInTheCornerBlendedOverThePageAndAClickPutsItAway) {
+TEST_F(SummaryBadgeViewCorpus, ShowsTheCountInTheCornerBlendedOverThePageAndAClickPutsItAway) {
+    REQUIRE_CORPUS();
     const std::string corpus = tavro::test::CorpusFolder();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     Show(corpus + "/py-pdf-sample-files/025-attachment_with-attachment.pdf");
     ASSERT_TRUE(BadgeShown());
     CEmFileSummaryWidget *badge = Badge();

@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/LinkViewFixture.h"
 #include "support/PagesDocument.h"
+#include "support/Require.h"
 #include "ui/qt/media/QtMediaBackend.h"
 #include "view/ViewConstants.h"
 #include "view/media/MediaPlayers.h"
@@ -64,8 +65,10 @@ protected:
     int started = 0;
 };
 
-TEST_F(MediaInPage, TrustedWaveLinkStartsAPlayer) {
-    if (!test::HaveTool("sox")) GTEST_SKIP() << "sox not installed";
+using MediaInPageReference = MediaInPage;
+
+TEST_F(MediaInPageReference, TrustedWaveLinkStartsAPlayer) {
+    REQUIRE_TOOL("sox");
     const std::string wavePath = dir.file("tone.wav");
     ASSERT_EQ(test::RunTool("sox -n -r 22050 -c 1 -b 16 '" + wavePath + "' synth 1.5 sine 660", nullptr), 0);
     std::string wave;

@@ -12,6 +12,7 @@
 #include "support/BmpFile.h"
 #include "support/Fixtures.h"
 #include "support/MjpegAvi.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "ui/qt/QtWindow.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-using tavro::test::HaveTool;
 using tavro::test::RunTool;
 
 constexpr int kWaitMs = 15000;
@@ -59,8 +59,8 @@ std::unique_ptr<IMediaPlayer> MakePlayer(MediaPlaySettings &s, Host &host, tavro
     return tavro::NewMediaWMPlayer(play, &host.window, rect);
 }
 
-TEST(MediaWMPlayer, WaveFromSoxPlaysTwiceThenFinishes) {
-    if (!HaveTool("sox")) GTEST_SKIP() << "sox not installed";
+TEST(MediaWMPlayerReference, WaveFromSoxPlaysTwiceThenFinishes) {
+    REQUIRE_TOOL("sox");
     tavro::test::TempDir dir;
     const std::string wave = dir.file("tone.wav");
     ASSERT_EQ(RunTool("sox -n -r 22050 -c 1 -b 16 '" + wave + "' synth 1.5 sine 440", nullptr), 0);
@@ -103,7 +103,7 @@ TEST(MediaWMPlayer, WaveFromSoxPlaysTwiceThenFinishes) {
 namespace {
 
 TEST(MediaWMPlayer, MjpegAviShowsItsFrameInsideTheAnnotationRectangle) {
-    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    REQUIRE_TOOL("cjpeg");
     tavro::test::TempDir dir;
     constexpr int kWidth = 64, kHeight = 48, kFps = 10, kFrames = 30;
     const std::string jpeg = tavro::test::SolidJpegByCjpeg(dir.path(), kWidth, kHeight, 220, 30, 40);
@@ -144,7 +144,7 @@ TEST(MediaWMPlayer, MjpegAviShowsItsFrameInsideTheAnnotationRectangle) {
 namespace {
 
 TEST(CMediaDlg, FloatingWindowWithoutTitleBarShowsTheFrameAndItsCloseBox) {
-    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    REQUIRE_TOOL("cjpeg");
     tavro::test::TempDir dir;
     const std::string jpeg = tavro::test::SolidJpegByCjpeg(dir.path(), 64, 48, 40, 200, 60);
     ASSERT_FALSE(jpeg.empty());

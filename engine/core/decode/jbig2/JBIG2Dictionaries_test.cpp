@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/JBIG2DictTestEncoder.h"
 #include "support/JBIG2TestDecode.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -82,7 +83,8 @@ std::vector<TextInstance> Instances(int numSyms, int strips) {
 
 // --------------------------------------------------------- symbols + text
 
-TEST(JBIG2DictionariesTest, GlobalSymbolDictionaryUsedByPageText) {
+TEST(JBIG2DictionariesReferenceTest, GlobalSymbolDictionaryUsedByPageText) {
+    REQUIRE_TOOL("jbig2dec");
     const std::vector<TestBitmap> syms = Glyphs(6, 5);
     for (bool huff : {false, true}) {
         SCOPED_TRACE(huff ? "Huffman" : "arithmetic");
@@ -108,8 +110,8 @@ TEST(JBIG2DictionariesTest, GlobalSymbolDictionaryUsedByPageText) {
     }
 }
 
-TEST(JBIG2DictionariesTest, HuffmanDictionaryClassesUncompressedAndMMR) {
-    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
+TEST(JBIG2DictionariesReferenceTest, HuffmanDictionaryClassesUncompressedAndMMR) {
+    REQUIRE_TOOL("tiffcp", "jbig2dec");
     const std::vector<TestBitmap> syms = Glyphs(7, 9);
     DictOptions d;
     d.huff = true;
@@ -128,7 +130,8 @@ TEST(JBIG2DictionariesTest, HuffmanDictionaryClassesUncompressedAndMMR) {
     ExpectCleanPage(page, {}, expected);
 }
 
-TEST(JBIG2DictionariesTest, TextRegionCornersTranspositionAndStrips) {
+TEST(JBIG2DictionariesReferenceTest, TextRegionCornersTranspositionAndStrips) {
+    REQUIRE_TOOL("jbig2dec");
     const std::vector<TestBitmap> syms = Glyphs(5, 21);
     const std::string dict = Segment(1, 0, SymbolDictData(syms, 0, DictOptions()));
     struct Case {
@@ -165,7 +168,8 @@ TEST(JBIG2DictionariesTest, TextRegionCornersTranspositionAndStrips) {
     }
 }
 
-TEST(JBIG2DictionariesTest, TextRegionRefinementOfInstances) {
+TEST(JBIG2DictionariesReferenceTest, TextRegionRefinementOfInstances) {
+    REQUIRE_TOOL("jbig2dec");
     const std::vector<TestBitmap> syms = Glyphs(4, 33);
     const std::string dict = Segment(1, 0, SymbolDictData(syms, 0, DictOptions()));
     for (bool huff : {false, true})
@@ -195,7 +199,8 @@ TEST(JBIG2DictionariesTest, TextRegionRefinementOfInstances) {
         }
 }
 
-TEST(JBIG2DictionariesTest, HuffmanSymbolCodeLengthsWithRunCodes) {
+TEST(JBIG2DictionariesReferenceTest, HuffmanSymbolCodeLengthsWithRunCodes) {
+    REQUIRE_TOOL("jbig2dec");
     // 20 symbols from two dictionaries; unused ones get no code (zero
     // runs), equal lengths repeat.
     std::vector<TestBitmap> syms = Glyphs(20, 41);
@@ -230,7 +235,8 @@ TEST(JBIG2DictionariesTest, InvalidSymbolNumbersPlaceNothing) {
     EXPECT_EQ(log.count("Invalid symbol number in JBIG2 text region"), 2u);
 }
 
-TEST(JBIG2DictionariesTest, IntermediateTextRegionRefinedOntoThePage) {
+TEST(JBIG2DictionariesReferenceTest, IntermediateTextRegionRefinedOntoThePage) {
+    REQUIRE_TOOL("jbig2dec");
     const std::vector<TestBitmap> syms = Glyphs(4, 13);
     TextOptions o;
     const std::vector<TextInstance> inst = Instances(4, 1);
@@ -353,7 +359,8 @@ std::vector<TestBitmap> GrayPatterns(int n, int pw, int ph) {
     return pats;
 }
 
-TEST(JBIG2DictionariesTest, HalftoneGridVectorsAndSkip) {
+TEST(JBIG2DictionariesReferenceTest, HalftoneGridVectorsAndSkip) {
+    REQUIRE_TOOL("jbig2dec");
     struct Case {
         int numPats, pw, ph, templ;
         int32_t gx, gy;
@@ -415,8 +422,8 @@ TEST(JBIG2DictionariesTest, HalftoneGridVectorsAndSkip) {
     }
 }
 
-TEST(JBIG2DictionariesTest, HalftoneMMRPlanesAndIntermediate) {
-    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
+TEST(JBIG2DictionariesReferenceTest, HalftoneMMRPlanesAndIntermediate) {
+    REQUIRE_TOOL("tiffcp", "jbig2dec");
     const std::vector<TestBitmap> pats = GrayPatterns(4, 4, 4);
     HalftoneGrid g;
     g.gw = 12;

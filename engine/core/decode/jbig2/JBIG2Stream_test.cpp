@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/JBIG2TestDecode.h"
 #include "support/JBIG2TestEncoder.h"
+#include "support/Require.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -34,7 +35,8 @@ std::string Page(uint32_t w, uint32_t h, int defPixel = 0, int maxStripe = 0) {
 
 // ------------------------------------------------------- generic regions
 
-TEST(JBIG2StreamTest, GenericRegionsAllTemplates) {
+TEST(JBIG2StreamReferenceTest, GenericRegionsAllTemplates) {
+    REQUIRE_TOOL("jbig2dec");
     const TestBitmap img = MakeTestImage(67, 45, 11);
     const AT custom[4] = {{{-6, 0, 4, -1, -3, -2, 3, -2}},
                           {{-5, 0, 0, 0, 0, 0, 0, 0}},
@@ -51,8 +53,8 @@ TEST(JBIG2StreamTest, GenericRegionsAllTemplates) {
             }
 }
 
-TEST(JBIG2StreamTest, GenericRegionMMR) {
-    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
+TEST(JBIG2StreamReferenceTest, GenericRegionMMR) {
+    REQUIRE_TOOL("tiffcp", "jbig2dec");
     for (int w : {67, 200, 1}) {
         const TestBitmap img = MakeTestImage(w, 37, 3 + w);
         std::string data = GenericMMRData(img, 2, 4, 0);
@@ -62,7 +64,8 @@ TEST(JBIG2StreamTest, GenericRegionMMR) {
     }
 }
 
-TEST(JBIG2StreamTest, ImmediateLosslessAndIntermediateRegions) {
+TEST(JBIG2StreamReferenceTest, ImmediateLosslessAndIntermediateRegions) {
+    REQUIRE_TOOL("jbig2dec");
     const TestBitmap a = MakeTestImage(30, 20, 1), b = MakeTestImage(30, 20, 2);
     // Type 39 decodes like 38; an intermediate region (36) stays off the
     // page and is kept as a bitmap segment.
@@ -82,7 +85,8 @@ TEST(JBIG2StreamTest, ImmediateLosslessAndIntermediateRegions) {
     });
 }
 
-TEST(JBIG2StreamTest, CombinationOperators) {
+TEST(JBIG2StreamReferenceTest, CombinationOperators) {
+    REQUIRE_TOOL("jbig2dec");
     const TestBitmap base = MakeTestImage(40, 30, 21), top = MakeTestImage(25, 20, 22);
     for (int op = 0; op <= 4; ++op) {
         std::string s = Page(40, 30) + Segment(1, 38, GenericData(base, 0, 0, 0, 2, false, DefaultAT(2))) +
@@ -96,7 +100,8 @@ TEST(JBIG2StreamTest, CombinationOperators) {
     ExpectPage(s, {}, Place(TestBitmap(40, 30, 1), top, 3, 2, 2), "xor over white page");
 }
 
-TEST(JBIG2StreamTest, RegionsPartlyOutsideThePage) {
+TEST(JBIG2StreamReferenceTest, RegionsPartlyOutsideThePage) {
+    REQUIRE_TOOL("jbig2dec");
     const TestBitmap img = MakeTestImage(25, 20, 31);
     std::string s = Page(40, 30) + Segment(1, 38, GenericData(img, 30, 20, 0, 0, false, DefaultAT(0))) +
                     Segment(2, 38, GenericData(img, 0xfffffff6u, 0xfffffffbu, 0, 0, false, DefaultAT(0)));
@@ -107,7 +112,8 @@ TEST(JBIG2StreamTest, RegionsPartlyOutsideThePage) {
 
 // ----------------------------------------------------- refinement regions
 
-TEST(JBIG2StreamTest, RefinementOfThePageArea) {
+TEST(JBIG2StreamReferenceTest, RefinementOfThePageArea) {
+    REQUIRE_TOOL("jbig2dec");
     const TestBitmap base = MakeTestImage(50, 40, 41);
     const AT ats[2] = {{{-1, -1, -1, -1, 0, 0, 0, 0}}, {{-2, 0, 1, 2, 0, 0, 0, 0}}};
     // jbig2dec refines with the whole page as the reference (no offset,
@@ -166,7 +172,8 @@ TEST(JBIG2StreamTest, RefinementOfAnIntermediateRegion) {
 
 // ----------------------------------------------------------- page rules
 
-TEST(JBIG2StreamTest, StripedPageGrowsToItsRealHeight) {
+TEST(JBIG2StreamReferenceTest, StripedPageGrowsToItsRealHeight) {
+    REQUIRE_TOOL("jbig2dec");
     const TestBitmap a = MakeTestImage(48, 40, 61), b = MakeTestImage(48, 100, 62);
     for (int def = 0; def < 2; ++def) {
         std::string s =
@@ -186,7 +193,8 @@ TEST(JBIG2StreamTest, StripedPageGrowsToItsRealHeight) {
     EXPECT_EQ(r.bitmap.h, 64);
 }
 
-TEST(JBIG2StreamTest, GlobalsStreamSegments) {
+TEST(JBIG2StreamReferenceTest, GlobalsStreamSegments) {
+    REQUIRE_TOOL("jbig2dec");
     // A code table of the globals is found from the page's stream; the
     // globals are parsed first, so their regions have no page yet.
     std::string table;
