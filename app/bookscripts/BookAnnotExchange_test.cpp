@@ -49,6 +49,8 @@ TEST_F(AnnotExchangeReference, AnnotationsGoOutAndComeBackThroughBothFormats) {
     }
 }
 
+class AnnotExchange : public AnnotModelBookTest {};
+
 // Pages load on one thread (as the render worker loads models) while FDF
 // imports run on another: both take the editor's lock before the
 // document's, so neither waits on the other for ever.
