@@ -106,7 +106,8 @@ TEST(FormFlattenReference, FieldsBecomePageContent) {
 }
 
 // A value shown formatted is flattened as it is shown, not as the raw value.
-TEST(FormFlatten, FormattedValuesStayFormatted) {
+TEST(FormFlattenReference, FormattedValuesStayFormatted) {
+    REQUIRE_TOOL("mutool");
     SystemFontsConfig systemFonts;
     TempDir dir;
     const std::string form = dir.writeFile("form.pdf", MakeFormFixture());

@@ -522,7 +522,8 @@ TEST(TavroEditReference, AppliesRedactionsForGood) {
 
 // A mark whose QuadPoints run round the box (the order other tools write)
 // burns in as the whole box, never as a bow tie.
-TEST(TavroEdit, MarksWithQuadPointsRunningRoundBurnInWhole) {
+TEST(TavroEditReference, MarksWithQuadPointsRunningRoundBurnInWhole) {
+    REQUIRE_TOOL("mutool");
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -552,7 +553,8 @@ TEST(TavroEdit, MarksWithQuadPointsRunningRoundBurnInWhole) {
 // A region goes the way a mark goes: the free text, the note with its
 // pop-up, the link and the text field meeting it leave the file with their
 // strings; those beside it stay.
-TEST(TavroEdit, RegionRedactionTakesTheAnnotationsAndFieldsInIt) {
+TEST(TavroEditReference, RegionRedactionTakesTheAnnotationsAndFieldsInIt) {
+    REQUIRE_TOOL("qpdf", "mutool");
     if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] >> >>");

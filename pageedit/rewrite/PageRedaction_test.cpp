@@ -531,7 +531,8 @@ namespace {
 // A form drawn only inside the area, named in the page tree's resources
 // that both pages inherit: it leaves the file unless the other page names
 // it too (then that page still draws it).
-TEST(PageRedaction, AnInheritedFormUnderTheAreaLeavesTheFile) {
+TEST(PageRedactionReference, AnInheritedFormUnderTheAreaLeavesTheFile) {
+    REQUIRE_TOOL("qpdf", "mutool");
     if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
     for (bool secondDrawsIt : {false, true}) {
         SCOPED_TRACE(secondDrawsIt ? "page 2 draws the form" : "page 2 does not");
@@ -571,7 +572,8 @@ TEST(PageRedaction, AnInheritedFormUnderTheAreaLeavesTheFile) {
 // Every glyph whose box meets the area goes, the last of a word centred in
 // it too, and no glyph beside the area (Helvetica 12: "Dict" spans 20 to
 // 40.66, the space to 44, "i" to 46.66).
-TEST(PageRedaction, GlyphsMeetingTheAreaGoAndOnlyThose) {
+TEST(PageRedactionReference, GlyphsMeetingTheAreaGoAndOnlyThose) {
+    REQUIRE_TOOL("mutool");
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     struct Case {
         TBox area;
@@ -597,7 +599,8 @@ TEST(PageRedaction, GlyphsMeetingTheAreaGoAndOnlyThose) {
 
 // An image drawn large across the area and small far from it: the large
 // placement draws a redacted copy, the small one keeps every sample.
-TEST(PageRedaction, PlacementsAwayFromTheAreaKeepTheImage) {
+TEST(PageRedactionReference, PlacementsAwayFromTheAreaKeepTheImage) {
+    REQUIRE_TOOL("qpdf", "mutool");
     if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
     std::string samples;
     for (int y = 0; y < 4; ++y)
@@ -627,7 +630,8 @@ TEST(PageRedaction, PlacementsAwayFromTheAreaKeepTheImage) {
 
 // Text of a layer that is off is counted by the measuring run and leaves
 // a view-only rewrite, which then draws as the original did.
-TEST(PageRedaction, ViewOnlyRewriteTakesOutHiddenLayers) {
+TEST(PageRedactionReference, ViewOnlyRewriteTakesOutHiddenLayers) {
+    REQUIRE_TOOL("qpdf", "mutool");
     if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 110 Td (Shown words) Tj ET "
                               "/OC /L1 BDC BT /F1 12 Tf 20 60 Td (Hidden words) Tj ET EMC",

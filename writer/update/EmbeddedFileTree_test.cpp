@@ -167,7 +167,8 @@ TEST(EmbeddedFileTree, RefusesWithoutAWriter) {
 
 // Readers search the keys by their bytes: a new key goes where its written
 // form sorts among the stored ones, PDFDocEncoded or UTF-16 alike.
-TEST(EmbeddedFileTree, NewKeysKeepTheStoredByteOrder) {
+TEST(EmbeddedFileTreeReference, NewKeysKeepTheStoredByteOrder) {
+    REQUIRE_TOOL("qpdf");
     TempDir dir;
     PdfBuilder b;
     b.addStreamAt(30, 0, "/Type /EmbeddedFile", "alpha");
