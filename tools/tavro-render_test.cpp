@@ -487,10 +487,11 @@ TEST(TavroRenderInfo, TheRenderAndBookToolsLoadNoScriptEngine) {
         EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
         EXPECT_EQ(libraries.find("mozjs"), std::string::npos) << libraries;
     }
-    // Nor does the raster build load the GDI+ device's drawing libraries:
-    // its tavro-render-gdiplus twin has them.
+    // Nor does the raster build load the GDI+ device's drawing libraries
+    // (its tavro-render-gdiplus twin has them), nor the update editor's
+    // image encoders: the render tool makes no editor.
     std::string libraries;
     ASSERT_EQ(RunTool(CommandLine({"ldd", TAVRO_RENDER_PATH}), &libraries), 0) << libraries;
-    for (const char *drawing : {"libcairo", "libpixman", "libX11"})
+    for (const char *drawing : {"libcairo", "libpixman", "libX11", "libtiff"})
         EXPECT_EQ(libraries.find(drawing), std::string::npos) << drawing << " in " << libraries;
 }

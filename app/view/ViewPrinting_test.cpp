@@ -144,11 +144,11 @@ using ViewPrintReferenceTest = ViewPrintTest;
 
 TEST_F(ViewPrintReferenceTest, TheSamplePrintsToAPdfFileWithItsText) {
     REQUIRE_TOOL("mutool", "qpdf");
-    ASSERT_EQ(book->OpenFile(TAVRO_SOURCE_DIR "/resources/samples/sample.pdf"), 1);
+    ASSERT_EQ(book->OpenFile(tavro::test::SourcePath("resources/samples/sample.pdf")), 1);
     const plat::PrinterInfo pdfFile = Queue("PDF file", true);
     answer({{1, book->m_pageCount}}, pdfFile, true);
-    const std::string out = TAVRO_SOURCE_DIR "/out/printed.pdf";
-    mkdir(TAVRO_SOURCE_DIR "/out", 0755);
+    mkdir(tavro::test::SourcePath("out").c_str(), 0755);
+    const std::string out = tavro::test::SourcePath("out/printed.pdf");
     answerFile(out);
     const tavro::PrintOutcome outcome = tavro::OnFilePrint(*book, false);
     ASSERT_TRUE(outcome.ok) << outcome.error;

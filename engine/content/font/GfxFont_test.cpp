@@ -29,6 +29,7 @@
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
+#include "support/Fixtures.h"
 #include "support/FontBuilder.h"
 #include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
@@ -52,7 +53,7 @@ std::string TrueTypeProgram(const std::vector<CmapSubtable> &cmaps, const SfntTa
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string res = std::string(TAVRO_SOURCE_DIR) + "/resources/Resource";
+        const std::string res = tavro::test::SourcePath("resources/Resource");
         config = testConfig.load("cMapDir Adobe-Korea1 \"" + res + "/CMap\"\n" + "cidToUnicode Adobe-Korea1 \"" + res +
                                  "/ToUnicode/Adobe-Korea1.cidToUnicode\"\n");
     }

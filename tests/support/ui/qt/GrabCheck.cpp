@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include "support/Fixtures.h"
+
 namespace tavro::test {
 
 QImage GrabWidget(QWidget *widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
@@ -21,7 +23,7 @@ int DistinctColors(const QImage &image, int limit) {
 }
 
 QString SaveGrab(const QImage &image, const QString &name) {
-    const QString folder = QStringLiteral(TAVRO_SOURCE_DIR "/out");
+    const QString folder = QString::fromStdString(SourcePath("out"));
     QDir().mkpath(folder);
     const QString path = folder + "/" + name + ".png";
     image.save(path);
