@@ -105,6 +105,13 @@ std::u16string LoadResourceString(int id) {
     return text ? plat::Utf8ToUtf16(text) : std::u16string();
 }
 
+std::string FormatResourceString(int id, const std::string &argument) {
+    const char *found = tavro::FindResourceString(id);
+    std::string text = found ? found : "";
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
 std::u16string LoadScriptLibraryText(void *) {
     // Compiled into the program.
     return plat::Utf8ToUtf16(tavro::ScriptLibraryText());

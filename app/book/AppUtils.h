@@ -12,6 +12,8 @@ void EngineErrorCallback(void *data, int category, int64_t position, const char 
 
 // The text of string resource id (empty when there is none).
 std::u16string LoadResourceString(int id);
+// The resource text as UTF-8 with its first "%s" replaced by the argument.
+std::string FormatResourceString(int id, const std::string &argument);
 // The script library's text (compiled in).
 std::u16string LoadScriptLibraryText(void *module);
 // Text of a file: UTF-8, UTF-16LE or UTF-16BE after a byte-order mark,

@@ -15,6 +15,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "book/OutsideRequest.h"
 #include "commands/CommandIds.h"
 #include "core/DynString.h"
 #include "core/IntHash.h"
@@ -207,7 +208,11 @@ int CPDFBook::RunGoToR(LinkGoToR *action) {
     const bool isPdf = EndsWithNoCase(path, ".pdf");
     if (!action->newWindow && isPdf) {
         struct stat st;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMinDocumentBytes) {
+        // Another document in this window takes the user's gesture: two
+        // documents that open each other from their page triggers stop at
+        // the second.
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMinDocumentBytes &&
+            tavro::TakeOutsideRequest()) {
             m_pendingUrl.clear();
             m_pendingPath = path;
             m_bookView->PostEvent(DOC_EVENT_OPEN_PENDING, page);
@@ -219,6 +224,10 @@ int CPDFBook::RunGoToR(LinkGoToR *action) {
     if (plat::Window *shown = FindOpenWindow(path))
         if (tavro::SendToWindow(shown, DOC_EVENT_ACTIVATE, page) == kActivated) return 1;
     if (plat::Launcher *launcher = plat::services().launcher) {
+        // Another instance only after the user's Yes, once per gesture.
+        if (tavro::AskOutsideRequest(FormatResourceString(tavro::kNewInstanceQuestion, path), plat::Buttons::YesNo,
+                                     plat::Icon::Warning) != plat::Answer::Yes)
+            return 1;
         // One argument the command line reads as the file, never as a switch.
         if (ReadsAsProgramSwitch(path)) path = "/." + path;
         std::vector<std::string> arguments{path};

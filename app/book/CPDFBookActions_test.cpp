@@ -22,6 +22,7 @@
 #include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
+#include "ui/core/UserGesture.h"
 
 namespace {
 
@@ -262,7 +263,10 @@ TEST_F(ActionsTest, GoToRInThisWindowOrANewInstance) {
     const std::string folder = std::filesystem::path(dir.path()).lexically_normal().string();
     dir.writeFile("other.pdf", std::string(100, 'x'));
     for (size_t i = 0; i < names.size(); ++i) {
+        ui.prompt.answerMessageBox(plat::Answer::Yes);
+        plat::NoteUserGesture();
         EXPECT_EQ(Run(10 + int(i)), 1);
+        ASSERT_FALSE(ui.launcher.started().empty()) << names[i];
         const auto &started = ui.launcher.started().back();
         ASSERT_EQ(started.size(), 2u) << names[i];  // the program's own name comes first
         std::string expected = names[i];
@@ -271,15 +275,56 @@ TEST_F(ActionsTest, GoToRInThisWindowOrANewInstance) {
         EXPECT_EQ(started[1], "/page:3");
     }
     on.window->takePosts();
+    plat::NoteUserGesture();
     EXPECT_EQ(Run(15), 1);
     EXPECT_EQ(b.m_pendingPath, folder + "/other.pdf");
     EXPECT_EQ(on.window->takePosts(), (std::vector<std::pair<uint32_t, intptr_t>>{{DOC_EVENT_OPEN_PENDING, 1}}));
     const size_t before = ui.launcher.started().size();
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    plat::NoteUserGesture();
     EXPECT_EQ(Run(16), 1);  // not a PDF: a new instance
     ASSERT_EQ(ui.launcher.started().size(), before + 1);
     EXPECT_EQ(ui.launcher.started().back()[0], folder + "/notes.txt");
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    plat::NoteUserGesture();
     EXPECT_EQ(Run(17), 1);  // never read as a switch
     EXPECT_EQ(ui.launcher.started().back()[0], "/./mergefile:x.pdf");
+}
+
+// Two documents whose pages open each other in a new window, as a page or
+// document trigger runs them: no instance starts without the user's Yes,
+// the question's default is No, and without a new gesture nothing is asked
+// or started; nor does a same-window pair switch back and forth.
+TEST_F(ActionsTest, DocumentsOpeningEachOtherStartNothingWithoutTheUsersYes) {
+    const std::string other = dir.writeFile("b.pdf", std::string(100, 'x'));
+    CPDFBook &b = Open(Doc({}, "",
+                           {"<< /S /GoToR /F (b.pdf) /D [0 /Fit] /NewWindow true >>",  // 10
+                            "<< /S /GoToR /F (b.pdf) /D [0 /Fit] >>"}));               // 11
+    plat::SpendUserGesture();
+    EXPECT_EQ(Run(10), 1);  // a trigger without a gesture: not even asked
+    EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+    plat::NoteUserGesture();
+    ui.prompt.answerMessageBox(plat::Answer::No);
+    EXPECT_EQ(Run(10), 1);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].buttons, plat::Buttons::YesNo);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].defaultButton, 1) << "Return answers No";
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].text.rfind(
+                  "\"" + std::filesystem::path(other).lexically_normal().string() + "\"", 0),
+              0u)
+        << ui.prompt.messageBoxes()[0].text;
+    for (int round = 0; round < 20; ++round) EXPECT_EQ(Run(10), 1);  // the same gesture: nothing more
+    EXPECT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_TRUE(ui.launcher.started().empty()) << "processes started";
+
+    on.window->takePosts();
+    plat::NoteUserGesture();
+    EXPECT_EQ(Run(11), 1);
+    EXPECT_EQ(Run(11), 1);
+    EXPECT_EQ(on.window->takePosts(), (std::vector<std::pair<uint32_t, intptr_t>>{{DOC_EVENT_OPEN_PENDING, 1}}))
+        << "one switch per gesture";
+    EXPECT_FALSE(b.m_pendingPath.empty());
+    EXPECT_TRUE(ui.launcher.started().empty());
 }
 
 TEST_F(ActionsTest, OnlyWebAndMailAddressesOpen) {

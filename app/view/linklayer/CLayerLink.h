@@ -40,10 +40,6 @@ public:
     // Window timers of a media: this plus the media id (or the animation's
     // object number).
     static constexpr int kMediaTimerBase = 33071;
-    // The message texts (resource strings).
-    static constexpr int kLaunchQuestion = 25;
-    static constexpr int kAddressQuestion = 33322;
-    static constexpr int kAddressRefused = 33323;
     static constexpr uint32_t kDefaultHighlightColor = 0x00FFC8;  // RGB(200, 255, 0)
     static constexpr int kDefaultHighlightOpacity = 80;
 

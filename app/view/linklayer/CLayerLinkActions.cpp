@@ -1,5 +1,5 @@
 // Launch and URI actions: a program or file the document names is never
-// opened without the user's Yes; a PDF opens in a new instance of this
+// opened without the user's Yes, asked at most once per gesture of the user; a PDF opens in a new instance of this
 // program with the path as one argument it reads as a file; other files and
 // web and mail addresses go to the desktop's opener as one argument, never
 // through a shell; every other address is refused.
@@ -12,10 +12,12 @@
 #include "book/AppUtils.h"
 #include "book/CPDFBook.h"
 #include "book/LinkAddress.h"
+#include "book/OutsideRequest.h"
 #include "document/LinkAction.h"
 #include "ui/core/Launcher.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
+#include "ui/core/UserGesture.h"
 #include "view/linklayer/CLayerLink.h"
 
 namespace {
@@ -31,21 +33,15 @@ std::string Utf8Of(const tavro::DocumentText &text) {
     return text.isSet() ? plat::Utf16ToUtf8(PdfTextToWide(text.get())) : std::string();
 }
 
-// A resource text with its "%s" replaced by the argument.
-std::string FormatResource(int id, const std::string &argument) {
-    std::string text = plat::Utf16ToUtf8(LoadResourceString(id));
-    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
-    return text;
-}
-
-plat::Answer Ask(const std::string &text, plat::Buttons buttons, plat::Icon icon) {
+// A box after the user agreed (why a start failed): its Ok is no gesture
+// for the document's next request.
+void Tell(const std::string &text) {
     plat::Prompt *prompt = plat::services().prompt;
-    if (!prompt) return plat::Answer::No;
+    if (!prompt) return;
     plat::MessageBoxRequest request;
     request.text = text;
-    request.buttons = buttons;
-    request.icon = icon;
-    return prompt->messageBox(request);
+    prompt->messageBox(request);
+    plat::SpendUserGesture();
 }
 
 }  // namespace
@@ -66,7 +62,8 @@ int CLayerLink::RunLinkAction(LinkAction *action) {
 void CLayerLink::RunLaunch(const std::string &fileName) {
     if (fileName.empty() || !m_book) return;
     const std::string path = ResolveDocumentPath(plat::Utf16ToUtf8(m_book->GetFilePath()), fileName);
-    if (Ask(FormatResource(kLaunchQuestion, path), plat::Buttons::YesNo, plat::Icon::Warning) != plat::Answer::Yes)
+    if (tavro::AskOutsideRequest(FormatResourceString(tavro::kLaunchQuestion, path), plat::Buttons::YesNo,
+                                 plat::Icon::Warning) != plat::Answer::Yes)
         return;
     StartTarget(path);
 }
@@ -87,7 +84,7 @@ void CLayerLink::StartTarget(const std::string &path) {
     std::error_code error;
     const bool present = std::filesystem::exists(path, error);
     const std::u16string reason = FormatSystemErrorText(present ? EACCES : ENOENT);
-    Ask(plat::Utf16ToUtf8(reason), plat::Buttons::Ok, plat::Icon::None);
+    Tell(plat::Utf16ToUtf8(reason));
 }
 
 void CLayerLink::RunUri(std::string uri) {
@@ -97,13 +94,14 @@ void CLayerLink::RunUri(std::string uri) {
     switch (tavro::ClassifyLinkAddress(uri, &path)) {
         case tavro::LinkAddressKind::Web:
         case tavro::LinkAddressKind::Mail:
-            if (Ask(FormatResource(kAddressQuestion, uri), plat::Buttons::YesNo, plat::Icon::Question) ==
-                plat::Answer::Yes)
+            if (tavro::AskOutsideRequest(FormatResourceString(tavro::kAddressQuestion, uri), plat::Buttons::YesNo,
+                                         plat::Icon::Question) == plat::Answer::Yes)
                 if (plat::Launcher *launcher = plat::services().launcher) launcher->open(uri, std::string());
             return;
         case tavro::LinkAddressKind::File: RunLaunch(path); return;
         case tavro::LinkAddressKind::Invalid:
-            Ask(FormatResource(kAddressRefused, uri), plat::Buttons::Ok, plat::Icon::Error);
+            tavro::AskOutsideRequest(FormatResourceString(tavro::kAddressRefused, uri), plat::Buttons::Ok,
+                                     plat::Icon::Error);
             return;
     }
 }

@@ -18,6 +18,7 @@
 #include "support/LinkViewFixture.h"
 #include "support/PagesDocument.h"
 #include "support/Require.h"
+#include "ui/core/UserGesture.h"
 #include "view/ViewConstants.h"
 
 namespace {
@@ -95,7 +96,8 @@ TEST_F(LinkLayer, AClickFollowsTheLinkAndAReleaseOutsideRunsOnlyItsDownAction) {
         int page;
         std::vector<std::string> asked;
     } cases[] = {
-        {"released on the link", {}, 5, {"http://down.example/", "http://up.example/"}},
+        // The mouse-up address is a second request of the same click.
+        {"released on the link", {}, 5, {"http://down.example/"}},
         {"released outside", {{5, 5}}, 1, {"http://down.example/"}},
     };
     for (const Case &c : cases) {
@@ -103,6 +105,7 @@ TEST_F(LinkLayer, AClickFollowsTheLinkAndAReleaseOutsideRunsOnlyItsDownAction) {
         const size_t before = ui.prompt.messageBoxes().size();
         for (size_t i = 0; i < c.asked.size(); ++i) ui.prompt.answerMessageBox(Answer::No);
         host.drag = c.drag;
+        plat::NoteUserGesture();
         view->OnLButtonDown(MK_LBUTTON, Centre(1, 100, 600, 300, 700));
         EXPECT_EQ(book->m_firstShownPage, c.page) << c.name;
         const std::vector<std::string> asked = Asked();
@@ -118,11 +121,17 @@ TEST_F(LinkLayer, TheMouseEnteringAndLeavingAnAnnotationRunsItsActionsOnce) {
     const BookPoint inside = Centre(2, 100, 100, 200, 200), beside{inside.x + 1, inside.y + 1};
     const BookPoint outside = Centre(2, 300, 300, 400, 400);
     for (int i = 0; i < 2; ++i) ui.prompt.answerMessageBox(Answer::No);
+    plat::NoteUserGesture();
     view->OnMouseMove(0, outside);
     view->OnMouseMove(0, inside);
     view->OnMouseMove(0, beside);
     ASSERT_EQ(Asked().size(), 1u) << "entered once";
     EXPECT_TRUE(Mentions(Asked()[0], "http://enter.example/"));
+    // Moving is no gesture: leaving asks nothing until the user clicks.
+    view->OnMouseMove(0, outside);
+    EXPECT_EQ(Asked().size(), 1u);
+    view->OnMouseMove(0, inside);
+    plat::NoteUserGesture();
     view->OnMouseMove(0, outside);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_TRUE(Mentions(Asked()[1], "http://exit.example/"));
@@ -176,6 +185,7 @@ TEST_F(LinkLayer, LaunchAsksFirstAndStartsAPdfWithItsWholePathAsOneArgument) {
         const size_t asked = ui.prompt.messageBoxes().size();
         const size_t started = ui.launcher.started().size(), opened = ui.launcher.opened().size();
         ui.prompt.answerMessageBox(c.answer);
+        plat::NoteUserGesture();
         EXPECT_EQ(Launch(c.file), 1) << c.name;
         ASSERT_EQ(ui.prompt.messageBoxes().size(), asked + 1) << c.name;
         const plat::MessageBoxRequest &q = ui.prompt.messageBoxes().back();
@@ -183,6 +193,7 @@ TEST_F(LinkLayer, LaunchAsksFirstAndStartsAPdfWithItsWholePathAsOneArgument) {
         EXPECT_NE(q.text.find("Do you want to open the file?"), std::string::npos) << c.name;
         EXPECT_EQ(q.icon, plat::Icon::Warning) << c.name;
         EXPECT_EQ(q.buttons, plat::Buttons::YesNo) << c.name;
+        EXPECT_EQ(q.defaultButton, 1) << c.name << ": Return answers No";
         if (c.started.empty()) {
             EXPECT_EQ(ui.launcher.started().size(), started) << c.name;
         } else {
@@ -194,6 +205,14 @@ TEST_F(LinkLayer, LaunchAsksFirstAndStartsAPdfWithItsWholePathAsOneArgument) {
         }
     }
     EXPECT_EQ(Launch(""), 1) << "an empty name is taken and does nothing";
+    // A second request of one gesture is neither asked nor run.
+    const size_t asked = ui.prompt.messageBoxes().size(), started = ui.launcher.started().size();
+    ui.prompt.answerMessageBox(Answer::Yes);
+    plat::NoteUserGesture();
+    Launch("x.pdf");
+    Launch("x.pdf");
+    EXPECT_EQ(ui.prompt.messageBoxes().size(), asked + 1);
+    EXPECT_EQ(ui.launcher.started().size(), started + 1);
 }
 
 TEST_F(LinkLayer, UriOpensOnlyWebAndMailAddressesAfterAskingAndRefusesTheRest) {
@@ -223,11 +242,13 @@ TEST_F(LinkLayer, UriOpensOnlyWebAndMailAddressesAfterAskingAndRefusesTheRest) {
     for (const Case &c : cases) {
         const size_t asked = ui.prompt.messageBoxes().size(), opened = ui.launcher.opened().size();
         ui.prompt.answerMessageBox(c.answer);
+        plat::NoteUserGesture();
         EXPECT_EQ(OpenUri(c.uri), 1) << c.name;
         ASSERT_EQ(ui.prompt.messageBoxes().size(), asked + 1) << c.name;
         const plat::MessageBoxRequest &q = ui.prompt.messageBoxes().back();
         EXPECT_TRUE(Mentions(q.text, c.asked)) << c.name << ": " << q.text;
         EXPECT_EQ(q.icon, c.icon) << c.name;
+        EXPECT_EQ(q.defaultButton, q.buttons == plat::Buttons::YesNo ? 1 : 0) << c.name;
         EXPECT_EQ(ui.launcher.opened().size(), opened + (c.opened.empty() ? 0 : 1)) << c.name;
         if (!c.opened.empty()) {
             EXPECT_EQ(ui.launcher.opened().back(), c.opened) << c.name;
@@ -237,6 +258,7 @@ TEST_F(LinkLayer, UriOpensOnlyWebAndMailAddressesAfterAskingAndRefusesTheRest) {
 
     // A file address is a Launch of its path.
     ui.prompt.answerMessageBox(Answer::Yes);
+    plat::NoteUserGesture();
     const std::string file = Folder() + "z%2Epdf";
     EXPECT_EQ(OpenUri("file://" + file), 1);
     EXPECT_TRUE(Mentions(Asked().back(), Folder() + "z.pdf")) << Asked().back();
@@ -254,7 +276,8 @@ TEST_F(LinkLayerCorpus, TheCorpusUriLinksEachReachTheQuestionWithTheirAddresses)
     ASSERT_TRUE(in) << file;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Open(bytes, kViewModeSinglePage);
-    // Each link runs a chain of addresses; each is asked about in turn.
+    // Each link runs a chain of addresses; the click makes one request, so
+    // the first is asked about and the rest are dropped.
     struct Case {
         double rect[4];
         std::vector<std::string> addresses;
@@ -266,11 +289,11 @@ TEST_F(LinkLayerCorpus, TheCorpusUriLinksEachReachTheQuestionWithTheirAddresses)
     };
     for (const Case &c : cases) {
         const size_t asked = ui.prompt.messageBoxes().size();
-        for (size_t i = 0; i < c.addresses.size(); ++i) ui.prompt.answerMessageBox(Answer::No);
+        ui.prompt.answerMessageBox(Answer::No);
+        plat::NoteUserGesture();
         view->OnLButtonDown(MK_LBUTTON, Centre(1, c.rect[0], c.rect[1], c.rect[2], c.rect[3]));
-        ASSERT_EQ(ui.prompt.messageBoxes().size(), asked + c.addresses.size());
-        for (size_t i = 0; i < c.addresses.size(); ++i)
-            EXPECT_TRUE(Mentions(Asked()[asked + i], c.addresses[i])) << Asked()[asked + i];
+        ASSERT_EQ(ui.prompt.messageBoxes().size(), asked + 1);
+        EXPECT_TRUE(Mentions(Asked()[asked], c.addresses[0])) << Asked()[asked];
     }
     EXPECT_TRUE(ui.launcher.opened().empty());
 }
@@ -281,18 +304,26 @@ TEST_F(LinkLayer, PagesLeavingAndEnteringTheViewRunTheirInvisibleThenVisibleActi
         book->m_firstShownPage = first;
         view->OnDocEvent(DOC_EVENT_VISIBLE_PAGES_CHANGED, 0);
     };
-    for (int i = 0; i < 2; ++i) ui.prompt.answerMessageBox(Answer::No);
+    // Each change the user made (a gesture) lets the pages make one request:
+    // the first trigger asks, the others of that change are dropped.
+    ui.prompt.answerMessageBox(Answer::No);
+    plat::NoteUserGesture();
     showPages(3);
-    ASSERT_EQ(Asked().size(), 2u);
+    ASSERT_EQ(Asked().size(), 1u);
     EXPECT_TRUE(Mentions(Asked()[0], "http://pv3.example/"));
-    EXPECT_TRUE(Mentions(Asked()[1], "http://pv4.example/"));
-    for (int i = 0; i < 2; ++i) ui.prompt.answerMessageBox(Answer::No);
+    ui.prompt.answerMessageBox(Answer::No);
+    plat::NoteUserGesture();
     showPages(4);
-    ASSERT_EQ(Asked().size(), 4u);
-    EXPECT_TRUE(Mentions(Asked()[2], "http://pi3.example/"));
-    EXPECT_TRUE(Mentions(Asked()[3], "http://pv5.example/"));
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_TRUE(Mentions(Asked()[1], "http://pi3.example/"));
+    // Pages shown without a gesture (a document turning them itself) ask nothing.
+    showPages(2);
+    EXPECT_EQ(Asked().size(), 2u);
+    plat::NoteUserGesture();
+    showPages(2);
+    EXPECT_EQ(Asked().size(), 2u) << "the same range runs nothing";
+    plat::SpendUserGesture();
     showPages(4);
-    EXPECT_EQ(Asked().size(), 4u) << "the same range runs nothing";
     EXPECT_EQ(Layer().firstVisible, 4);
     EXPECT_EQ(Layer().lastVisible, 5);
 }

@@ -123,17 +123,16 @@ TEST_F(LinkView, AGoToLinkIsInvertedWhileHeldAndShowsItsTargetPage) {
     const QImage clean = Grab();
     const QRect link = OnScreen(1, 100, 600, 300, 700);
     ui.prompt.answerMessageBox(Answer::No);
-    ui.prompt.answerMessageBox(Answer::No);
     const QImage held = Click(link.center(), link.center());
     EXPECT_EQ(NotInverted(held, clean, link.adjusted(1, 1, -1, -1)), 0)
         << tavro::test::SaveGrab(held, "link-held").toStdString();
     EXPECT_EQ(held.pixel(link.left() - 5, link.top() - 5), clean.pixel(link.left() - 5, link.top() - 5));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(book->m_firstShownPage, 3);
-    // The release ran the mouse-up action once: the tracker took it.
-    ASSERT_EQ(Asked().size(), 2u);
+    // The press asked about its address; the release's mouse-up address is
+    // a second request of the same click and is not asked.
+    ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].rfind("\"http://down.example/\"", 0), 0u) << Asked()[0];
-    EXPECT_EQ(Asked()[1].rfind("\"http://up.example/\"", 0), 0u) << Asked()[1];
 }
 
 TEST_F(LinkView, AReleaseOutsideTheLinkLeavesThePixelsAndRunsOnlyTheDownAction) {

@@ -18,6 +18,7 @@ bool QtLauncher::open(const std::string &target, const std::string &question) {
         ask.text = question;
         ask.buttons = Buttons::YesNo;
         ask.icon = Icon::Question;
+        ask.defaultButton = 1;  // No: one Return must not run what a document asks for
         if (!prompt || prompt->messageBox(ask) != Answer::Yes) return false;
     }
     const QString text = QString::fromStdString(target);

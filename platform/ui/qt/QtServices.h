@@ -5,6 +5,7 @@
 #include "ui/core/ModuleLoader.h"
 #include "ui/core/Services.h"
 #include "ui/qt/QtClipboard.h"
+#include "ui/qt/QtGestureWatch.h"
 #include "ui/qt/QtLauncher.h"
 #include "ui/qt/QtPrinterBackend.h"
 #include "ui/qt/QtPrompt.h"
@@ -27,6 +28,7 @@ public:
     DlModuleLoader modules;
     QtPrinterBackend printers;
     IniProfile profile;
+    QtGestureWatch gestures;
 };
 
 }  // namespace plat
