@@ -14,6 +14,12 @@ namespace {
 constexpr int kMaxScriptTreeNodes = 100000;
 constexpr int kMaxScriptTreeDepth = 64;
 
+// The text of a JavaScript action as UTF-8; empty for any other kind.
+std::string ScriptOf(const LinkAction &action) {
+    if (action.GetKind() != actionJavaScript) return std::string();
+    return TextStringToUtf8String(static_cast<const LinkJavaScript &>(action).script.get());
+}
+
 struct ScriptWalk {
     EngineDocument *document;
     std::vector<std::string> *list;
@@ -32,13 +38,10 @@ int CollectScripts(ScriptWalk &walk, const PDFValue &node, int depth) {
             names.arrayGetResolved(2 * i + 1, &value);
             names.arrayGetRaw(2 * i + 1, &raw);
             if (tavro::LinkActionPtr action = LinkAction::Parse(walk.document, &value, &raw, nullptr, 0)) {
-                if (action->GetKind() == actionJavaScript) {
-                    const std::string text =
-                        TextStringToUtf8String(static_cast<LinkJavaScript *>(action.get())->script.get());
-                    if (!text.empty()) {
-                        walk.list->push_back(text);
-                        ++count;
-                    }
+                const std::string text = ScriptOf(*action);
+                if (!text.empty()) {
+                    walk.list->push_back(text);
+                    ++count;
                 }
             }
             value.clear();
@@ -96,6 +99,37 @@ std::vector<std::string> DocumentLevelScripts(EngineDocument *doc) {
     tree.clear();
     names.clear();
     catalog.clear();
+    return list;
+}
+
+bool DocumentOpenAction(EngineDocument *doc, PDFValue *out) {
+    out->clear();
+    if (!doc) return false;
+    XRefTable *xref = doc->getXRef();
+    PDFValue catalog;
+    xref->fetch(xref->getRootNum(), xref->getRootGen(), &catalog);
+    if (catalog.isDict()) catalog.dictGetResolved("OpenAction", out);
+    catalog.clear();
+    if (out->isArray() || out->isDict()) return true;
+    out->clear();
+    return false;
+}
+
+std::vector<std::string> OpenActionScripts(EngineDocument *doc) {
+    std::vector<std::string> list;
+    PDFValue open;
+    if (!DocumentOpenAction(doc, &open) || !open.isDict()) {
+        open.clear();
+        return list;
+    }
+    const LinkActionPtr first = LinkAction::Parse(doc, &open, &open, nullptr, 0);
+    open.clear();
+    if (!first) return list;
+    std::vector<LinkActionPtr> chain;
+    chain.push_back(first);
+    CollectNextActions(doc, first.get(), &chain);
+    for (const LinkActionPtr &action : chain)
+        if (std::string script = ScriptOf(*action); !script.empty()) list.push_back(std::move(script));
     return list;
 }
 

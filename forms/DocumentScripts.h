@@ -23,4 +23,13 @@ int CollectNameTreeScripts(EngineDocument *doc, const PDFValue &node, std::vecto
 // The document-level scripts: those of the catalog's Names JavaScript tree.
 std::vector<std::string> DocumentLevelScripts(EngineDocument *doc);
 
+// The catalog's OpenAction, resolved into out (a destination array or an
+// action dictionary); false, out null, when it has none of either kind.
+bool DocumentOpenAction(EngineDocument *doc, PDFValue *out);
+
+// The scripts the OpenAction runs, in order: its own when it is a
+// JavaScript action and those of the JavaScript actions of its Next chain
+// (read as every chain is, so loops and over-long chains end).
+std::vector<std::string> OpenActionScripts(EngineDocument *doc);
+
 }  // namespace tavro

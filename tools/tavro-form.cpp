@@ -1,8 +1,9 @@
 // Developer tool: lists the form fields of a document, or fills, formats,
 // flattens, imports and exports them and saves an incremental update.
 // With --scripts the document's scripts run as the reader runs them: the
-// information and document-level scripts at open, the calculation order
-// after each --set, then the format actions' display texts.
+// information and document-level scripts and the open action's at open,
+// the calculation order after each --set, then the format actions' display
+// texts.
 //   tavro-form FILE --list
 //   tavro-form IN -o OUT [--scripts] [--set NAME=VALUE] [--check NAME[#W]=on|off]
 //              [--select NAME=I[,J]] [--flatten] [--import-fdf F] [--export-fdf F]
@@ -108,11 +109,13 @@ public:
         started = PDFJS_Init(plat::Utf8ToUtf16(tavro::ScriptLibraryText()));
         if (!started) return false;
         PDFJS_RegisterDocument(kScriptUid, scriptDoc);
-        // As the reader opens a document: its information, then its own scripts.
+        // As the reader opens a document: its information, its own scripts,
+        // then the scripts of its open action.
         std::vector<std::string> scripts;
         const std::string info = tavro::BuildInfoScript(tavro::DocumentInfoTexts(doc));
         if (!info.empty()) scripts.push_back(info);
         for (std::string &s : tavro::DocumentLevelScripts(doc)) scripts.push_back(std::move(s));
+        for (std::string &s : tavro::OpenActionScripts(doc)) scripts.push_back(std::move(s));
         for (const std::string &script : scripts) run(script);
         return true;
     }

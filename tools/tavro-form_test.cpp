@@ -12,6 +12,7 @@
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormScripts.h"
+#include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
 
@@ -239,6 +240,24 @@ TEST(TavroFormReference, ScriptsFillAnInvoice) {
                      {"tax", "6.875", "$6.88"},
                      {"total", "34.375", "$34.38"},
                      {"date", "March 05 2026", "March 5, 2026"}});
+}
+
+// The open action's scripts, its Next chain's included, run at open after
+// the document-level ones, as in the reader.
+TEST(TavroForm, TheOpenActionsScriptsRunAfterTheDocumentLevelOnes) {
+    TempDir dir;
+    tavro::test::PdfBuilder b;
+    b.addObjectAt(1, 0,
+                  "<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript << /Names [(a) << /S /JavaScript /JS (var "
+                  "order = 'doc';) >>] >> >> /OpenAction << /S /JavaScript /JS (order += ' open';) /Next << /S "
+                  "/JavaScript /JS (order += ' next';) >> >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    b.setTrailer("Root", "1 0 R");
+    const std::string in = dir.writeFile("open.pdf", b.build());
+    std::string out;
+    ASSERT_EQ(RunForm({in, "--scripts", "--eval", "order"}, &out), 0) << out;
+    EXPECT_NE(out.find("doc open next\n"), std::string::npos) << out;
 }
 
 TEST(TavroForm, ScriptsEvaluateAndRunFieldActions) {

@@ -312,6 +312,10 @@ public:
     // one (a rendition from no subtitle); nothing for a page outside the
     // document or without a bound window.
     void RunPageAnnotTrigger(const char *trigger, int page);
+    // The document's open action (a destination, or an action with its Next
+    // chain run as the event "Doc/Open"), once for each opened document; the
+    // window runs it when the first page has been painted.
+    void RunOpenAction();
 
     // --- text selection, copy and search (CPDFBookText.cpp)
     CPDFTextExtractor *GetTextPage();
@@ -454,6 +458,7 @@ public:
     CFormXMLDoc m_formXml[2];  // current and as loaded
     std::string m_pendingUrl;
     std::string m_pendingPath;
+    bool m_openActionRun = false;
     std::string m_bookName;
     // Keeps the temporary folders of two books of this process apart.
     unsigned m_serial = 0;

@@ -19,6 +19,7 @@
 #include "commands/CommandIds.h"
 #include "core/DynString.h"
 #include "core/IntHash.h"
+#include "core/PDFValue.h"
 #include "core/PtrList.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
@@ -27,6 +28,7 @@
 #include "document/OptContentConfig.h"
 #include "document/PageAnnotation.h"
 #include "document/PageDestination.h"
+#include "forms/DocumentScripts.h"
 #include "ui/core/Launcher.h"
 #include "ui/core/Services.h"
 
@@ -185,6 +187,28 @@ int CPDFBook::RunActionKind(LinkAction *action, PageAnnotation *annot, IntHash *
         case actionSetOCGState: RunSetOCGState(static_cast<LinkSetOCGState *>(action)); return 0;
         default: return 0;
     }
+}
+
+void CPDFBook::RunOpenAction() {
+    if (!IsOpen() || m_openActionRun || !m_bookView || !m_bookView->IsBound()) return;
+    m_openActionRun = true;
+    std::unique_ptr<PageDestination> dest;
+    tavro::LinkActionPtr action;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
+        PDFValue open;
+        if (tavro::DocumentOpenAction(m_renderer->m_doc.get(), &open)) {
+            if (open.isArray())
+                dest = std::make_unique<PageDestination>(&open);
+            else
+                action = LinkAction::Parse(m_renderer->m_doc.get(), &open, &open, nullptr, 1);
+        }
+        open.clear();
+    }
+    if (dest && dest->isOk())
+        m_bookView->SendEvent(DOC_EVENT_GOTO_DEST, reinterpret_cast<intptr_t>(dest.get()));
+    else if (action)
+        ExecuteAction(action.get(), nullptr, nullptr, "Doc/Open");
 }
 
 void CPDFBook::MarkAnnotationsChanged() {

@@ -327,6 +327,40 @@ TEST_F(ActionsTest, DocumentsOpeningEachOtherStartNothingWithoutTheUsersYes) {
     EXPECT_TRUE(ui.launcher.started().empty());
 }
 
+// The open action runs once for each opened document: a destination goes to
+// its page, an action with its Next chain runs (a GoToR into a new window
+// under the same rule as any request); a second call, or a document
+// without one, does nothing.
+TEST_F(ActionsTest, TheOpenActionRunsOnceAfterTheDocumentOpened) {
+    struct Case {
+        const char *name;
+        std::string catalog;
+        int gotoPage;  // the destination's page, 0: none
+        int actions;   // actions handed to the window
+    } cases[] = {
+        {"destination", "/OpenAction [4 0 R /Fit]", 2, 0},
+        {"GoTo action", "/OpenAction << /S /GoTo /D [5 0 R /Fit] >>", 3, 0},
+        {"URI with a Next URI",
+         "/OpenAction << /S /URI /URI (http://a.example/) /Next << /S /URI /URI (http://b.example/) >> >>", 0, 2},
+        {"none", "", 0, 0},
+        {"a number", "/OpenAction 7", 0, 0},
+    };
+    for (const Case &c : cases) {
+        Open(Doc({}, c.catalog, {}, 3));
+        on.events.clear();
+        on.book->RunOpenAction();
+        on.book->RunOpenAction();
+        const std::vector<intptr_t> gone = on.EventsOf(DOC_EVENT_GOTO_DEST);
+        ASSERT_EQ(gone.size(), c.gotoPage ? 1u : 0u) << c.name;
+        EXPECT_EQ(on.EventsOf(DOC_EVENT_ACTION).size(), size_t(c.actions)) << c.name;
+    }
+    // Opened again: it runs again.
+    Open(Doc({}, "/OpenAction [4 0 R /Fit]", {}, 3));
+    on.events.clear();
+    on.book->RunOpenAction();
+    EXPECT_EQ(on.EventsOf(DOC_EVENT_GOTO_DEST).size(), 1u);
+}
+
 TEST_F(ActionsTest, OnlyWebAndMailAddressesOpen) {
     for (const char *address : {"http://example.com/", "HTTPS://example.com/a?b", "mailto:a@example.com"})
         EXPECT_EQ(OpenUrlInBrowser(address), kBrowserStarted) << address;

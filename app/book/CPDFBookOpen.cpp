@@ -238,6 +238,7 @@ int CPDFBook::OpenPendingDocument(int page) {
 }
 
 void CPDFBook::PostOpenSetup() {
+    m_openActionRun = false;
     const std::u16string path = GetFilePath();
     const std::u16string name = IsOpen() ? m_displayName : std::u16string();
     m_pageBitmapCache->Clear();

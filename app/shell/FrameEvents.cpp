@@ -63,7 +63,10 @@ intptr_t RelayDocEvent(FrameEventHost &host, uint32_t code, intptr_t lParam) {
         case DOC_EVENT_ANNOTS_CHANGED:
         case DOC_EVENT_TOOL_CHANGED: Relay(host, kPaneAnnotation, code, lParam); break;
         case DOC_EVENT_FIRST_PAINT:
-            if (book && book->IsOpen()) BindPanes(host, book, book);
+            if (book && book->IsOpen()) {
+                BindPanes(host, book, book);
+                book->RunOpenAction();
+            }
             break;
         case DOC_EVENT_ATTACHMENTS_CHANGED:
             if (FramePane *pane = host.pane(kPaneAttachment); pane && pane->hasWindow()) pane->postEvent(code, lParam);
