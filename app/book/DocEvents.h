@@ -73,6 +73,8 @@ constexpr int DOC_EVENT_ANIMATION_FRAME = 257;
 constexpr int DOC_EVENT_LINK_REDRAW = 258;
 constexpr int DOC_EVENT_WINDOW_MOVED = 260;
 constexpr int DOC_EVENT_BATCH_EDIT = 266;
+// The document's scripts spent their time and stopped for the session.
+constexpr int DOC_EVENT_SCRIPTS_STOPPED = 270;
 constexpr int DOC_EVENT_DOC_ATTACHED = 512;
 constexpr int DOC_EVENT_DOC_OPENED = 513;
 constexpr int DOC_EVENT_OPEN_PENDING = 514;

@@ -2,6 +2,7 @@
 
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
+#include "book/DocEvents.h"
 #include "book/CPDFBookView.h"
 #include "bookscripts/BookFormModel.h"
 #include "forms/js/PDFJSApi.h"
@@ -22,6 +23,10 @@ public:
     int GetPageCount() override { return book_.m_pageCount; }
     int GetCurrentPage() override { return book_.m_currentPage; }
     void GoToPage(int page) override { book_.GoToPage(page); }
+    // Posted: the engine is inside the evaluation that ran out.
+    void ScriptsStopped() override {
+        if (book_.m_bookView && book_.m_bookView->IsBound()) book_.m_bookView->PostEvent(DOC_EVENT_SCRIPTS_STOPPED, 0);
+    }
 
 private:
     CPDFBook &book_;

@@ -11,12 +11,15 @@
 
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookFormModel.h"
 #include "core/DynString.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
 #include "forms/js/PDFJSApi.h"
+#include "forms/js/PDFJSEngine.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
@@ -27,6 +30,7 @@
 #include "support/ScriptTestSupport.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
+#include "support/ui/TestWindow.h"
 #include "writer/XTavroIncrementalWriter.h"
 
 namespace {
@@ -197,6 +201,30 @@ TEST_F(BookScriptsTest, ClosingTheBookUnregistersItsDocument) {
     other.reset();
     EXPECT_FALSE(service.IsRegistered(otherName));
     EXPECT_EQ(PDFJS_Evaluate(u"1 + 1"), u"2");
+}
+
+// A document whose scripts spent their time tells its window once, by a
+// posted event (the engine is still inside the evaluation), so the frame
+// can say so; its scripts then run no more.
+TEST_F(BookScriptsTest, ADocumentThatSpentItsScriptTimeTellsItsWindowOnce) {
+    PDFJSEngine::Limits limits;
+    limits.budget = std::chrono::milliseconds(50);
+    limits.documentBudget = std::chrono::milliseconds(120);
+    PDFJSEngine::Get()->SetLimits(limits);
+    auto book = open(invoice);
+    plat::test::TestWindow window(plat::ui::Rect{0, 0, 400, 300});
+    book->m_bookView->Attach(&window);
+    window.takePosts();
+    for (int i = 0; i < 10; ++i) {
+        if (!service.SelectDocument(book->ScriptDocumentName())) continue;
+        service.RunScript("while (1) {}");
+        service.Unlock();
+    }
+    int told = 0;
+    for (const auto &[code, lParam] : window.takePosts()) told += code == uint32_t(DOC_EVENT_SCRIPTS_STOPPED);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(service.SelectDocument(book->ScriptDocumentName()));
+    book->m_bookView->Attach(nullptr);
 }
 
 TEST_F(BookScriptsTest, ABooksScriptsReachOnlyItsOwnFields) {

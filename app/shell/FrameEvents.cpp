@@ -92,8 +92,10 @@ intptr_t RelayDocEvent(FrameEventHost &host, uint32_t code, intptr_t lParam) {
                 host.documentOpened(book, lParam);
             }
             break;
+        case DOC_EVENT_SCRIPTS_STOPPED: host.showScriptsStopped(true); break;
         case DOC_EVENT_DOC_CLOSED:
         case DOC_EVENT_BEFORE_CLOSE:
+            host.showScriptsStopped(false);
             BindPanes(host, nullptr, nullptr);
             view->destroyMediaPlayers();
             host.showSecuredBadge(false);

@@ -40,6 +40,8 @@ public:
     virtual void documentOpened(CPDFBook *book, intptr_t lParam) = 0;
     // 1792: full screen closed, the frame restores placement and panes.
     virtual void fullScreenClosed() = 0;
+    // The bar saying the document's scripts were stopped, shown or hidden.
+    virtual void showScriptsStopped(bool shown) = 0;
 };
 
 // WM_DOC_EVENT at the frame: 0 without an active view, else 1 for every code.

@@ -45,6 +45,7 @@ TEST(FrameEvents, EachCodeReachesItsPane) {
         {kDocEventEditTextColorShow, 0x10, {"frame mark 31191 16", "frame colour 16 0"}},
         {DOC_EVENT_ANNOT_FONT_FACE_SHOW, 0, {}},  // a null face is ignored
         {DOC_EVENT_ANNOT_EDITOR_FONT_SHOW, 0, {"frame text 375 0"}},
+        {DOC_EVENT_SCRIPTS_STOPPED, 0, {"frame scripts stopped 1 0"}},
         {9999, 0, {}},
     };
     for (const Case &c : cases) {
@@ -70,6 +71,7 @@ TEST(FrameEvents, ClosingUnbindsThePanesAndHidesTheBadge) {
         for (int i = 0; i < kPaneIndexCount; ++i) EXPECT_EQ(r.host.recordingPane(i).book, nullptr) << i;
         EXPECT_EQ(r.log.back(), "frame badge 0 0");
         EXPECT_NE(std::find(r.log.begin(), r.log.end(), "view players"), r.log.end());
+        EXPECT_NE(std::find(r.log.begin(), r.log.end(), "frame scripts stopped 0 0"), r.log.end());
     }
 }
 

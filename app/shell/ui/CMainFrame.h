@@ -33,6 +33,7 @@ class QTimer;
 class QToolButton;
 
 namespace plat {
+class MessageBar;
 class Profile;
 class RibbonGalleryCombo;
 class Ribbon;
@@ -207,6 +208,8 @@ public:
     void rememberTextColor(uint32_t color) override;
     void documentOpened(CPDFBook *book, intptr_t lParam) override;
     void fullScreenClosed() override;
+    void showScriptsStopped(bool shown) override;
+    plat::MessageBar *scriptsBar() const { return scriptsBar_; }
     uint32_t rememberedColor(int which) const;  // 0 text, 1 line, 2 fill
 
 protected:
@@ -282,6 +285,10 @@ private:
     std::array<std::unique_ptr<FramePane>, kPaneCount> dockPanes_;
     CSignedPDFBar *signedBar_ = nullptr;
     QToolBar *signedBarHolder_ = nullptr;
+    plat::MessageBar *scriptsBar_ = nullptr;
+    QToolBar *scriptsBarHolder_ = nullptr;
+    // A tool bar row over the view holding the message bar.
+    QToolBar *AddMessageBarRow(const char *name, plat::MessageBar *bar);
     StartupWork startup_;
     bool startupDone_ = false;
     ServiceLoginFields login_;

@@ -18,6 +18,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CSignedPDFBar.h"
 #include "shell/ui/FrameDockPane.h"
+#include "shell/ui/ShellText.h"
 #include "ui/qt/Ribbon.h"
 #include "ui/qt/RibbonGallery.h"
 
@@ -26,6 +27,8 @@ namespace tavro {
 namespace {
 
 constexpr int kBatchExport = 1, kBatchDelete = 2;
+// "The scripts of this document ran too long and were stopped ..."
+constexpr int kScriptsStoppedText = 33325;
 
 }  // namespace
 
@@ -74,23 +77,42 @@ void CMainFrame::fullScreenClosed() {
 
 // --- the signed-document bar and the secured badge
 
+QToolBar *CMainFrame::AddMessageBarRow(const char *name, plat::MessageBar *bar) {
+    auto *row = new QToolBar(this);
+    row->setObjectName(QString::fromUtf8(name));
+    row->setMovable(false);
+    row->setFloatable(false);
+    row->toggleViewAction()->setVisible(false);
+    row->setContentsMargins(0, 0, 0, 0);
+    bar->setParent(row);
+    bar->onClosed = [row] { row->hide(); };
+    row->addWidget(bar);
+    addToolBar(Qt::TopToolBarArea, row);
+    return row;
+}
+
 void CMainFrame::OnShowNotice(bool show) {
     if (show && !signedBar_) {
-        signedBarHolder_ = new QToolBar(this);
-        signedBarHolder_->setObjectName(QStringLiteral("signedBarHolder"));
-        signedBarHolder_->setMovable(false);
-        signedBarHolder_->setFloatable(false);
-        signedBarHolder_->toggleViewAction()->setVisible(false);
-        signedBarHolder_->setContentsMargins(0, 0, 0, 0);
-        signedBar_ = new CSignedPDFBar(signedBarHolder_);
+        signedBar_ = new CSignedPDFBar;
         signedBar_->onButton = [this](int id) { dispatchCommand(id); };
-        signedBar_->onClosed = [this] { signedBarHolder_->hide(); };
-        signedBarHolder_->addWidget(signedBar_);
-        addToolBar(Qt::TopToolBarArea, signedBarHolder_);
+        signedBarHolder_ = AddMessageBarRow("signedBarHolder", signedBar_);
     }
     if (!signedBar_) return;  // hiding a bar never shown does nothing
     signedBar_->setVisible(show);
     signedBarHolder_->setVisible(show);
+}
+
+void CMainFrame::showScriptsStopped(bool shown) {
+    if (shown && !scriptsBar_) {
+        scriptsBar_ = new plat::MessageBar;
+        scriptsBar_->setObjectName(QStringLiteral("scriptsStoppedBar"));
+        scriptsBar_->setMarkup(QStringLiteral("<TextBlock Padding='10, 0, 20, 0' VerticalAlignment='Center'>") +
+                               ShellText(kScriptsStoppedText).toHtmlEscaped() + QStringLiteral("</TextBlock>"));
+        scriptsBarHolder_ = AddMessageBarRow("scriptsBarHolder", scriptsBar_);
+    }
+    if (!scriptsBar_) return;
+    scriptsBar_->setVisible(shown);
+    scriptsBarHolder_->setVisible(shown);
 }
 
 void CMainFrame::ShowSecuredBadge(bool shown) {

@@ -112,6 +112,7 @@ public:
     void rememberTextColor(uint32_t color) override { log_.push_back(Call("frame colour", color)); }
     void documentOpened(CPDFBook *, intptr_t lParam) override { log_.push_back(Call("frame opened", lParam)); }
     void fullScreenClosed() override { log_.push_back("frame loaded"); }
+    void showScriptsStopped(bool shown) override { log_.push_back(Call("frame scripts stopped", shown)); }
 
 private:
     CallLog &log_;
