@@ -23,7 +23,7 @@ public:
     PageAnnotEditor *AnnotEditor() override { return session_.hasForm ? &session_.editor : nullptr; }
     // The document's own setting does not matter without clicks.
     int GetQACheckOnClick() override { return 1; }
-    BookRect PageRectToDevice(int, const double *) override { return {}; }
+    plat::ui::Rect PageRectToDevice(int, const double *) override { return {}; }
     bool GetPageBox(int page, double *box, int *rotation) override {
         EngineDocument *doc = session_.doc;
         const double *crop =

@@ -203,7 +203,7 @@ int Draw(const std::string &path, const DrawOptions &o) {
     book.SetCurrentPage(o.page, true);
     int sx = o.scrollX, sy = o.scrollY;
     if (!o.scrollGiven && tavro::IsContinuousMode(book.m_viewMode)) {
-        const tavro::BookRect r = book.GetPageLayoutRect(book.m_currentPage);
+        const plat::ui::Rect r = book.GetPageLayoutRect(book.m_currentPage);
         sy = r.top - tavro::ViewSettings().PageMargin;
     }
     sx = std::clamp(sx, 0, std::max(0, book.m_layoutWidth - o.width));
@@ -238,7 +238,7 @@ int Draw(const std::string &path, const DrawOptions &o) {
     }
     printf("zoom: %d\nmode: %d\n", book.GetZoom(), book.m_viewMode);
     // Where the current page lies in the image.
-    const tavro::BookRect r = book.GetPageLayoutRect(book.m_currentPage).offset(-sx, -sy);
+    const plat::ui::Rect r = book.GetPageLayoutRect(book.m_currentPage).offset(-sx, -sy);
     printf("page %d: %d %d %d %d\n", book.m_currentPage, r.left, r.top, r.right, r.bottom);
     return 0;
 }

@@ -26,8 +26,8 @@
 
 namespace {
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 using tavro::test::PdfBuilder;
 using tavro::test::RecordingCanvas;
 
@@ -182,7 +182,7 @@ TEST_F(AnnotBookTest, OutlinesAndHandles) {
     window->setScrollPosition({0, 50});
     const auto devRect = [&](double x0, double y0, double x1, double y1, int grow) {
         const double r[4] = {x0, y0, x1, y1};
-        const BookRect d = book->PageRectToDevice(1, r).normalized().inflated(grow);
+        const plat::ui::Rect d = book->PageRectToDevice(1, r).normalized().inflated(grow);
         return std::to_string(d.left) + "," + std::to_string(d.top) + "," + std::to_string(d.right) + "," +
                std::to_string(d.bottom);
     };
@@ -196,14 +196,14 @@ TEST_F(AnnotBookTest, OutlinesAndHandles) {
     ASSERT_EQ(c.calls.size(), 1u);
     EXPECT_EQ(c.calls[0], "rect " + devRect(100, 100, 200, 150, 0));
     c.calls.clear();
-    const BookRect given{1, 2, 30, 40};
+    const plat::ui::Rect given{1, 2, 30, 40};
     rect->DrawOutline(book.get(), &c, &given);
     EXPECT_EQ(c.calls[0], "rect 1,2,30,40");
     c.calls.clear();
     rect->DrawResizeHandles(book.get(), &c);
     ASSERT_EQ(c.calls.size(), 8u);
     const double shape[4] = {100, 100, 200, 150};
-    const BookRect s = book->PageRectToDevice(1, shape).normalized();
+    const plat::ui::Rect s = book->PageRectToDevice(1, shape).normalized();
     EXPECT_EQ(c.calls[0], "rect " + std::to_string(s.left - 5) + "," + std::to_string(s.top - 5) + "," +
                               std::to_string(s.left + 5) + "," + std::to_string(s.top + 5));
 
@@ -217,7 +217,7 @@ TEST_F(AnnotBookTest, OutlinesAndHandles) {
     c.calls.clear();
     const TFPoint pts[3] = {{0, 0}, {10, 10}, {20, 0}};
     auto *poly = Place(new CTavroPolylineAnnot(pts, 3));
-    const BookRect into{100, 100, 200, 150};
+    const plat::ui::Rect into{100, 100, 200, 150};
     poly->DrawOutline(book.get(), &c, &into);
     // Mapped from the vertices' device box into the given one.
     EXPECT_EQ(c.calls[0].rfind("polyline 100,150 1", 0), 0u) << c.calls[0];

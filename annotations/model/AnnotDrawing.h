@@ -30,10 +30,10 @@ std::unique_ptr<plat::Bitmap> CopyBitmap(plat::Bitmap *source);
 void RotateWorld(plat::Graphics *g, double degrees);
 void TranslateWorld(plat::Graphics *g, double x, double y);
 // The whole image into the rectangle, alpha times opacity / 100 below 100.
-void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const BookRect &r, int opacity);
+void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const plat::ui::Rect &r, int opacity);
 // A bitmap's size (for callers that cannot include the drawing layer).
 void BitmapSize(plat::Bitmap *bitmap, int *width, int *height);
 // The graphics' clip bounds; false without a graphics.
-bool ClipBox(AnnotDC *dc, BookRect *box);
+bool ClipBox(AnnotDC *dc, plat::ui::Rect *box);
 
 }  // namespace tavro

@@ -53,7 +53,7 @@ bool SystemLanguageIsKorean() {
 }
 
 // The stamp's pivot-turned point of a dragged source.
-void TurnAboutPivot(const DragDropInfo &d, const tavro::BookRect &r, int *x, int *y) {
+void TurnAboutPivot(const DragDropInfo &d, const plat::ui::Rect &r, int *x, int *y) {
     int p = 50, q = 50;
     if (d.hotSpot >= 0) {
         p = d.hotSpot & 0xFF;
@@ -221,8 +221,8 @@ void CTavroFileAttachAnnot::DrawOnPage(CPDFBook *book, plat::Graphics *g, double
     const int pw = picture->GetWidth(), ph = picture->GetHeight();
     const double scale = std::min(double(w) / pw, double(h) / ph);
     const int dw = int(pw * scale), dh = int(ph * scale);
-    const tavro::BookRect dest{boxX + (w - dw) / 2, boxY + (h - dh) / 2, boxX + (w - dw) / 2 + dw,
-                               boxY + (h - dh) / 2 + dh};
+    const plat::ui::Rect dest{boxX + (w - dw) / 2, boxY + (h - dh) / 2, boxX + (w - dw) / 2 + dw,
+                              boxY + (h - dh) / 2 + dh};
     tavro::DrawWithOpacity(g, picture, dest, shownOpacity);
     g->SetTransform(saved);
     g->SetInterpolationMode(mode);

@@ -108,7 +108,7 @@ public:
     CTavroFreeTextAnnot(double lineWidth, int typewriter, double x1, double y1, double x2, double y2);
 
     int HitTest(CPDFBook *book, int x, int y) override;
-    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *given) override {
+    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *given) override {
         DrawShapeOutline(book, canvas, given);
     }
     void DrawResizeHandles(CPDFBook *book, tavro::AnnotCanvas *canvas) override { DrawShapeHandles(book, canvas); }

@@ -122,11 +122,11 @@ int CTavroMarkupAnnot::HitTest(CPDFBook *book, int x, int y) {
     return kHitNone;
 }
 
-void CTavroMarkupAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *) {
+void CTavroMarkupAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *) {
     if (!canvas || !book) return;
     if (type != kAnnotStrikeOut && boxes.empty()) {
         for (const Quad &q : rectangles) {
-            const tavro::BookRect r = book->PageRectToDevice(page, q.data()).inflated(kOutlineMargin);
+            const plat::ui::Rect r = book->PageRectToDevice(page, q.data()).inflated(kOutlineMargin);
             canvas->Rectangle(r.left, r.top, r.right, r.bottom);
         }
         return;

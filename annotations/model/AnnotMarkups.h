@@ -19,7 +19,7 @@ public:
     bool IsEditable() const override { return false; }
     bool CanResize() const override { return false; }
     int HitTest(CPDFBook *book, int x, int y) override;
-    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *rect) override;
+    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *rect) override;
     int WriteXml(xmlDocPtr doc, xmlNodePtr element) override;
     int ReadXml(xmlNodePtr element) override;
 

@@ -163,7 +163,7 @@ TEST_F(AnnotRenderTest, DeviceContextsAtEveryViewRotation) {
         std::unique_ptr<plat::Bitmap> target = WhitePage(c.w, c.h);
         std::unique_ptr<plat::Graphics> g = plat::Graphics::FromImage(target.get());
         tavro::AnnotDC dc{g.get(), nullptr};
-        const tavro::BookRect pageRect{0, 0, c.w, c.h};
+        const plat::ui::Rect pageRect{0, 0, c.w, c.h};
         square->DrawOnDC(book.get(), &dc, &pageRect, c.rotation, false);
         g.reset();
         plat::ARGB p = 0;
@@ -202,7 +202,7 @@ TEST_F(AnnotRenderTest, TranslucencyAndThePopupSnapshot) {
     std::unique_ptr<plat::Bitmap> target = WhitePage(600, 800);
     std::unique_ptr<plat::Graphics> g = plat::Graphics::FromImage(target.get());
     tavro::AnnotDC dc{g.get(), nullptr};
-    const tavro::BookRect pageRect{0, 0, 600, 800};
+    const plat::ui::Rect pageRect{0, 0, 600, 800};
     square->DrawPopupSnapshot(book.get(), &dc, &pageRect, 0);
     g.reset();
     target->GetPixel(320, 415, &p);  // red at 0.8 over white

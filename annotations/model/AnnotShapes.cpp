@@ -111,9 +111,9 @@ bool CTavroBoxShapeAnnot::MoveBy(double dx, double dy) {
 
 int CTavroBoxShapeAnnot::BoxHitTest(CPDFBook *book, int x, int y, int filledAnswer) {
     if (!tavro::RectContains(DeviceRectOf(book, rect).inflated(kHandleReach), x, y)) return kHitNone;
-    const tavro::BookRect s = DeviceRectOf(book, shape);
+    const plat::ui::Rect s = DeviceRectOf(book, shape);
     const int half = LineWidthPixels(book, lineWidth) / 2;
-    const tavro::BookRect outer = s.inflated(half + kHandleReach), inner = s.inflated(-(half + kLineReach));
+    const plat::ui::Rect outer = s.inflated(half + kHandleReach), inner = s.inflated(-(half + kLineReach));
     const bool banded = outer.width() >= kHandleReach && outer.height() >= kHandleReach &&
                         inner.width() >= kHandleReach && inner.height() >= kHandleReach;
     const bool onBand = tavro::RectContains(outer, x, y) && !tavro::RectContains(inner, x, y);
@@ -127,15 +127,15 @@ int CTavroRectangleAnnot::HitTest(CPDFBook *book, int x, int y) {
     return BoxHitTest(book, x, y, (fillColor != -1 || brem) ? kHitBody : kHitNone);
 }
 
-void CTavroBoxShapeAnnot::DrawShapeOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *given) {
+void CTavroBoxShapeAnnot::DrawShapeOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *given) {
     if (!canvas) return;
     if (given) canvas->Rectangle(given->left, given->top, given->right, given->bottom);
-    const tavro::BookRect s = DeviceRectOf(book, shape);
+    const plat::ui::Rect s = DeviceRectOf(book, shape);
     canvas->Rectangle(s.left, s.top, s.right, s.bottom);
 }
 
 void CTavroBoxShapeAnnot::DrawShapeHandles(CPDFBook *book, tavro::AnnotCanvas *canvas) {
-    const tavro::BookRect s = DeviceRectOf(book, shape);
+    const plat::ui::Rect s = DeviceRectOf(book, shape);
     DrawHandles(canvas, s.left, s.top, s.right, s.bottom);
 }
 
@@ -177,7 +177,7 @@ CTavroEllipseAnnot::CTavroEllipseAnnot(double width, double x1, double y1, doubl
 
 int CTavroEllipseAnnot::HitTest(CPDFBook *book, int x, int y) {
     if (!tavro::RectContains(DeviceRectOf(book, rect).inflated(kHandleReach), x, y)) return kHitNone;
-    const tavro::BookRect s = DeviceRectOf(book, shape);
+    const plat::ui::Rect s = DeviceRectOf(book, shape);
     const int W = s.width(), H = s.height();
     const auto handles = [&] {
         const int h = HitTestHandles(s.left, s.top, s.right, s.bottom, x, y);
@@ -193,10 +193,10 @@ int CTavroEllipseAnnot::HitTest(CPDFBook *book, int x, int y) {
     return fillColor != -1 && d < r ? kHitBody : kHitNone;
 }
 
-void CTavroEllipseAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *given) {
+void CTavroEllipseAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *given) {
     if (!canvas) return;
     if (given) canvas->Ellipse(given->left, given->top, given->right, given->bottom);
-    const tavro::BookRect s = DeviceRectOf(book, shape);
+    const plat::ui::Rect s = DeviceRectOf(book, shape);
     canvas->Ellipse(s.left, s.top, s.right, s.bottom);
 }
 
@@ -237,7 +237,7 @@ int CTavroLineAnnot::HitTest(CPDFBook *book, int x, int y) {
     return kHitBody;
 }
 
-void CTavroLineAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *) {
+void CTavroLineAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *) {
     if (!canvas) return;
     const tavro::CanvasPoint p1 = Device(book, page, points[0], points[1]);
     const tavro::CanvasPoint p2 = Device(book, page, points[2], points[3]);
@@ -337,11 +337,11 @@ int CTavroPointListAnnot::HitTest(CPDFBook *book, int x, int y) {
     return kHitNone;
 }
 
-void CTavroPointListAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *given) {
+void CTavroPointListAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *given) {
     if (!canvas) return;
     double b[4];
     Bounds(lists, b);
-    const tavro::BookRect s = DeviceRectOf(book, b);
+    const plat::ui::Rect s = DeviceRectOf(book, b);
     const double sx = given && s.width() != 0 ? double(given->width()) / s.width() : 1;
     const double sy = given && s.height() != 0 ? double(given->height()) / s.height() : 1;
     for (const auto &list : lists) {

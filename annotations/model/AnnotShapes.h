@@ -28,7 +28,7 @@ protected:
     // filledAnswer: the answer inside or outside the border band of a box
     // large enough to have one.
     int BoxHitTest(CPDFBook *book, int x, int y, int filledAnswer);
-    void DrawShapeOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *rect);
+    void DrawShapeOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *rect);
     void DrawShapeHandles(CPDFBook *book, tavro::AnnotCanvas *canvas);
     // "linewidth", "x1", "y1", "x2", "y2"; reading normalises the rectangle.
     void WriteBoxAttributes(xmlNodePtr child) const;
@@ -40,7 +40,7 @@ public:
     CTavroRectangleAnnot(double lineWidth, double x1, double y1, double x2, double y2);
 
     int HitTest(CPDFBook *book, int x, int y) override;
-    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *given) override {
+    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *given) override {
         DrawShapeOutline(book, canvas, given);
     }
     void DrawResizeHandles(CPDFBook *book, tavro::AnnotCanvas *canvas) override { DrawShapeHandles(book, canvas); }
@@ -58,7 +58,7 @@ class CTavroEllipseAnnot : public CTavroRectangleAnnot {
 public:
     CTavroEllipseAnnot(double lineWidth, double x1, double y1, double x2, double y2);
     int HitTest(CPDFBook *book, int x, int y) override;
-    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *rect) override;
+    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *rect) override;
 
 protected:
     const char *ChildName() const override { return "Ellipse"; }
@@ -69,7 +69,7 @@ public:
     CTavroLineAnnot(double lineWidth, double x1, double y1, double x2, double y2);
 
     int HitTest(CPDFBook *book, int x, int y) override;
-    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *rect) override;
+    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *rect) override;
     void DrawResizeHandles(CPDFBook *book, tavro::AnnotCanvas *canvas) override;
     bool IsResizable() const override { return true; }
     bool CanResize() const override { return false; }
@@ -92,7 +92,7 @@ public:
 class CTavroPointListAnnot : public CTavroAnnotation {
 public:
     int HitTest(CPDFBook *book, int x, int y) override;
-    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *rect) override;
+    void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *rect) override;
     bool IsResizable() const override { return true; }
     void SetShapeRect(double x0, double y0, double x1, double y1) override;
     void GetShapeRect(double *out) const override;

@@ -289,10 +289,10 @@ int CTavroAnnotManager::HitTestPopup(CPDFBook *book, int page, int x, int y) {
 
 void CTavroAnnotManager::DrawPage(CPDFBook *book, int page, tavro::AnnotDC *dc) {
     if (!m_display || !book || !dc || !dc->graphics) return;
-    tavro::BookRect clip;
+    plat::ui::Rect clip;
     tavro::ClipBox(dc, &clip);
     const tavro::BookPoint scroll = book->m_bookView ? book->m_bookView->GetScrollPos() : tavro::BookPoint{};
-    const tavro::BookRect layout = book->GetPageLayoutRect(page).offset(-scroll.x, -scroll.y);
+    const plat::ui::Rect layout = book->GetPageLayoutRect(page).offset(-scroll.x, -scroll.y);
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     plat::Graphics *g = dc->graphics;
     const plat::GraphicsState state = g->Save();

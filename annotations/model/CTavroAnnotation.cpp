@@ -275,7 +275,7 @@ int HitTestHandles(int left, int top, int right, int bottom, int x, int y) {
                               {mx, top},   {right, my},  {mx, bottom},    {left, my}};
     for (int i = 0; i < 8; ++i)
         if (tavro::NearPoint(points[i][0], points[i][1], x, y)) return i;
-    if (tavro::RectContains(tavro::BookRect{left, top, right, bottom}.inflated(kHandleReach), x, y)) return kHitBody;
+    if (tavro::RectContains(plat::ui::Rect{left, top, right, bottom}.inflated(kHandleReach), x, y)) return kHitBody;
     return kHitNone;
 }
 

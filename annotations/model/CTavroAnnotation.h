@@ -82,13 +82,13 @@ public:
     virtual void DrawOnPage(CPDFBook *book, plat::Graphics *graphics, double resolution);
     // pageRect: the page's place on the target in device pixels, or null
     // for the view's own layout.
-    virtual void DrawOnDC(CPDFBook *book, tavro::AnnotDC *dc, const tavro::BookRect *pageRect, int rotation,
+    virtual void DrawOnDC(CPDFBook *book, tavro::AnnotDC *dc, const plat::ui::Rect *pageRect, int rotation,
                           bool noAntialias);
-    virtual void DrawPopupSnapshot(CPDFBook *book, tavro::AnnotDC *dc, const tavro::BookRect *pageRect, int rotation);
+    virtual void DrawPopupSnapshot(CPDFBook *book, tavro::AnnotDC *dc, const plat::ui::Rect *pageRect, int rotation);
 
     // --- hit tests, outlines and handles (device pixels)
     virtual int HitTest(CPDFBook *book, int x, int y);
-    virtual void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const tavro::BookRect *rect);
+    virtual void DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *rect);
     virtual void DrawResizeHandles(CPDFBook *book, tavro::AnnotCanvas *canvas);
 
     // --- geometry and kind
@@ -142,7 +142,7 @@ public:
     void SetPopupBitmap(std::unique_ptr<plat::Bitmap> bitmap);
 
     // The device rectangle of the model (NoZoom models at their anchor).
-    tavro::BookRect DeviceRect(CPDFBook *book);
+    plat::ui::Rect DeviceRect(CPDFBook *book);
     bool IsNoZoom() const { return (flags & kAnnotFlagNoZoom) != 0; }
 
     // --- fields
@@ -179,7 +179,7 @@ public:
 
 protected:
     // The device rectangle of a page rectangle, normalised.
-    tavro::BookRect DeviceRectOf(CPDFBook *book, const double *pageRect);
+    plat::ui::Rect DeviceRectOf(CPDFBook *book, const double *pageRect);
     // The line width in view pixels at the renderer's resolution.
     int LineWidthPixels(CPDFBook *book, double width) const;
     // Replaces the cached image by a copy of a cache hit.
@@ -200,7 +200,7 @@ void DrawHandles(tavro::AnnotCanvas *canvas, int left, int top, int right, int b
 namespace tavro {
 // The window system's point-in-rectangle rule: left and top inside, right
 // and bottom outside.
-inline bool RectContains(const BookRect &r, int x, int y) { return r.contains(x, y); }
+inline bool RectContains(const plat::ui::Rect &r, int x, int y) { return r.contains(x, y); }
 // Within 5 pixels of a point.
 inline bool NearPoint(int px, int py, int x, int y) {
     return RectContains({px - kHandleReach, py - kHandleReach, px + kHandleReach, py + kHandleReach}, x, y);

@@ -73,7 +73,7 @@ void TranslateWorld(plat::Graphics *g, double x, double y) {
     g->MultiplyTransform(plat::Matrix(1, 0, 0, 1, x, y), plat::MatrixOrderPrepend);
 }
 
-void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const BookRect &r, int opacity) {
+void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const plat::ui::Rect &r, int opacity) {
     const plat::RectF src{0, 0, float(image->GetWidth()), float(image->GetHeight())};
     if (opacity >= 100) {
         g->DrawImage(image, plat::RectF{float(r.left), float(r.top), float(r.width()), float(r.height())}, src);
@@ -93,7 +93,7 @@ void BitmapSize(plat::Bitmap *bitmap, int *width, int *height) {
     *height = bitmap ? bitmap->GetHeight() : 0;
 }
 
-bool ClipBox(AnnotDC *dc, BookRect *box) {
+bool ClipBox(AnnotDC *dc, plat::ui::Rect *box) {
     if (!dc || !dc->graphics) return false;
     plat::Rect clip;
     dc->graphics->GetClipBounds(&clip);
@@ -103,9 +103,9 @@ bool ClipBox(AnnotDC *dc, BookRect *box) {
 
 }  // namespace tavro
 
-using tavro::BookRect;
+using plat::ui::Rect;
 
-BookRect CTavroAnnotation::DeviceRectOf(CPDFBook *book, const double *pageRect) {
+plat::ui::Rect CTavroAnnotation::DeviceRectOf(CPDFBook *book, const double *pageRect) {
     if (!book) return {};
     return book->PageRectToDevice(page, pageRect).normalized();
 }
@@ -114,7 +114,7 @@ int CTavroAnnotation::LineWidthPixels(CPDFBook *book, double width) const {
     return int(float(width) / float(kPointsPerInch / tavro::RendererResolution(book)));
 }
 
-BookRect CTavroAnnotation::DeviceRect(CPDFBook *book) {
+plat::ui::Rect CTavroAnnotation::DeviceRect(CPDFBook *book) {
     if (!book) return {};
     if (!IsNoZoom()) return DeviceRectOf(book, rect);
     const AnnotPointF anchor = GetAnchorPoint(book);
@@ -122,11 +122,11 @@ BookRect CTavroAnnotation::DeviceRect(CPDFBook *book) {
     int w = 0, h = 0;
     GetPixelSize(book, &w, &h);
     const int r = tavro::ViewRotation(book);
-    if (r == 0 || (flags & kAnnotFlagNoRotate)) return BookRect{p.x, p.y, p.x + w, p.y + h}.normalized();
+    if (r == 0 || (flags & kAnnotFlagNoRotate)) return plat::ui::Rect{p.x, p.y, p.x + w, p.y + h}.normalized();
     switch (r) {
-        case 90: return BookRect{p.x - h, p.y, p.x, p.y + w}.normalized();
-        case 180: return BookRect{p.x - w, p.y - h, p.x, p.y}.normalized();
-        case 270: return BookRect{p.x, p.y - w, p.x + h, p.y}.normalized();
+        case 90: return plat::ui::Rect{p.x - h, p.y, p.x, p.y + w}.normalized();
+        case 180: return plat::ui::Rect{p.x - w, p.y - h, p.x, p.y}.normalized();
+        case 270: return plat::ui::Rect{p.x, p.y - w, p.x + h, p.y}.normalized();
         default: return {};
     }
 }
@@ -136,14 +136,14 @@ int CTavroAnnotation::HitTest(CPDFBook *book, int x, int y) {
     return tavro::RectContains(DeviceRect(book).inflated(kHandleReach), x, y) ? kHitBody : kHitNone;
 }
 
-void CTavroAnnotation::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const BookRect *given) {
+void CTavroAnnotation::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas, const plat::ui::Rect *given) {
     if (!canvas) return;
-    const BookRect r = given ? *given : DeviceRect(book).inflated(kOutlineMargin);
+    const plat::ui::Rect r = given ? *given : DeviceRect(book).inflated(kOutlineMargin);
     canvas->Rectangle(r.left, r.top, r.right, r.bottom);
 }
 
 void CTavroAnnotation::DrawResizeHandles(CPDFBook *book, tavro::AnnotCanvas *canvas) {
-    const BookRect r = DeviceRectOf(book, rect);
+    const plat::ui::Rect r = DeviceRectOf(book, rect);
     DrawHandles(canvas, r.left, r.top, r.right, r.bottom);
 }
 
@@ -187,12 +187,12 @@ plat::Bitmap *CTavroAnnotation::GetCachedImage(CPDFBook *book, bool renderNow, i
         if (w * h > kMaxImagePixels) E = int(std::trunc(E / (w * h / kMaxImagePixels)));
         if (E < 1) return nullptr;
     }
-    tavro::PixelArea area;
+    plat::ui::Rect area;
     tavro::CachedImage hit;
     const bool background = bitmaps.host() && bitmaps.host()->hasWindow();
     if (areaMode) {
         if (cachedImage && E == cachedZoom) return cachedImage.get();
-        const BookRect r = book->PageRectToImage(page, shape, dpi * E / 100).normalized();
+        const plat::ui::Rect r = book->PageRectToImage(page, shape, dpi * E / 100).normalized();
         area = {r.left, r.top, r.right, r.bottom};
         hit = bitmaps.FindTileBitmap(page, E, area);
         if (!hit && (renderNow || !background)) hit = bitmaps.RenderTileBitmap(page, E, nullptr, nullptr, true, area);
@@ -213,7 +213,7 @@ plat::Bitmap *CTavroAnnotation::GetCachedImage(CPDFBook *book, bool renderNow, i
             const int left = (int(std::trunc(pw * s)) - w) / 2, top = (int(std::trunc(ph * s)) - h) / 2;
             area = {left, top, left + w, top + h};
         } else {
-            const BookRect r = book->PageRectToImage(page, shape, dpi * E / 100).normalized();
+            const plat::ui::Rect r = book->PageRectToImage(page, shape, dpi * E / 100).normalized();
             area = {0, 0, r.width(), r.height()};
         }
         hit = bitmaps.FindAnnotBitmap(page, annotNumber, E, true, &area);
@@ -255,7 +255,7 @@ void CTavroAnnotation::DrawOnPage(CPDFBook *book, plat::Graphics *g, double reso
     }
     double shape[4];
     GetShapeRect(shape);
-    BookRect r = book->PageRectToImage(page, shape, resolution).normalized();
+    plat::ui::Rect r = book->PageRectToImage(page, shape, resolution).normalized();
     if (cachedZoom == int(resolution * 100 / ScreenDpi() + 0.5)) {
         // At the zoom it was made for the image is placed unscaled.
         if (r.width() != iw) {
@@ -298,12 +298,12 @@ void CTavroAnnotation::RenderToImage(CPDFBook *book, plat::Bitmap *pageImage) {
     DrawOnPage(book, g.get(), resolution);
 }
 
-void CTavroAnnotation::DrawOnDC(CPDFBook *book, tavro::AnnotDC *dc, const BookRect *pageRect, int rotation,
+void CTavroAnnotation::DrawOnDC(CPDFBook *book, tavro::AnnotDC *dc, const plat::ui::Rect *pageRect, int rotation,
                                 bool noAntialias) {
     if (!book || !dc || !dc->graphics || !book->m_renderer) return;
     rotation = ((rotation % 360) + 360) % 360;
     double resolution;
-    BookRect origin;
+    plat::ui::Rect origin;
     if (pageRect) {
         const bool turned = rotation == 90 || rotation == 270;
         const double pageWidth = PageWidthForRotation(book, page, false);
@@ -312,7 +312,7 @@ void CTavroAnnotation::DrawOnDC(CPDFBook *book, tavro::AnnotDC *dc, const BookRe
         origin = *pageRect;
     } else {
         if (!book->IsPageVisible(page)) return;
-        BookRect clip;
+        plat::ui::Rect clip;
         if (!tavro::ClipBox(dc, &clip) || !DeviceRect(book).intersects(clip)) return;
         const tavro::BookPoint scroll = book->m_bookView ? book->m_bookView->GetScrollPos() : tavro::BookPoint{};
         origin = book->GetPageLayoutRect(page).offset(-scroll.x, -scroll.y);
@@ -333,9 +333,10 @@ void CTavroAnnotation::DrawOnDC(CPDFBook *book, tavro::AnnotDC *dc, const BookRe
     g->Restore(state);
 }
 
-void CTavroAnnotation::DrawPopupSnapshot(CPDFBook *book, tavro::AnnotDC *dc, const BookRect *pageRect, int rotation) {
+void CTavroAnnotation::DrawPopupSnapshot(CPDFBook *book, tavro::AnnotDC *dc, const plat::ui::Rect *pageRect,
+                                         int rotation) {
     if (!popupBitmap || !book || !dc || !dc->graphics || !book->m_renderer) return;
-    BookRect target{0, 0, popupWidth, popupHeight};
+    plat::ui::Rect target{0, 0, popupWidth, popupHeight};
     if (pageRect) {
         const bool turned = (((rotation % 360) + 360) % 360) == 90 || (((rotation % 360) + 360) % 360) == 270;
         const double pageWidth = PageWidthForRotation(book, page, false);
@@ -349,7 +350,7 @@ void CTavroAnnotation::DrawPopupSnapshot(CPDFBook *book, tavro::AnnotDC *dc, con
         if (!book->IsPageVisible(page)) return;
         const tavro::BookPoint p = book->PagePointToDevice(page, float(popupX), float(popupY));
         target = target.offset(p.x, p.y);
-        BookRect clip;
+        plat::ui::Rect clip;
         if (!tavro::ClipBox(dc, &clip) || !target.intersects(clip)) return;
     }
     plat::Graphics *g = dc->graphics;

@@ -50,21 +50,21 @@ void LayoutPageModes(const LayoutInput &in, LayoutOutput &out) {
     const int m = in.margin;
     bool stacked = false;
     const BookSize size = ComputeLayoutSize(in, in.firstShownPage, &stacked);
-    BookRect rect{m, m, m + size.width, m + size.height};
+    plat::ui::Rect rect{m, m, m + size.width, m + size.height};
     out.width = size.width + 2 * m;
     out.height = size.height + 2 * m;
     if (in.client.width > out.width) rect = rect.offset((in.client.width - out.width) / 2, 0);
     if (in.client.height > out.height) rect = rect.offset(0, (in.client.height - out.height) / 2);
     out.layoutRect = rect;
-    out.pageRects.assign(2, BookRect{});
+    out.pageRects.assign(2, plat::ui::Rect{});
     if (in.viewMode == kViewModeSinglePage) {
         out.pageRects[0] = rect;
         out.stacked = StackedSingle(in.arrangement, {rect.width(), rect.height()});
         return;
     }
     if (in.viewMode != kViewModeTwoPages) return;
-    BookRect &s0 = out.pageRects[0];
-    BookRect &s1 = out.pageRects[1];
+    plat::ui::Rect &s0 = out.pageRects[0];
+    plat::ui::Rect &s1 = out.pageRects[1];
     s0 = s1 = rect;
     BookSize a = in.sizeOf(in.firstShownPage);
     BookSize b = in.sizeOf(in.firstShownPage + 1);
@@ -74,7 +74,7 @@ void LayoutPageModes(const LayoutInput &in, LayoutOutput &out) {
     if (out.stacked) {
         s0.bottom = h1 > 0 ? rect.top + h1 : rect.bottom - h2;
         s1.top = h2 > 0 ? rect.bottom - h2 : rect.top + h1;
-        for (auto [slot, w] : {std::pair<BookRect *, int>{&s0, a.width}, {&s1, b.width}}) {
+        for (auto [slot, w] : {std::pair<plat::ui::Rect *, int>{&s0, a.width}, {&s1, b.width}}) {
             if (w >= rect.width()) continue;
             slot->left += (rect.width() - w) / 2;
             slot->right = slot->left + w;
@@ -88,7 +88,7 @@ void LayoutPageModes(const LayoutInput &in, LayoutOutput &out) {
         s0.left = w1 > 0 ? rect.right - w1 : rect.left + w2;
         s1.right = w2 > 0 ? rect.left + w2 : rect.right - w1;
     }
-    for (auto [slot, h] : {std::pair<BookRect *, int>{&s0, a.height}, {&s1, b.height}}) {
+    for (auto [slot, h] : {std::pair<plat::ui::Rect *, int>{&s0, a.height}, {&s1, b.height}}) {
         if (h >= rect.height()) continue;
         slot->top += (rect.height() - h) / 2;
         slot->bottom = slot->top + h;
@@ -105,7 +105,7 @@ void LayoutOneColumn(const LayoutInput &in, LayoutOutput &out) {
         bottom += s.height + m;
         widest = std::max(widest, s.width);
     }
-    for (BookRect &r : out.pageRects) {
+    for (plat::ui::Rect &r : out.pageRects) {
         const int w = r.width();
         r.left += m + (widest - w) / 2;
         r.right = r.left + w;
@@ -149,7 +149,7 @@ void CentreContinuous(const LayoutInput &in, LayoutOutput &out) {
     const int dy = in.client.height > out.height ? (in.client.height - out.height) / 2 : 0;
     if (!dx && !dy) return;
     out.layoutRect = out.layoutRect.offset(dx, dy);
-    for (BookRect &r : out.pageRects) r = r.offset(dx, dy);
+    for (plat::ui::Rect &r : out.pageRects) r = r.offset(dx, dy);
 }
 
 int PageFromPointContinuous(const LayoutInput &in, const LayoutOutput &out, int x, int y) {
@@ -174,9 +174,9 @@ int PageFromPointContinuous(const LayoutInput &in, const LayoutOutput &out, int 
     return y > rect(1).bottom ? in.pageCount : 1;
 }
 
-int64_t Area(const BookRect &r) { return r.isEmpty() ? 0 : int64_t(r.width()) * r.height(); }
+int64_t Area(const plat::ui::Rect &r) { return r.isEmpty() ? 0 : int64_t(r.width()) * r.height(); }
 
-bool Inside(const BookRect &inner, const BookRect &outer) {
+bool Inside(const plat::ui::Rect &inner, const plat::ui::Rect &outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
@@ -235,7 +235,7 @@ LayoutOutput ComputeLayout(const LayoutInput &in) {
         LayoutPageModes(in, out);
         return out;
     }
-    out.pageRects.assign(size_t(std::max(0, in.pageCount)), BookRect{});
+    out.pageRects.assign(size_t(std::max(0, in.pageCount)), plat::ui::Rect{});
     if (in.viewMode == kViewModeOneColumn)
         LayoutOneColumn(in, out);
     else
@@ -267,7 +267,7 @@ int PageFromLayoutPoint(const LayoutInput &in, const LayoutOutput &out, int curr
 }
 
 CurrentPagePick PickCurrentPage(const LayoutInput &in, const LayoutOutput &out, int currentPage, bool byPoint,
-                                BookRect visible) {
+                                plat::ui::Rect visible) {
     visible = visible.normalized();
     CurrentPagePick pick{currentPage, byPoint};
     if (in.pageCount < 1) return pick;
@@ -278,7 +278,7 @@ CurrentPagePick PickCurrentPage(const LayoutInput &in, const LayoutOutput &out, 
     const int cur = Clamp(in, currentPage);
     if (IsContinuousMode(in.viewMode)) {
         if (out.pageRects.size() < size_t(in.pageCount)) return pick;
-        const BookRect r = out.pageRects[size_t(cur - 1)];
+        const plat::ui::Rect r = out.pageRects[size_t(cur - 1)];
         if (Inside(r, visible) || (byPoint && r.inflated(-kKeepVisiblePixels).intersects(visible))) return pick;
         const int leadX = in.rightToLeft ? visible.right - 1 : visible.left;
         const int trailX = in.rightToLeft ? visible.left : visible.right - 1;
@@ -292,7 +292,7 @@ CurrentPagePick PickCurrentPage(const LayoutInput &in, const LayoutOutput &out, 
         int best = std::min(a, b);
         int64_t bestArea = -1;
         for (int p = std::min(a, b); p <= std::max(a, b); ++p) {
-            const BookRect pr = out.pageRects[size_t(p - 1)];
+            const plat::ui::Rect pr = out.pageRects[size_t(p - 1)];
             if (Inside(pr, visible)) {
                 pick.page = p;
                 return pick;
@@ -308,9 +308,9 @@ CurrentPagePick PickCurrentPage(const LayoutInput &in, const LayoutOutput &out, 
         pick.page = Clamp(in, f);
         return pick;
     }
-    const BookRect slot = out.pageRects[size_t(std::clamp(cur - f, 0, 1))];
+    const plat::ui::Rect slot = out.pageRects[size_t(std::clamp(cur - f, 0, 1))];
     if (slot.inflated(-kKeepVisiblePixels).intersects(visible)) return pick;
-    const BookRect &l = out.layoutRect;
+    const plat::ui::Rect &l = out.layoutRect;
     const int cx = (visible.left + visible.right) / 2, cy = (visible.top + visible.bottom) / 2;
     const auto centre = [&] { return PageFromLayoutPoint(in, out, cur, -1, cx, cy); };
     int chosen;

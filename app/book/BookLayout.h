@@ -49,12 +49,12 @@ struct LayoutInput {
 };
 
 struct LayoutOutput {
-    BookRect layoutRect;
+    plat::ui::Rect layoutRect;
     int width = 1;
     int height = 1;
     // Page modes: two slots (first shown page, its partner); continuous
     // modes: one rectangle per page, index page - 1.
-    std::vector<BookRect> pageRects;
+    std::vector<plat::ui::Rect> pageRects;
     bool stacked = false;
 };
 
@@ -78,6 +78,6 @@ struct CurrentPagePick {
 
 // The page that should be current for a visible rectangle in layout space.
 CurrentPagePick PickCurrentPage(const LayoutInput &in, const LayoutOutput &out, int currentPage, bool byPoint,
-                                BookRect visible);
+                                plat::ui::Rect visible);
 
 }  // namespace tavro

@@ -31,9 +31,9 @@ TEST(BookLayout, OnePageSpreadKeepsTheEmptyHalf) {
         in.firstShownPage = SpreadStart(1, false);
         ASSERT_EQ(in.firstShownPage, 0);
         const LayoutOutput out = ComputeLayout(in);
-        EXPECT_EQ(out.layoutRect, (BookRect{4, 4, 1204, 804}));
+        EXPECT_EQ(out.layoutRect, (plat::ui::Rect{4, 4, 1204, 804}));
         EXPECT_EQ(out.width, 1208);
-        const BookRect page1 = out.pageRects[1], empty = out.pageRects[0];
+        const plat::ui::Rect page1 = out.pageRects[1], empty = out.pageRects[0];
         EXPECT_EQ(page1.width(), 600);
         EXPECT_EQ(empty.width(), 600);
         EXPECT_EQ(page1.left, rtl ? 4 : 604) << rtl;
@@ -55,16 +55,16 @@ TEST(BookLayout, SpreadOfMixedPagesIsCentredInItsSlots) {
     in.startAtLeft = true;
     in.firstShownPage = 3;  // 300 x 400 beside 600 x 800
     const LayoutOutput out = ComputeLayout(in);
-    EXPECT_EQ(out.layoutRect, (BookRect{4, 4, 904, 804}));
-    EXPECT_EQ(out.pageRects[0], (BookRect{4, 204, 304, 604}));
-    EXPECT_EQ(out.pageRects[1], (BookRect{304, 4, 904, 804}));
+    EXPECT_EQ(out.layoutRect, (plat::ui::Rect{4, 4, 904, 804}));
+    EXPECT_EQ(out.pageRects[0], (plat::ui::Rect{4, 204, 304, 604}));
+    EXPECT_EQ(out.pageRects[1], (plat::ui::Rect{304, 4, 904, 804}));
     // Two landscape pages stack in the automatic arrangement.
     LayoutInput wide = Uniform(kViewModeTwoPages, 2, {800, 600});
     wide.startAtLeft = true;
     const LayoutOutput stacked = ComputeLayout(wide);
     EXPECT_TRUE(stacked.stacked);
-    EXPECT_EQ(stacked.pageRects[0], (BookRect{4, 4, 804, 604}));
-    EXPECT_EQ(stacked.pageRects[1], (BookRect{4, 604, 804, 1204}));
+    EXPECT_EQ(stacked.pageRects[0], (plat::ui::Rect{4, 4, 804, 604}));
+    EXPECT_EQ(stacked.pageRects[1], (plat::ui::Rect{4, 604, 804, 1204}));
 }
 
 TEST(BookLayout, MarginsOfOneColumn) {
@@ -72,7 +72,7 @@ TEST(BookLayout, MarginsOfOneColumn) {
     EXPECT_EQ(none.pageRects[0].bottom, none.pageRects[1].top);
     EXPECT_EQ(none.height, 600);
     const LayoutOutput wide = ComputeLayout(Uniform(kViewModeOneColumn, 3, {100, 200}, 100));
-    EXPECT_EQ(wide.pageRects[0], (BookRect{100, 100, 200, 300}));
+    EXPECT_EQ(wide.pageRects[0], (plat::ui::Rect{100, 100, 200, 300}));
     EXPECT_EQ(wide.pageRects[1].top - wide.pageRects[0].bottom, 200);
     EXPECT_EQ(wide.width, 300);
     EXPECT_EQ(wide.height, 3 * 200 + 6 * 100);
@@ -81,9 +81,9 @@ TEST(BookLayout, MarginsOfOneColumn) {
 TEST(BookLayout, MixedColumnCentresOnTheWidestPage) {
     const LayoutOutput out = ComputeLayout(Input(kViewModeOneColumn, 3));
     EXPECT_EQ(out.width, 808);
-    EXPECT_EQ(out.pageRects[0], (BookRect{104, 4, 704, 804}));
-    EXPECT_EQ(out.pageRects[1], (BookRect{4, 812, 804, 1412}));
-    EXPECT_EQ(out.pageRects[2], (BookRect{254, 1420, 554, 1820}));
+    EXPECT_EQ(out.pageRects[0], (plat::ui::Rect{104, 4, 704, 804}));
+    EXPECT_EQ(out.pageRects[1], (plat::ui::Rect{4, 812, 804, 1412}));
+    EXPECT_EQ(out.pageRects[2], (plat::ui::Rect{254, 1420, 554, 1820}));
 }
 
 TEST(BookLayout, TwoColumnsWithALonePageInTheLastRow) {
@@ -99,7 +99,7 @@ TEST(BookLayout, TwoColumnsWithALonePageInTheLastRow) {
         in.startAtLeft = c.startAtLeft;
         in.rightToLeft = c.rtl;
         const LayoutOutput out = ComputeLayout(in);
-        const BookRect lone = out.pageRects[size_t(c.lonePage - 1)];
+        const plat::ui::Rect lone = out.pageRects[size_t(c.lonePage - 1)];
         // Left column: right-aligned at 100 + M; right column from 100 + M/2 + M.
         EXPECT_EQ(lone.left, c.loneLeft ? 10 : 115) << c.pages << c.startAtLeft << c.rtl;
         EXPECT_EQ(out.width, 2 * 10 + 100 + 5 + 100);
@@ -110,11 +110,11 @@ TEST(BookLayout, LargerWindowCentresWithTheOddPixelRightAndDown) {
     LayoutInput in = Uniform(kViewModeOneColumn, 1, {100, 200}, 0);
     in.client = {301, 501};
     const LayoutOutput column = ComputeLayout(in);
-    EXPECT_EQ(column.pageRects[0], (BookRect{100, 150, 200, 350}));
+    EXPECT_EQ(column.pageRects[0], (plat::ui::Rect{100, 150, 200, 350}));
     EXPECT_EQ(column.width, 100);
     in.viewMode = kViewModeSinglePage;
     const LayoutOutput single = ComputeLayout(in);
-    EXPECT_EQ(single.pageRects[0], (BookRect{100, 150, 200, 350}));
+    EXPECT_EQ(single.pageRects[0], (plat::ui::Rect{100, 150, 200, 350}));
     EXPECT_EQ(301 - single.pageRects[0].right, 101);
 }
 
@@ -148,12 +148,12 @@ TEST(BookLayout, PageFromPointInPageModes) {
 TEST(BookLayout, ClickedPageStaysCurrentWhileTwentyPixelsShow) {
     const LayoutInput in = Uniform(kViewModeOneColumn, 5, {100, 200}, 4);
     const LayoutOutput out = ComputeLayout(in);
-    const BookRect p2 = out.pageRects[1];
+    const plat::ui::Rect p2 = out.pageRects[1];
     const CurrentPagePick click = PickCurrentPage(in, out, 1, false, {50, p2.top + 5, 51, p2.top + 6});
     EXPECT_EQ(click.page, 2);
     EXPECT_TRUE(click.byPoint);
     // Scrolled so that 21 pixels of page 2 remain at the top.
-    BookRect visible{0, p2.bottom - 21, 108, p2.bottom - 21 + 300};
+    plat::ui::Rect visible{0, p2.bottom - 21, 108, p2.bottom - 21 + 300};
     CurrentPagePick kept = PickCurrentPage(in, out, 2, true, visible);
     EXPECT_EQ(kept.page, 2);
     EXPECT_TRUE(kept.byPoint);
@@ -171,7 +171,7 @@ TEST(BookLayout, LargestVisiblePageBecomesCurrent) {
     const LayoutInput in = Uniform(kViewModeOneColumn, 5, {100, 200}, 4);
     const LayoutOutput out = ComputeLayout(in);
     // Covers the bottom 50 pixels of page 1 and the top 150 of page 2.
-    const BookRect visible{0, out.pageRects[0].bottom - 50, 108, out.pageRects[0].bottom - 50 + 208};
+    const plat::ui::Rect visible{0, out.pageRects[0].bottom - 50, 108, out.pageRects[0].bottom - 50 + 208};
     EXPECT_EQ(PickCurrentPage(in, out, 1, false, visible).page, 2);
 }
 

@@ -16,13 +16,13 @@ constexpr uint32_t kRgbMask = 0x00FFFFFF;
 
 }  // namespace
 
-BookRect XorPolygonPixels(const PixelBuffer &buffer, const BookPoint *points, int count, uint32_t rgb) {
+plat::ui::Rect XorPolygonPixels(const PixelBuffer &buffer, const BookPoint *points, int count, uint32_t rgb) {
     if (!buffer || count < 3) return {};
     int top = points[0].y, bottom = points[0].y;
     for (int i = 1; i < count; ++i) top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
     top = std::max(top, 0);
     bottom = std::min(bottom, buffer.height);
-    BookRect changed{buffer.width, buffer.height, 0, 0};
+    plat::ui::Rect changed{buffer.width, buffer.height, 0, 0};
     std::vector<double> crossings;
     for (int y = top; y < bottom; ++y) {
         const double cy = y + 0.5;  // pixel centres
@@ -43,10 +43,10 @@ BookRect XorPolygonPixels(const PixelBuffer &buffer, const BookPoint *points, in
                        std::max(changed.bottom, y + 1)};
         }
     }
-    return changed.isEmpty() ? BookRect{} : changed;
+    return changed.isEmpty() ? plat::ui::Rect{} : changed;
 }
 
-BookRect XorLinePixels(const PixelBuffer &buffer, BookPoint a, BookPoint b, float width, uint32_t rgb) {
+plat::ui::Rect XorLinePixels(const PixelBuffer &buffer, BookPoint a, BookPoint b, float width, uint32_t rgb) {
     const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
     const double half = width / 2.0;
     // A point gives a square of the pen's width.

@@ -37,7 +37,7 @@ PageTurnPages PageTurnPagesFor(int mode, bool rightToLeftSideBySide, int directi
 // Where the page-turn tool draws from: the layout's corner; a single page
 // turns over a leaf the size of the page above it (stacked) or left of it
 // (left to right).
-BookPoint PageTurnOrigin(const BookRect &layout, int mode, bool stacked, bool rightToLeft);
+BookPoint PageTurnOrigin(const plat::ui::Rect &layout, int mode, bool stacked, bool rightToLeft);
 
 // Premultiplied 32-bit ARGB pixels lent by a window.
 struct PixelBuffer {
@@ -51,9 +51,9 @@ struct PixelBuffer {
 // XORs the RGB of every pixel whose centre lies inside the polygon (even-odd
 // rule); a second call restores them. Returns the pixels changed as a
 // rectangle (empty when none).
-BookRect XorPolygonPixels(const PixelBuffer &buffer, const BookPoint *points, int count, uint32_t rgb);
+plat::ui::Rect XorPolygonPixels(const PixelBuffer &buffer, const BookPoint *points, int count, uint32_t rgb);
 // A line of the given width between two points, XORed the same way.
-BookRect XorLinePixels(const PixelBuffer &buffer, BookPoint a, BookPoint b, float width, uint32_t rgb);
+plat::ui::Rect XorLinePixels(const PixelBuffer &buffer, BookPoint a, BookPoint b, float width, uint32_t rgb);
 
 // A text selection's quads as painted pieces: origin, baseline edge, and
 // the edge from the bottom to the top of the text, in page space.

@@ -5,7 +5,7 @@
 // book implements it; tests implement it without a window.
 #include <cstdint>
 
-#include "book/PixelArea.h"
+#include "ui/core/Geometry.h"
 
 class CMyPDF;
 
@@ -27,10 +27,10 @@ public:
 
     // --- layout, in layout pixels
     virtual bool isPageVisible(int page) = 0;
-    virtual PixelArea pageLayoutRect(int page) = 0;
+    virtual plat::ui::Rect pageLayoutRect(int page) = 0;
     // The window's client rectangle moved by the scroll position; empty
     // without a window.
-    virtual PixelArea visibleLayoutRect() = 0;
+    virtual plat::ui::Rect visibleLayoutRect() = 0;
     virtual int viewMode() = 0;
     virtual int pageTurnMode() = 0;
 
@@ -48,7 +48,7 @@ public:
     virtual bool loadsAnnotModelsFirst() = 0;
     virtual void loadPageAnnots(int page) = 0;
     // Draws the quiz result marks into a rendered image (player books).
-    virtual void drawQuizMarks(plat::Bitmap *image, int page, const PixelArea &rect, double resolution) {}
+    virtual void drawQuizMarks(plat::Bitmap *image, int page, const plat::ui::Rect &rect, double resolution) {}
     // The text service forgets a page, or everything.
     virtual void invalidateTextPage(int page) {}
     virtual void resetTextCache() {}

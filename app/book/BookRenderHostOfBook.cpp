@@ -49,14 +49,14 @@ bool BookRenderHostOfBook::isPageVisible(int page) {
     return std::binary_search(visiblePages.begin(), visiblePages.end(), page);
 }
 
-PixelArea BookRenderHostOfBook::pageLayoutRect(int page) {
-    const BookRect r = book.GetPageLayoutRect(page);
+plat::ui::Rect BookRenderHostOfBook::pageLayoutRect(int page) {
+    const plat::ui::Rect r = book.GetPageLayoutRect(page);
     return {r.left, r.top, r.right, r.bottom};
 }
 
-PixelArea BookRenderHostOfBook::visibleLayoutRect() {
+plat::ui::Rect BookRenderHostOfBook::visibleLayoutRect() {
     if (!book.m_bookView || !book.m_bookView->IsBound()) return {};
-    const BookRect client = book.m_bookView->GetClientRect();
+    const plat::ui::Rect client = book.m_bookView->GetClientRect();
     const BookPoint scroll = book.m_bookView->GetScrollPos();
     return {client.left + scroll.x, client.top + scroll.y, client.right + scroll.x, client.bottom + scroll.y};
 }
@@ -94,7 +94,7 @@ bool BookRenderHostOfBook::writerAttached() {
 bool BookRenderHostOfBook::loadsAnnotModelsFirst() { return book.IsPlayerBook(); }
 
 // On render workers too: the manager takes its own lock.
-void BookRenderHostOfBook::drawQuizMarks(plat::Bitmap *image, int page, const PixelArea &rect, double resolution) {
+void BookRenderHostOfBook::drawQuizMarks(plat::Bitmap *image, int page, const plat::ui::Rect &rect, double resolution) {
     if (book.m_player) book.m_player->DrawMarks(image, page, rect, resolution);
 }
 

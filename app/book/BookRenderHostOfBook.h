@@ -32,8 +32,8 @@ public:
     int pageCount() override;
     int currentPage() override;
     bool isPageVisible(int page) override;
-    PixelArea pageLayoutRect(int page) override;
-    PixelArea visibleLayoutRect() override;
+    plat::ui::Rect pageLayoutRect(int page) override;
+    plat::ui::Rect visibleLayoutRect() override;
     int viewMode() override;
     int pageTurnMode() override;
     bool hasWindow() override;
@@ -44,7 +44,7 @@ public:
     bool writerAttached() override;
     bool loadsAnnotModelsFirst() override;
     void loadPageAnnots(int page) override;
-    void drawQuizMarks(plat::Bitmap *image, int page, const PixelArea &rect, double resolution) override;
+    void drawQuizMarks(plat::Bitmap *image, int page, const plat::ui::Rect &rect, double resolution) override;
 
 private:
     CPDFBook &book;

@@ -66,9 +66,9 @@ public:
 
     // --- requests (user-interface thread)
     void RequestPageBitmaps(int first, int last, bool invalidate, bool async, int zoom);
-    void RequestAreaBitmap(int page, int zoom, const PixelArea &area);
+    void RequestAreaBitmap(int page, int zoom, const plat::ui::Rect &area);
     void RequestThumbnails(int first, int last, int boxSize);
-    void RequestAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, const PixelArea *area);
+    void RequestAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, const plat::ui::Rect *area);
     void RequestAnnotLoad(int lastPage);
     // The automatic zoom of a page (100 % down to 5 % in 5 % steps) whose
     // bitmap fits the memory limit; 0 when none does.
@@ -77,16 +77,16 @@ public:
     // --- lookups: the image with the cache's lock held, or empty
     CachedImage FindPageBitmap(int page);
     CachedImage FindNearestPageBitmap(int page);
-    CachedImage FindTileBitmap(int page, int zoom, const PixelArea &area);
-    CachedImage FindAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, const PixelArea *area);
+    CachedImage FindTileBitmap(int page, int zoom, const plat::ui::Rect &area);
+    CachedImage FindAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, const plat::ui::Rect *area);
 
     // --- rendering into the caches: with keepLocked the image comes back
     // leased, else the lease is empty (the image stays in the cache)
     CachedImage RenderPageBitmap(int page, int zoom, AbortCheckFn abortFn, void *abortData, bool keepLocked);
     CachedImage RenderTileBitmap(int page, int zoom, AbortCheckFn abortFn, void *abortData, bool keepLocked,
-                                 const PixelArea &area);
+                                 const plat::ui::Rect &area);
     CachedImage GetAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, bool underFlag,
-                               AbortCheckFn abortFn, void *abortData, bool keepLocked, const PixelArea *area,
+                               AbortCheckFn abortFn, void *abortData, bool keepLocked, const plat::ui::Rect *area,
                                bool onPageFlag);
     // True when a thumbnail was found or made; with useCache it is cached,
     // else it goes to *uncached (when given).
@@ -96,13 +96,13 @@ public:
     // --- drawing (user-interface thread); rectangles in window pixels
     bool FitsWholePageBitmap(int zoom);
     // 1, or 0 when a whole-page bitmap is missing (a job is requested).
-    int DrawPageBitmaps(plat::Graphics *graphics, const PixelArea &pageRect, int page);
-    int DrawThumbnail(plat::Graphics *graphics, const PixelArea &rect, int page);
-    PixelArea FitPageInRect(const PixelArea &rect, int page);
+    int DrawPageBitmaps(plat::Graphics *graphics, const plat::ui::Rect &pageRect, int page);
+    int DrawThumbnail(plat::Graphics *graphics, const plat::ui::Rect &rect, int page);
+    plat::ui::Rect FitPageInRect(const plat::ui::Rect &rect, int page);
     // The tiles of an unrotated page of pw x ph pixels, row by row.
-    std::vector<PixelArea> TileGrid(int pw, int ph) const;
+    std::vector<plat::ui::Rect> TileGrid(int pw, int ph) const;
     // A tile of the unrotated page placed on the page rectangle.
-    static PixelArea PlaceTile(const PixelArea &tile, const PixelArea &pageRect, int quarterTurns);
+    static plat::ui::Rect PlaceTile(const plat::ui::Rect &tile, const plat::ui::Rect &pageRect, int quarterTurns);
 
     // --- invalidation after edits; areas in page space (points)
     int InvalidateAnnotBitmaps(int page, int annotNumber);
@@ -135,7 +135,7 @@ private:
     void ReapWorkers();
     void RemoveRenderJob(CRenderJob *job);
     // Under the job lock: a job not cancelled is doing the same work.
-    bool HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const PixelArea *area = nullptr) const;
+    bool HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const plat::ui::Rect *area = nullptr) const;
     // Cancels, under the job lock, every other job the rule picks.
     template <class Rule>
     void CancelWhere(Rule rule);
@@ -147,14 +147,14 @@ private:
     void AnnotLoadJob(CRenderJob *job);
 
     std::string PageKey(int page, double resolution);
-    std::string TileKey(int page, double resolution, const PixelArea &area);
+    std::string TileKey(int page, double resolution, const plat::ui::Rect &area);
     static std::string AnnotKey(int page, int annotNumber, double resolution, bool printFlag, bool underFlag,
-                                const PixelArea *area, bool onPageFlag);
+                                const plat::ui::Rect *area, bool onPageFlag);
     // The book's render lock when the GDI+ device draws.
     std::unique_lock<std::recursive_mutex> GdiplsRenderLock(bool alsoWhen = false);
     bool CanRender(int page);
     int ViewQuarterTurns();
-    void DrawRotated(plat::Graphics *graphics, plat::Bitmap *image, const PixelArea &dest);
+    void DrawRotated(plat::Graphics *graphics, plat::Bitmap *image, const plat::ui::Rect &dest);
 
     BookRenderHost *m_host;
     CPageImageCache *m_pageBitmapCache;

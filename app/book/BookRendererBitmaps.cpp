@@ -64,7 +64,7 @@ std::string BookRenderer::PageKey(int page, double resolution) {
     return key;
 }
 
-std::string BookRenderer::TileKey(int page, double resolution, const PixelArea &a) {
+std::string BookRenderer::TileKey(int page, double resolution, const plat::ui::Rect &a) {
     char key[128];
     snprintf(key, sizeof key, "B-%06d-%d-%04d-%d-%d-%d-%d-%d%s", page, m_host->layerStateKey(), int(resolution * 100),
              0, a.left, a.top, a.right, a.bottom, m_host->writerAttached() ? "-A" : "");
@@ -72,7 +72,7 @@ std::string BookRenderer::TileKey(int page, double resolution, const PixelArea &
 }
 
 std::string BookRenderer::AnnotKey(int page, int annotNumber, double resolution, bool printFlag, bool underFlag,
-                                   const PixelArea *area, bool onPageFlag) {
+                                   const plat::ui::Rect *area, bool onPageFlag) {
     char key[128];
     const int res = int(resolution * 100);
     if (area)
@@ -93,11 +93,12 @@ CachedImage BookRenderer::FindNearestPageBitmap(int page) {
     return m_pageBitmapCache->FindNearest(prefix, int64_t(ZoomResolution(0) * 100));
 }
 
-CachedImage BookRenderer::FindTileBitmap(int page, int zoom, const PixelArea &area) {
+CachedImage BookRenderer::FindTileBitmap(int page, int zoom, const plat::ui::Rect &area) {
     return m_pageBitmapCache->Lookup(TileKey(page, ZoomResolution(zoom), area));
 }
 
-CachedImage BookRenderer::FindAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, const PixelArea *area) {
+CachedImage BookRenderer::FindAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag,
+                                          const plat::ui::Rect *area) {
     return m_annotBitmapCache->Lookup(AnnotKey(page, annotNumber, ZoomResolution(zoom), printFlag, false, area, false));
 }
 
@@ -130,12 +131,12 @@ CachedImage BookRenderer::RenderPageBitmap(int page, int zoom, AbortCheckFn abor
     std::unique_ptr<plat::Bitmap> image = pdf->RenderPage(ViewSettings().UseGdiplsDev.load() != 0, page, 0, 0, nullptr,
                                                           PageAnnotMode(m_host), abortFn, abortData, resolution);
     if (!image || Aborted(abortFn, abortData)) return {};
-    m_host->drawQuizMarks(image.get(), page, PixelArea{0, 0, image->GetWidth(), image->GetHeight()}, resolution);
+    m_host->drawQuizMarks(image.get(), page, plat::ui::Rect{0, 0, image->GetWidth(), image->GetHeight()}, resolution);
     return m_pageBitmapCache->Insert(key, std::move(image), keepLocked);
 }
 
 CachedImage BookRenderer::RenderTileBitmap(int page, int zoom, AbortCheckFn abortFn, void *abortData, bool keepLocked,
-                                           const PixelArea &area) {
+                                           const plat::ui::Rect &area) {
     if (!CanRender(page) || area.isEmpty()) return {};
     if (m_host->loadsAnnotModelsFirst()) m_host->loadPageAnnots(page);
     std::unique_lock<std::recursive_mutex> render = GdiplsRenderLock();
@@ -155,8 +156,8 @@ CachedImage BookRenderer::RenderTileBitmap(int page, int zoom, AbortCheckFn abor
 }
 
 CachedImage BookRenderer::GetAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, bool underFlag,
-                                         AbortCheckFn abortFn, void *abortData, bool keepLocked, const PixelArea *area,
-                                         bool onPageFlag) {
+                                         AbortCheckFn abortFn, void *abortData, bool keepLocked,
+                                         const plat::ui::Rect *area, bool onPageFlag) {
     if (!CanRender(page)) return {};
     std::unique_lock<std::recursive_mutex> render = GdiplsRenderLock();
     if (Aborted(abortFn, abortData)) return {};

@@ -14,8 +14,8 @@
 
 namespace {
 
+using plat::ui::Rect;
 using tavro::BookRenderer;
-using tavro::PixelArea;
 using tavro::test::BookRenderTestHost;
 using tavro::test::PagesOfSize;
 
@@ -45,16 +45,16 @@ struct Canvas {
 
 TEST(PageBitmaps, TilesDivideThePageEvenlyAndTurnWithTheView) {
     Book b;
-    const std::vector<PixelArea> tiles = b.jobs.TileGrid(1300, 900);
+    const std::vector<plat::ui::Rect> tiles = b.jobs.TileGrid(1300, 900);
     ASSERT_EQ(tiles.size(), 9u);
     const int xs[] = {0, 433, 866, 1300}, ys[] = {0, 300, 600, 900};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(tiles[size_t(i * 3 + j)], (PixelArea{xs[j], ys[i], xs[j + 1], ys[i + 1]})) << i << "," << j;
+            EXPECT_EQ(tiles[size_t(i * 3 + j)], (plat::ui::Rect{xs[j], ys[i], xs[j + 1], ys[i + 1]})) << i << "," << j;
     // Where the unrotated page's first tile lands on the turned page.
     struct Case {
         int q;
-        PixelArea rect, firstTile;
+        plat::ui::Rect rect, firstTile;
     } cases[] = {
         {0, {100, 50, 1400, 950}, {100, 50, 533, 350}},
         {1, {100, 50, 1000, 1350}, {700, 50, 1000, 483}},
@@ -64,8 +64,8 @@ TEST(PageBitmaps, TilesDivideThePageEvenlyAndTurnWithTheView) {
     for (const Case &c : cases) {
         EXPECT_EQ(BookRenderer::PlaceTile(tiles[0], c.rect, c.q), c.firstTile) << c.q;
         int64_t area = 0;
-        for (const PixelArea &t : tiles) {
-            const PixelArea d = BookRenderer::PlaceTile(t, c.rect, c.q);
+        for (const plat::ui::Rect &t : tiles) {
+            const plat::ui::Rect d = BookRenderer::PlaceTile(t, c.rect, c.q);
             EXPECT_TRUE(d.left >= c.rect.left && d.right <= c.rect.right && d.top >= c.rect.top &&
                         d.bottom <= c.rect.bottom)
                 << c.q;
@@ -87,11 +87,11 @@ TEST(PageBitmaps, InvalidatePageAreaDropsWhatAnEditMeets) {
         b.host.pdf.m_resolution = 72;
         int w, h;
         b.host.pdf.GetPageSizePixels(72, 1, 0, &w, &h);
-        const PixelArea tiles[] = {
+        const plat::ui::Rect tiles[] = {
             {0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
         auto fill = [&] {
             ASSERT_TRUE(b.jobs.RenderPageBitmap(1, 0, nullptr, nullptr, true));
-            for (const PixelArea &t : tiles) ASSERT_TRUE(b.jobs.RenderTileBitmap(1, 0, nullptr, nullptr, true, t));
+            for (const plat::ui::Rect &t : tiles) ASSERT_TRUE(b.jobs.RenderTileBitmap(1, 0, nullptr, nullptr, true, t));
         };
         fill();
         ASSERT_EQ(b.pages.GetCount(), 5);

@@ -18,12 +18,12 @@ constexpr int kViewModeTwoPages = 2;
 // Edits reach a little beyond their box (anti-aliased edges), in points.
 constexpr double kEditMargin = 2;
 
-plat::Rect ToLayerRect(const tavro::PixelArea &a) {
+plat::Rect ToLayerRect(const plat::ui::Rect &a) {
     return plat::Rect{a.left, a.top, a.right - a.left, a.bottom - a.top};
 }
 
-int Width(const tavro::PixelArea &a) { return a.right - a.left; }
-int Height(const tavro::PixelArea &a) { return a.bottom - a.top; }
+int Width(const plat::ui::Rect &a) { return a.right - a.left; }
+int Height(const plat::ui::Rect &a) { return a.bottom - a.top; }
 
 bool RangesMeet(double a1, double a2, double b1, double b2) {
     return std::min(a1, a2) <= std::max(b1, b2) && std::min(b1, b2) <= std::max(a1, a2);
@@ -33,15 +33,15 @@ bool RangesMeet(double a1, double a2, double b1, double b2) {
 
 namespace tavro {
 
-void BookRenderer::DrawRotated(plat::Graphics *graphics, plat::Bitmap *image, const PixelArea &d) {
+void BookRenderer::DrawRotated(plat::Graphics *graphics, plat::Bitmap *image, const plat::ui::Rect &d) {
     DrawImageRotated(graphics, image, ViewQuarterTurns() * 90, nullptr, float(d.left), float(d.top), float(Width(d)),
                      float(Height(d)));
 }
 
-std::vector<PixelArea> BookRenderer::TileGrid(int pw, int ph) const {
+std::vector<plat::ui::Rect> BookRenderer::TileGrid(int pw, int ph) const {
     const int tw = std::max(1, ViewSettings().TileWidth.load()), th = std::max(1, ViewSettings().TileHeight.load());
     const int columns = std::max(1, (pw + tw - 1) / tw), rows = std::max(1, (ph + th - 1) / th);
-    std::vector<PixelArea> tiles;
+    std::vector<plat::ui::Rect> tiles;
     // Evenly divided; the last column and row end at the page's edge.
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j)
@@ -51,7 +51,7 @@ std::vector<PixelArea> BookRenderer::TileGrid(int pw, int ph) const {
     return tiles;
 }
 
-PixelArea BookRenderer::PlaceTile(const PixelArea &t, const PixelArea &r, int q) {
+plat::ui::Rect BookRenderer::PlaceTile(const plat::ui::Rect &t, const plat::ui::Rect &r, int q) {
     switch (q) {
         case 1: return {r.right - t.bottom, r.top + t.left, r.right - t.top, r.top + t.right};
         case 2: return {r.right - t.right, r.bottom - t.bottom, r.right - t.left, r.bottom - t.top};
@@ -60,7 +60,7 @@ PixelArea BookRenderer::PlaceTile(const PixelArea &t, const PixelArea &r, int q)
     }
 }
 
-int BookRenderer::DrawPageBitmaps(plat::Graphics *g, const PixelArea &pageRect, int page) {
+int BookRenderer::DrawPageBitmaps(plat::Graphics *g, const plat::ui::Rect &pageRect, int page) {
     CMyPDF *pdf = m_host->renderer();
     if (!pdf || page < 1 || page > pdf->m_pageCount) return 1;
     const int q = ViewQuarterTurns();
@@ -99,8 +99,8 @@ int BookRenderer::DrawPageBitmaps(plat::Graphics *g, const PixelArea &pageRect, 
     if (g->IsVisible(ToLayerRect(pageRect))) {
         g->SetClip(ToLayerRect(pageRect), plat::CombineModeIntersect);
         const int pw = q % 2 ? Height(pageRect) : Width(pageRect), ph = q % 2 ? Width(pageRect) : Height(pageRect);
-        for (const PixelArea &t : TileGrid(pw, ph)) {
-            const PixelArea d = PlaceTile(t, pageRect, q);
+        for (const plat::ui::Rect &t : TileGrid(pw, ph)) {
+            const plat::ui::Rect d = PlaceTile(t, pageRect, q);
             if (!g->IsVisible(ToLayerRect(d))) continue;
             CachedImage image = FindTileBitmap(page, 0, t);
             if (!image && !m_firstPaintDone.load()) image = RenderTileBitmap(page, 0, nullptr, nullptr, true, t);
@@ -123,7 +123,7 @@ int BookRenderer::DrawPageBitmaps(plat::Graphics *g, const PixelArea &pageRect, 
     return 1;
 }
 
-PixelArea BookRenderer::FitPageInRect(const PixelArea &rect, int page) {
+plat::ui::Rect BookRenderer::FitPageInRect(const plat::ui::Rect &rect, int page) {
     CMyPDF *pdf = m_host->renderer();
     int w = 0, h = 0;
     if (pdf) pdf->GetPageSizePixels(72, page, -1, &w, &h);
@@ -134,7 +134,7 @@ PixelArea BookRenderer::FitPageInRect(const PixelArea &rect, int page) {
     return {left, rect.bottom - dh, left + dw, rect.bottom};
 }
 
-int BookRenderer::DrawThumbnail(plat::Graphics *g, const PixelArea &rect, int page) {
+int BookRenderer::DrawThumbnail(plat::Graphics *g, const plat::ui::Rect &rect, int page) {
     if (page > m_host->pageCount()) return 1;
     char key[16];
     snprintf(key, sizeof key, "%06d", page);
@@ -207,8 +207,8 @@ int BookRenderer::InvalidatePageArea(int page, bool annotsOnly, double x1, doubl
         if (fields < 8 || !pdf) continue;
         const double s = double(n[3]) / (72 * 100);
         double r[4] = {0, 0, 0, 0};
-        CMyPDF::PixelRectToPageRect(pdf->m_doc.get(), page, PixelArea{int(n[5]), int(n[6]), int(n[7]), int(n[8])}, r,
-                                    s);
+        CMyPDF::PixelRectToPageRect(pdf->m_doc.get(), page, plat::ui::Rect{int(n[5]), int(n[6]), int(n[7]), int(n[8])},
+                                    r, s);
         if (RangesMeet(r[0], r[2], ax1, ax2) && RangesMeet(r[1], r[3], ay1, ay2))
             m_pageBitmapCache->RemoveByPrefix(key);
     }

@@ -33,16 +33,16 @@ void SetThreadLevel(int level) {
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice);
 }
 
-bool Meets(const tavro::PixelArea &a, const tavro::PixelArea &b) {
+bool Meets(const plat::ui::Rect &a, const plat::ui::Rect &b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 }  // namespace
 
 CRenderJob::CRenderJob(tavro::BookRenderer *book, int first, int last, int invalidate, int zoom, int level,
-                       RenderJobKind kind, const tavro::PixelArea *area)
+                       RenderJobKind kind, const plat::ui::Rect *area)
     : m_book(book), m_firstPage(first), m_lastPage(last), m_invalidate(invalidate), m_level(level), m_zoom(zoom),
-      m_kind(kind), m_area(area ? *area : tavro::PixelArea{}) {}
+      m_kind(kind), m_area(area ? *area : plat::ui::Rect{}) {}
 
 int RenderJobProgress(void *data) {
     auto *job = static_cast<CRenderJob *>(data);
@@ -179,7 +179,7 @@ void BookRenderer::RunJob(CRenderJob *job) {
     }
 }
 
-bool BookRenderer::HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const PixelArea *area) const {
+bool BookRenderer::HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const plat::ui::Rect *area) const {
     for (const auto &job : m_renderJobs)
         if (!job->m_cancel && job->m_kind == kind && job->m_firstPage == first && job->m_lastPage == last &&
             job->m_zoom == zoom && (!area || job->m_area == *area))
@@ -241,12 +241,12 @@ void BookRenderer::PageJob(CRenderJob *job) {
     }
 }
 
-void BookRenderer::RequestAreaBitmap(int page, int zoom, const PixelArea &area) {
+void BookRenderer::RequestAreaBitmap(int page, int zoom, const plat::ui::Rect &area) {
     if (!m_host->renderer() || !m_host->isOpen()) return;
     const int current = CurrentZoom();
     if (zoom <= 0) zoom = current;
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
-    PixelArea visible = m_host->visibleLayoutRect();
+    plat::ui::Rect visible = m_host->visibleLayoutRect();
     visible = {visible.left - kVisibleMargin, visible.top - kVisibleMargin, visible.right + kVisibleMargin,
                visible.bottom + kVisibleMargin};
     if (HasLiveJob(kJobAreaBitmap, page, page, zoom, &area)) return;
@@ -290,7 +290,7 @@ void BookRenderer::ThumbnailJob(CRenderJob *job) {
     }
 }
 
-void BookRenderer::RequestAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, const PixelArea *area) {
+void BookRenderer::RequestAnnotBitmap(int page, int annotNumber, int zoom, bool printFlag, const plat::ui::Rect *area) {
     if (!m_host->renderer() || !m_host->isOpen()) return;
     const RenderJobKind kind = printFlag ? kJobAnnotBitmapPrint : kJobAnnotBitmap;
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);

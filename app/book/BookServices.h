@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "book/BookGeometry.h"
-#include "book/PixelArea.h"
+#include "ui/core/Geometry.h"
 
 class CDocUpdateEditor;
 class CPDFBook;
@@ -231,7 +231,8 @@ public:
     virtual int GradeGroup(const std::u16string & /*group*/) { return 0; }
     virtual int ResetGroup(const std::u16string & /*group*/) { return 0; }
     // Draws the result marks into a rendered page or tile (any thread).
-    virtual void DrawMarks(plat::Bitmap * /*image*/, int /*page*/, const PixelArea & /*clip*/, double /*resolution*/) {}
+    virtual void DrawMarks(plat::Bitmap * /*image*/, int /*page*/, const plat::ui::Rect & /*clip*/,
+                           double /*resolution*/) {}
 };
 
 // A running page turn (the view's page-turn tool, made by the view while
@@ -265,7 +266,7 @@ public:
     // The measured drag in pixels.
     virtual int DragDistance() const { return 0; }
     // The curl plus 5 pixels, in the tool's coordinates.
-    virtual BookRect GetUpdateRect() const { return {}; }
+    virtual plat::ui::Rect GetUpdateRect() const { return {}; }
     // The page whose bookmark tags the leaf carries; 0 none.
     virtual void SetTagPage(int page) = 0;
     // Draws the curl and the pages seen through it (nextPage 0: none), the
@@ -277,9 +278,9 @@ public:
 
 // What a new page turn is given.
 struct PageTurnStart {
-    BookRect rect;      // the page or spread moved to (0, 0)
-    int direction = 0;  // kFromRight or kFromLeft with kCompleting
-    int grabX = 0;      // relative to rect
+    plat::ui::Rect rect;  // the page or spread moved to (0, 0)
+    int direction = 0;    // kFromRight or kFromLeft with kCompleting
+    int grabX = 0;        // relative to rect
     int grabY = 0;
     int mode = 1;  // 1 single leaf, 2 double
     int kind = 2;  // the book's page-turn mode; 3 a single-page backward turn

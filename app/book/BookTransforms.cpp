@@ -19,7 +19,7 @@ int Quadrant(int rotation) {
 
 }  // namespace
 
-BookRect WholePageShift(BookRect r, int theta) {
+plat::ui::Rect WholePageShift(plat::ui::Rect r, int theta) {
     const int dx = (theta == 90 || theta == 180) ? kWholePageShift : 0;
     const int dy = (theta == 180 || theta == 270) ? kWholePageShift : 0;
     return r.offset(dx, dy);
@@ -27,7 +27,7 @@ BookRect WholePageShift(BookRect r, int theta) {
 
 bool PageToPixel(const PageFrame &f, double x, double y, double *outX, double *outY) {
     const double dx = (x - f.crop.x0) * f.scale, dy = (y - f.crop.y0) * f.scale;
-    const BookRect &r = f.rect;
+    const plat::ui::Rect &r = f.rect;
     switch (f.theta) {
         case 0: *outX = r.left + dx, *outY = r.bottom - dy; return true;
         case 90: *outX = r.left + dy, *outY = r.top + dx; return true;
@@ -49,7 +49,7 @@ BookPoint PageToPixelPoint(const PageFrame &frame, double x, double y) {
 }
 
 bool PixelToPage(const PageFrame &f, double px, double py, double *x, double *y) {
-    const BookRect &r = f.rect;
+    const plat::ui::Rect &r = f.rect;
     const double s = f.scale;
     switch (f.theta) {
         case 0: *x = f.crop.x0 + (px - r.left) / s, *y = f.crop.y0 + (r.bottom - py) / s; return true;

@@ -13,9 +13,9 @@ struct CropBox {
 
 // One page as the transforms see it.
 struct PageFrame {
-    BookRect rect;     // the page's pixels (layout or client space)
-    int theta = 0;     // total rotation: 0, 90, 180, 270 (others unhandled)
-    double scale = 1;  // pixels per point
+    plat::ui::Rect rect;  // the page's pixels (layout or client space)
+    int theta = 0;        // total rotation: 0, 90, 180, 270 (others unhandled)
+    double scale = 1;     // pixels per point
     CropBox crop;
 };
 
@@ -24,7 +24,7 @@ inline int TotalRotation(int viewRotation, int pageRotate) { return (viewRotatio
 
 // Whole-page bitmaps are drawn 2 pixels right at 90 and 180 degrees and 2
 // pixels down at 180 and 270; tiles are not shifted.
-BookRect WholePageShift(BookRect r, int theta);
+plat::ui::Rect WholePageShift(plat::ui::Rect r, int theta);
 
 // Forward: a page point to pixels as doubles; false for an unhandled angle.
 bool PageToPixel(const PageFrame &frame, double x, double y, double *outX, double *outY);

@@ -14,7 +14,7 @@ PageFrame Frame(int theta, bool wholePage) {
     const double s = 1.5;
     const int w = int(std::lround((kCrop.x1 - kCrop.x0) * s)), h = int(std::lround((kCrop.y1 - kCrop.y0) * s));
     const bool swap = theta == 90 || theta == 270;
-    BookRect r{37, 11, 37 + (swap ? h : w), 11 + (swap ? w : h)};
+    plat::ui::Rect r{37, 11, 37 + (swap ? h : w), 11 + (swap ? w : h)};
     if (wholePage) r = WholePageShift(r, theta);
     return {r, theta, s, kCrop};
 }
@@ -43,9 +43,9 @@ TEST(BookTransforms, CornersAndShift) {
     const BookPoint whole = PageToPixelPoint(Frame(180, true), 100, 100);
     EXPECT_EQ(whole.x - tiled.x, 2);
     EXPECT_EQ(whole.y - tiled.y, 2);
-    EXPECT_EQ(WholePageShift({0, 0, 10, 10}, 90), (BookRect{2, 0, 12, 10}));
-    EXPECT_EQ(WholePageShift({0, 0, 10, 10}, 270), (BookRect{0, 2, 10, 12}));
-    EXPECT_EQ(WholePageShift({0, 0, 10, 10}, 0), (BookRect{0, 0, 10, 10}));
+    EXPECT_EQ(WholePageShift({0, 0, 10, 10}, 90), (plat::ui::Rect{2, 0, 12, 10}));
+    EXPECT_EQ(WholePageShift({0, 0, 10, 10}, 270), (plat::ui::Rect{0, 2, 10, 12}));
+    EXPECT_EQ(WholePageShift({0, 0, 10, 10}, 0), (plat::ui::Rect{0, 0, 10, 10}));
     // Rotate 90 under a view rotation of 270 is no rotation at all.
     EXPECT_EQ(TotalRotation(270, 90), 0);
     EXPECT_EQ(TotalRotation(90, 90), 180);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "book/PixelArea.h"
 #include "core/RefPtr.h"
 #include "device/OutputDev.h"
+#include "ui/core/Geometry.h"
 
 // Only declared here: the drawing layer's headers stay out of the code that
 // includes this one.
@@ -121,24 +121,24 @@ public:
     // annotations of the page contents, 1 all, 2 all with the engine's
     // extra flag, negative none. The image is the caller's.
     std::unique_ptr<plat::Bitmap> RenderPage(bool useGdiplsDevice, int page, int rotation, int mode,
-                                             const tavro::PixelArea *area, int annotMode, AbortCheckFn abortFn,
+                                             const plat::ui::Rect *area, int annotMode, AbortCheckFn abortFn,
                                              void *abortData, double resolution);
     // One annotation's appearance with its alpha (32-bit ARGB when the
     // drawing left transparency).
     std::unique_ptr<plat::Bitmap> RenderAnnotAppearance(double resolution, int page, int annotNumber, bool printFlag,
                                                         bool underFlag, AbortCheckFn abortFn, void *abortData,
-                                                        const tavro::PixelArea *area, bool onPageFlag);
+                                                        const plat::ui::Rect *area, bool onPageFlag);
     // Prints a page onto target between BeginPrint and EndPrint; the print
     // mode, or 0 when refused.
-    int RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const tavro::PixelArea *area,
-                             int modeOffset, int annotMode, GdiplsRegionList *regionList,
-                             std::unique_ptr<plat::Bitmap> *outBitmap, double resolution);
+    int RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const plat::ui::Rect *area, int modeOffset,
+                             int annotMode, GdiplsRegionList *regionList, std::unique_ptr<plat::Bitmap> *outBitmap,
+                             double resolution);
     // Drops the file-cache entries of a page that an edit of the area (page
     // space, points) touches; page <= 0 clears the cache. Returns 1.
     int DropCachedArea(double x1, double y1, int page, double x2, double y2);
     // A pixel rectangle at scale pixels per point as page space with the
     // page's own Rotate; 0 without an open document.
-    static int PixelRectToPageRect(EngineDocument *document, int page, const tavro::PixelArea &pixelRect, double *out,
+    static int PixelRectToPageRect(EngineDocument *document, int page, const plat::ui::Rect &pixelRect, double *out,
                                    double scale);
     // A raster device: RGB, top-down rows, anti-aliased, on paper.
     static std::unique_ptr<RasterOutputDev> NewScreenRasterDevice(const uint8_t *paper);
@@ -178,15 +178,15 @@ private:
     bool Permits(bool (SecurityHandler::*asked)(), int32_t bits) const;
     // Whether the page's object is in the catalog's page table.
     bool IsPageObjectLoaded(int page);
-    std::unique_ptr<plat::Bitmap> RenderRasterPage(int page, int rotation, int mode, const tavro::PixelArea *area,
+    std::unique_ptr<plat::Bitmap> RenderRasterPage(int page, int rotation, int mode, const plat::ui::Rect *area,
                                                    int annotMode, AbortCheckFn abortFn, void *abortData,
                                                    double resolution);
-    std::unique_ptr<plat::Bitmap> RenderGdiplsPage(int page, int rotation, int mode, const tavro::PixelArea *area,
+    std::unique_ptr<plat::Bitmap> RenderGdiplsPage(int page, int rotation, int mode, const plat::ui::Rect *area,
                                                    int annotMode, AbortCheckFn abortFn, void *abortData,
                                                    double resolution);
     // A render device sharing the screen device's font engine and caches.
     std::unique_ptr<RasterOutputDev> NewWorkerDevice(bool withT3Caches);
-    std::string FileCacheKey(int page, double resolution, int rotation, const tavro::PixelArea *area);
+    std::string FileCacheKey(int page, double resolution, int rotation, const plat::ui::Rect *area);
 
     // The fonts of print renders: glyphs without anti-aliasing, for the job
     // only, so screen renders during it keep theirs.

@@ -120,7 +120,7 @@ std::unique_ptr<RasterOutputDev> CMyPDF::NewWorkerDevice(bool withT3Caches) {
     return device;
 }
 
-std::string CMyPDF::FileCacheKey(int page, double resolution, int rotation, const tavro::PixelArea *area) {
+std::string CMyPDF::FileCacheKey(int page, double resolution, int rotation, const plat::ui::Rect *area) {
     const int res = int(resolution * kKeyResolutionScale);
     tavro::DynStringPtr key;
     if (area) {
@@ -137,7 +137,7 @@ std::string CMyPDF::FileCacheKey(int page, double resolution, int rotation, cons
 }
 
 std::unique_ptr<plat::Bitmap> CMyPDF::RenderPage(bool useGdiplsDevice, int page, int rotation, int mode,
-                                                 const tavro::PixelArea *area, int annotMode, AbortCheckFn abortFn,
+                                                 const plat::ui::Rect *area, int annotMode, AbortCheckFn abortFn,
                                                  void *abortData, double resolution) {
     if (!IsOpen() || page < 1 || page > m_pageCount) return nullptr;
     if ((useGdiplsDevice ? !m_gdiplsDevice : !m_splashDevice) || StreamFailed() || !IsPageObjectLoaded(page))
@@ -151,8 +151,8 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderPage(bool useGdiplsDevice, int page,
 namespace {
 
 // Draws the page, or the area of it, on the device.
-void DisplayOn(DocPage *page, OutputDev *device, int rotation, const tavro::PixelArea *area, bool printing,
-               int contents, int annotMode, int opLists, AbortCheckFn abortFn, void *abortData, double resolution) {
+void DisplayOn(DocPage *page, OutputDev *device, int rotation, const plat::ui::Rect *area, bool printing, int contents,
+               int annotMode, int opLists, AbortCheckFn abortFn, void *abortData, double resolution) {
     // The book lays pages out, and maps links and selections, in plain
     // points: a page with a UserUnit is drawn at that size too, so that
     // the drawing fills its place.
@@ -169,7 +169,7 @@ void DisplayOn(DocPage *page, OutputDev *device, int rotation, const tavro::Pixe
 
 }  // namespace
 
-std::unique_ptr<plat::Bitmap> CMyPDF::RenderGdiplsPage(int page, int rotation, int mode, const tavro::PixelArea *area,
+std::unique_ptr<plat::Bitmap> CMyPDF::RenderGdiplsPage(int page, int rotation, int mode, const plat::ui::Rect *area,
                                                        int annotMode, AbortCheckFn abortFn, void *abortData,
                                                        double resolution) {
     m_gdiplsDevice->setTarget(nullptr, static_cast<GdiplsTargetMode>(mode));
@@ -180,7 +180,7 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderGdiplsPage(int page, int rotation, i
     return image;
 }
 
-std::unique_ptr<plat::Bitmap> CMyPDF::RenderRasterPage(int page, int rotation, int mode, const tavro::PixelArea *area,
+std::unique_ptr<plat::Bitmap> CMyPDF::RenderRasterPage(int page, int rotation, int mode, const plat::ui::Rect *area,
                                                        int annotMode, AbortCheckFn abortFn, void *abortData,
                                                        double resolution) {
     std::unique_ptr<RasterOutputDev> device;
@@ -232,7 +232,7 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderRasterPage(int page, int rotation, i
 
 std::unique_ptr<plat::Bitmap> CMyPDF::RenderAnnotAppearance(double resolution, int page, int annotNumber,
                                                             bool printFlag, bool underFlag, AbortCheckFn abortFn,
-                                                            void *abortData, const tavro::PixelArea *area,
+                                                            void *abortData, const plat::ui::Rect *area,
                                                             bool onPageFlag) {
     if (!IsOpen() || !m_splashDevice || page < 1 || page > m_pageCount || StreamFailed() || !IsPageObjectLoaded(page))
         return nullptr;
@@ -263,7 +263,7 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderAnnotAppearance(double resolution, i
     return PixmapToBitmap(*bitmap, true);
 }
 
-int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const tavro::PixelArea *area,
+int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const plat::ui::Rect *area,
                                  int modeOffset, int annotMode, GdiplsRegionList *regionList,
                                  std::unique_ptr<plat::Bitmap> *outBitmap, double resolution) {
     if (!IsOpen() || !OkToPrint() || m_doc->getSecurityHandler() != m_securityHandler || m_printMode != 1 ||
@@ -283,7 +283,7 @@ int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation,
     return m_printMode;
 }
 
-int CMyPDF::PixelRectToPageRect(EngineDocument *document, int page, const tavro::PixelArea &r, double *out, double s) {
+int CMyPDF::PixelRectToPageRect(EngineDocument *document, int page, const plat::ui::Rect &r, double *out, double s) {
     DocPage *p = document && document->isOk() ? document->getCatalog()->getPage(page) : nullptr;
     if (!p) return 0;
     if (s <= 0) return 1;
@@ -348,7 +348,7 @@ int CMyPDF::DropCachedArea(double x1, double y1, int page, double x2, double y2)
         const std::vector<long long> n = KeyNumbers(key);
         if (n.size() < 8) continue;
         const double s = double(n[2]) / (72 * kKeyResolutionScale);
-        tavro::PixelArea px{int(n[4]), int(n[5]), int(n[6]), int(n[7])};
+        plat::ui::Rect px{int(n[4]), int(n[5]), int(n[6]), int(n[7])};
         double r[4] = {0, 0, 0, 0};
         PixelRectToPageRect(m_doc.get(), page, px, r, s);
         if (RangesMeet(r[0], r[2], ax1, ax2) && RangesMeet(r[1], r[3], ay1, ay2))

@@ -23,7 +23,7 @@
 
 namespace {
 
-using tavro::PixelArea;
+using plat::ui::Rect;
 using tavro::test::LayerBitmapToRgb;
 using tavro::test::LayerPixel;
 using tavro::test::PdfBuilder;
@@ -114,8 +114,8 @@ TEST(CMyPDFRender, StripsAndCancelledRendersAreNotStored) {
     TempDir dir;
     CMyPDF pdf;
     ASSERT_EQ(OpenBytes(pdf, dir, AnnotatedPage()), 1);
-    const PixelArea column{10, 0, 11, 50}, row{0, 10, 50, 11}, tile{0, 0, 50, 50};
-    for (const PixelArea &strip : {column, row}) {
+    const plat::ui::Rect column{10, 0, 11, 50}, row{0, 10, 50, 11}, tile{0, 0, 50, 50};
+    for (const plat::ui::Rect &strip : {column, row}) {
         std::unique_ptr<plat::Bitmap> image = pdf.RenderPage(false, 1, 0, 0, &strip, 0, nullptr, nullptr, 72);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetWidth(), strip.right - strip.left);
@@ -158,7 +158,7 @@ TEST(CMyPDFRender, DropCachedAreaRemovesTheTilesAnEditMeets) {
         ASSERT_EQ(OpenBytes(pdf, dir, tavro::test::PagesOfSize(1, 200, 100, c.rotate)), 1);
         int w, h;
         pdf.GetPageSizePixels(72, 1, 0, &w, &h);
-        const std::pair<std::string, PixelArea> tiles[] = {
+        const std::pair<std::string, plat::ui::Rect> tiles[] = {
             {"upper left", {0, 0, w / 2, h / 2}},
             {"upper right", {w / 2, 0, w, h / 2}},
             {"lower left", {0, h / 2, w / 2, h}},
@@ -233,7 +233,7 @@ std::string AnnotatedPages(int pages) {
 
 // What one round draws of a page: the page, a tile and the annotation.
 std::vector<RgbImage> DrawRound(CMyPDF &pdf, int page, double dpi) {
-    const PixelArea tile{40, 20, 200, 150};
+    const plat::ui::Rect tile{40, 20, 200, 150};
     std::vector<RgbImage> out;
     out.push_back(LayerBitmapToRgb(pdf.RenderPage(false, page, 0, 0, nullptr, 1, Never, nullptr, dpi).get()));
     out.push_back(LayerBitmapToRgb(pdf.RenderPage(false, page, 0, 0, &tile, 1, Never, nullptr, dpi).get()));

@@ -68,7 +68,7 @@ CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++
     ApplyInitialView();
     const int arrangement = settings.DefaultPageTurnDir;
     m_twoPageArrangement = arrangement >= 0 && arrangement <= kMaxArrangement ? arrangement : 0;
-    m_pageRects.assign(4, tavro::BookRect{});
+    m_pageRects.assign(4, plat::ui::Rect{});
     m_bookView = CreateBookView();
     m_pageBitmapCache = std::make_unique<CPageImageCache>();
     m_annotBitmapCache = std::make_unique<CPageImageCache>();

@@ -175,11 +175,11 @@ public:
     void LayoutPages(CPDFBookView *bookView);
     tavro::BookSize GetLayoutSize(double resolution, int page);
     bool IsPageLoaded(int page);
-    tavro::BookRect GetPageLayoutRect(int page) const;
+    plat::ui::Rect GetPageLayoutRect(int page) const;
     int GetPageCropBox(int page, double *box);
     int PageFromPoint(int *page, int x, int y);
     int SetCurrentPage(int page, bool notify);
-    int UpdateCurrentPage(tavro::BookRect clientRect);
+    int UpdateCurrentPage(plat::ui::Rect clientRect);
     bool IsPageVisible(int page);
     void GetShownPagePair(int *first, int *last) const;
     void GetVisiblePageRange(int *first, int *last);
@@ -188,17 +188,17 @@ public:
 
     // --- coordinate transforms
     tavro::BookPoint PagePointToDeviceD(int page, double x, double y);
-    tavro::BookRect PageAreaToDevice(int page, double x0, double y0, double x1, double y1);
+    plat::ui::Rect PageAreaToDevice(int page, double x0, double y0, double x1, double y1);
     tavro::BookPoint PagePointToDevice(int page, float x, float y);
     void PagePointsToDevice(int page, const double *points, tavro::BookPoint *out, int count);
     void PagePointsToDeviceF(int page, const float *points, tavro::BookPoint *out, int count);
-    tavro::BookRect PageRectToDevice(int page, const double *rect);
+    plat::ui::Rect PageRectToDevice(int page, const double *rect);
     bool DevicePointToPage(int x, int y, PagePoint *point);
     bool DeviceToPagePoint(float *x, float *y, int *page, int cx, int cy);
-    void DeviceRectToPage(const tavro::BookRect &rect, double *out, int *page);
-    tavro::BookRect PageRectToImage(int page, const double *rect, double resolution);
+    void DeviceRectToPage(const plat::ui::Rect &rect, double *out, int *page);
+    plat::ui::Rect PageRectToImage(int page, const double *rect, double resolution);
     tavro::BookPoint PagePointToImage(int page, float x, float y, double resolution);
-    void ImageRectToPage(int page, const tavro::BookRect &rect, double *out, double resolution);
+    void ImageRectToPage(int page, const plat::ui::Rect &rect, double *out, double resolution);
     tavro::BookPoint PagePointToBox(int page, int rotation, float x, float y, float l, float t, float r, float b);
     void PagePointToBoxD(double *outX, double *outY, int page, int rotation, double x, double y, double l, double t,
                          double r, double b);
@@ -214,7 +214,7 @@ public:
     // --- a window's paint around Draw: the part of the layout it shows;
     // once the first paint is done, pages not rendered yet may be deferred
     // to a later paint. EndWindowPaint answers whether any were.
-    void BeginWindowPaint(const tavro::BookRect &visible, bool mayDefer) {
+    void BeginWindowPaint(const plat::ui::Rect &visible, bool mayDefer) {
         m_visibleRect = visible;
         m_paintRequests = mayDefer && m_firstPaintDone ? 1 : 0;
     }
@@ -231,14 +231,14 @@ public:
     // --- painting: onto graphics over the window's pixels, clip in the
     // target's coordinates.
     void Draw(plat::Graphics *target, int left, int top, int right, int bottom);
-    void DrawPages(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
-    void DrawBackdrop(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
+    void DrawPages(plat::Graphics *g, const plat::ui::Rect &layout, const plat::ui::Rect &update);
+    void DrawBackdrop(plat::Graphics *g, const plat::ui::Rect &layout, const plat::ui::Rect &update);
     void DrawCenterShadow(plat::Graphics *g);
-    void DrawPageDecorations(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
+    void DrawPageDecorations(plat::Graphics *g, const plat::ui::Rect &layout, const plat::ui::Rect &update);
     // The running page turn and the pages it reveals.
     void DrawPageTurn(plat::Graphics *g);
     void DrawVisibleBookmarkTags(plat::Graphics *g, bool front);
-    void DrawBookmarkTags(plat::Graphics *g, const tavro::BookRect &pageRect, int firstPage, int lastPage,
+    void DrawBookmarkTags(plat::Graphics *g, const plat::ui::Rect &pageRect, int firstPage, int lastPage,
                           int highlightPage, int side);
     void DrawSelections(plat::Graphics *g);
     void DrawPageSelection(plat::Graphics *g, int page);
@@ -247,7 +247,7 @@ public:
     void XorSelections();
     void DrawXorLine(int page, const double *segment);
     int BookmarkTagAt(int x, int y);
-    int BookmarkTagInStrip(const tavro::BookRect &pageRect, int firstPage, int lastPage, int highlightPage, int side,
+    int BookmarkTagInStrip(const plat::ui::Rect &pageRect, int firstPage, int lastPage, int highlightPage, int side,
                            int x, int y);
     // Text selections as parallelograms (origin, edge, edge) in page space.
     void SetPageSelection(int page, std::vector<std::array<double, 6>> pieces);
@@ -378,7 +378,7 @@ public:
     int CancelRenderJobs(int threshold);
     void WaitRenderJobs();
     bool FitsWholePageBitmap(int zoom);
-    int DrawPageBitmaps(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
+    int DrawPageBitmaps(plat::Graphics *g, const plat::ui::Rect &pageRect, int page);
     void RequestPageBitmaps(int first, int last, bool invalidate, bool async, int zoom);
     // A page image fitted into the box; printMode applies the print state of
     // optional content (render jobs are stopped and held meanwhile). Without
@@ -387,7 +387,7 @@ public:
                          std::unique_ptr<plat::Bitmap> *image);
 
     // --- fields (the view, the shell and the render workers read them)
-    tavro::BookRect m_backBufferRect;
+    plat::ui::Rect m_backBufferRect;
     std::unique_ptr<plat::Bitmap> m_backBuffer;
     std::unique_ptr<plat::Graphics> m_backBufferGraphics;
     uint32_t m_pageBackColor = 0;  // 0x00BBGGRR
@@ -410,17 +410,17 @@ public:
     int m_viewMode = 0;
     uint8_t m_wholePageBitmaps = 1;
     int m_pageTurnMode = 2;
-    tavro::BookRect m_layoutRect;
+    plat::ui::Rect m_layoutRect;
     int m_layoutWidth = 1;
     int m_layoutHeight = 1;
     std::unique_ptr<CPDFBookView> m_bookView;
-    tavro::BookRect m_visibleRect;
-    std::vector<tavro::BookRect> m_pageRects;
+    plat::ui::Rect m_visibleRect;
+    std::vector<plat::ui::Rect> m_pageRects;
     uint8_t m_twoPagesStacked = 0;
     int m_twoPageArrangement = 0;
     int m_paintRequests = 0;
     int m_firstPaintDone = 1;
-    tavro::BookRect m_pageTurnCorners[2];
+    plat::ui::Rect m_pageTurnCorners[2];
     // Set by the view while a page turn runs.
     std::unique_ptr<tavro::PageTurnToolService> m_pageTurnTool;
     // The page text service, made on first use (GetTextPage), reading in

@@ -44,7 +44,7 @@ tavro::LayoutInput CPDFBook::MakeLayoutInput() const {
     in.startAtLeft = m_startAtLeft != 0;
     in.rightToLeft = m_rightToLeft != 0;
     if (m_bookView) {
-        const tavro::BookRect client = m_bookView->GetClientRect();
+        const plat::ui::Rect client = m_bookView->GetClientRect();
         in.client = {client.width(), client.height()};
     }
     CMyPDF *renderer = m_renderer.get();
@@ -108,14 +108,14 @@ bool CPDFBook::IsPageLoaded(int page) {
     return m_renderer->m_doc->getCatalog()->isPageLoaded(page);
 }
 
-tavro::BookRect CPDFBook::GetPageLayoutRect(int page) const {
+plat::ui::Rect CPDFBook::GetPageLayoutRect(int page) const {
     if (m_pageCount < 1 || m_pageRects.empty()) return {};
     size_t slot;
     if (tavro::IsPageMode(m_viewMode))
         slot = size_t(std::clamp(page - m_firstShownPage, 0, m_viewMode == tavro::kViewModeTwoPages ? 1 : 0));
     else
         slot = size_t(ClampPage(page) - 1);
-    return slot < m_pageRects.size() ? m_pageRects[slot] : tavro::BookRect{};
+    return slot < m_pageRects.size() ? m_pageRects[slot] : plat::ui::Rect{};
 }
 
 int CPDFBook::GetPageCropBox(int page, double *box) {
@@ -152,10 +152,10 @@ int CPDFBook::SetCurrentPage(int page, bool notify) {
     return m_currentPage;
 }
 
-int CPDFBook::UpdateCurrentPage(tavro::BookRect clientRect) {
+int CPDFBook::UpdateCurrentPage(plat::ui::Rect clientRect) {
     if (!IsOpen() || m_pageCount < 1) return m_currentPage;
     const tavro::BookPoint scroll = ScrollPosition();
-    const tavro::BookRect visible = clientRect.normalized().offset(scroll.x, scroll.y);
+    const plat::ui::Rect visible = clientRect.normalized().offset(scroll.x, scroll.y);
     const tavro::CurrentPagePick pick =
         tavro::PickCurrentPage(MakeLayoutInput(), CurrentLayout(), m_currentPage, m_currentPageByPoint != 0, visible);
     m_currentPageByPoint = pick.byPoint ? 1 : 0;
@@ -170,7 +170,7 @@ bool CPDFBook::IsPageVisible(int page) {
         return page >= m_firstShownPage && page <= m_firstShownPage + (m_viewMode == tavro::kViewModeTwoPages ? 1 : 0);
     if (page < 1 || page > m_pageCount || size_t(page) > m_pageRects.size()) return false;
     const tavro::BookPoint scroll = ScrollPosition();
-    const tavro::BookRect client = m_bookView ? m_bookView->GetClientRect() : tavro::BookRect{};
+    const plat::ui::Rect client = m_bookView ? m_bookView->GetClientRect() : plat::ui::Rect{};
     return m_pageRects[size_t(page - 1)].intersects(client.offset(scroll.x, scroll.y));
 }
 

@@ -286,7 +286,7 @@ int CPDFBook::ApplyAnnotChanges(const std::vector<tavro::AnnotChange> &changes) 
             m_bookView->Invalidate();
             continue;
         }
-        const tavro::BookRect device = PageRectToDevice(change.page, r).normalized();
+        const plat::ui::Rect device = PageRectToDevice(change.page, r).normalized();
         if (device.isEmpty()) continue;
         m_bookView->InvalidateRect(device.inflated(kChangeMargin));
     }

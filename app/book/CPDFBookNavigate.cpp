@@ -64,7 +64,7 @@ int CPDFBook::GoToPage(int page) {
 
 void CPDFBook::GoNextPage() {
     if (m_viewMode == tavro::kViewModeNone || m_currentPage >= m_pageCount) return;
-    const tavro::BookRect client = m_bookView ? m_bookView->GetClientRect() : tavro::BookRect{};
+    const plat::ui::Rect client = m_bookView ? m_bookView->GetClientRect() : plat::ui::Rect{};
     const int current = m_currentPage, f = m_firstShownPage;
     int target = current + 1;
     if (m_viewMode == tavro::kViewModeTwoPages) {
@@ -86,7 +86,7 @@ void CPDFBook::GoNextPage() {
 
 void CPDFBook::GoPrevPage() {
     if (m_viewMode == tavro::kViewModeNone || m_currentPage <= 1) return;
-    const tavro::BookRect client = m_bookView ? m_bookView->GetClientRect() : tavro::BookRect{};
+    const plat::ui::Rect client = m_bookView ? m_bookView->GetClientRect() : plat::ui::Rect{};
     const int current = m_currentPage, f = m_firstShownPage;
     int target = current - 1;
     if (m_viewMode == tavro::kViewModeTwoPages) {

@@ -44,7 +44,7 @@ protected:
         return int(std::count(standIns.log.calls.begin(), standIns.log.calls.end(), call));
     }
     tavro::BookPoint CornerCentre(int index) const {
-        const tavro::BookRect &r = on.book->m_pageTurnCorners[index];
+        const plat::ui::Rect &r = on.book->m_pageTurnCorners[index];
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 
@@ -188,7 +188,7 @@ TEST_F(NavigateTest, DoubleClickOnTheLeftHalfOfARightToLeftSpreadTurnsForward) {
     b.SetCurrentPage(3, true);
     b.LayoutPages(b.m_bookView.get());
     on.Paint();
-    const tavro::BookRect &r = b.m_layoutRect;
+    const plat::ui::Rect &r = b.m_layoutRect;
     EXPECT_EQ(b.OnLButtonDblClk(on.window.get(), r.left + r.width() / 4, r.top + r.height() / 2), 1);
     EXPECT_EQ(b.m_firstShownPage, 5);
     ASSERT_EQ(standIns.log.turnStarts.size(), 1u);

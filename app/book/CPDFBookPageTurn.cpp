@@ -20,16 +20,16 @@
 
 namespace {
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 using Tool = tavro::PageTurnToolService;
 
 // A tool that never reports its end still stops after this many steps.
 constexpr int kMaxTurnSteps = 100000;
 
-BookPoint CenterOf(const BookRect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+BookPoint CenterOf(const plat::ui::Rect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-BookRect UnionOf(const BookRect &a, const BookRect &b) {
+plat::ui::Rect UnionOf(const plat::ui::Rect &a, const plat::ui::Rect &b) {
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
@@ -177,7 +177,7 @@ int CPDFBook::OnLButtonUp(plat::Window *window, int x, int y) {
     int how = Tool::kCompleting;
     if (!m_pageTurnTool->IsReleased()) {
         const bool back = IsBackwardTurn(m_pageTurnTool->DirectionAndState());
-        const BookRect &startCorner = m_pageTurnCorners[back ? 0 : 1];
+        const plat::ui::Rect &startCorner = m_pageTurnCorners[back ? 0 : 1];
         // Back inside the corner it came from after a real drag: the leaf
         // falls back.
         if (startCorner.contains(x, y) && m_pageTurnTool->DragDistance() > tavro::ViewSettings().PageTurnMinMouseMove)
@@ -218,7 +218,7 @@ void CPDFBook::AnimatePageTurn() {
     using ms = std::chrono::milliseconds;
     const auto now = [timers] { return timers ? timers->now() : ms(0); };
     const ms startTime = now();
-    BookRect previous = tool->GetUpdateRect();
+    plat::ui::Rect previous = tool->GetUpdateRect();
     bool lastChanged = false;
     for (int step = 0; step < kMaxTurnSteps; ++step) {
         const ms stepStart = now();
@@ -227,8 +227,8 @@ void CPDFBook::AnimatePageTurn() {
         if (tool->IsFinished()) break;
         lastChanged = changed;
         if (changed) {
-            const BookRect current = tool->GetUpdateRect();
-            const BookRect dirty = UnionOf(previous, current).offset(dx, dy);
+            const plat::ui::Rect current = tool->GetUpdateRect();
+            const plat::ui::Rect dirty = UnionOf(previous, current).offset(dx, dy);
             previous = current;
             if (!dirty.isEmpty()) {
                 tavro::InvalidateWindow(window, &dirty);

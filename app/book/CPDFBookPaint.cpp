@@ -18,8 +18,8 @@
 
 namespace {
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 
 constexpr plat::ARGB kSelectionFill = plat::MakeARGB(50, 0, 0, 255);
 constexpr uint32_t kXorLineColor = 0x9B9B9B;  // RGB (155, 155, 155)
@@ -47,9 +47,11 @@ plat::ARGB Opaque(uint32_t colorRef, uint8_t alpha = 255) {
     return plat::MakeARGB(alpha, uint8_t(colorRef), uint8_t(colorRef >> 8), uint8_t(colorRef >> 16));
 }
 
-plat::RectF RectFOf(const BookRect &r) { return {float(r.left), float(r.top), float(r.width()), float(r.height())}; }
+plat::RectF RectFOf(const plat::ui::Rect &r) {
+    return {float(r.left), float(r.top), float(r.width()), float(r.height())};
+}
 
-void FillRect(plat::Graphics *g, const BookRect &r, plat::ARGB color) {
+void FillRect(plat::Graphics *g, const plat::ui::Rect &r, plat::ARGB color) {
     if (r.isEmpty()) return;
     g->FillRectangle(plat::SolidBrush(color), RectFOf(r));
 }
@@ -114,7 +116,7 @@ void CPDFBook::Draw(plat::Graphics *target, int left, int top, int right, int bo
     target->DrawImage(m_backBuffer.get(), float(x), float(y));
 }
 
-void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRect &update) {
+void CPDFBook::DrawPages(plat::Graphics *g, const plat::ui::Rect &layout, const plat::ui::Rect &update) {
     m_paintRequests = m_paintRequests > 0 ? 1 : 0;
     DrawBackdrop(g, layout, update);
     DrawVisibleBookmarkTags(g, false);
@@ -122,7 +124,7 @@ void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRe
     if (tavro::IsContinuousMode(m_viewMode)) {
         const BookPoint scroll = ScrollPosition();
         for (int page = 1; page <= n && size_t(page) <= m_pageRects.size(); ++page) {
-            const BookRect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
+            const plat::ui::Rect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
             if (r.intersects(update)) DrawPageBitmaps(g, r, page);
         }
     } else if (m_viewMode == tavro::kViewModeSinglePage && m_pageRects.size() >= 1) {
@@ -157,7 +159,7 @@ void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRe
     }
 }
 
-void CPDFBook::DrawBackdrop(plat::Graphics *g, const BookRect &layout, const BookRect &update) {
+void CPDFBook::DrawBackdrop(plat::Graphics *g, const plat::ui::Rect &layout, const plat::ui::Rect &update) {
     const tavro::ViewerSettingValues &settings = tavro::ViewSettings();
     const plat::ARGB backdrop = Opaque(m_pageBackColor);
     const plat::ARGB paper = Opaque(m_paperColor);
@@ -177,8 +179,8 @@ void CPDFBook::DrawBackdrop(plat::Graphics *g, const BookRect &layout, const Boo
         Line(g, l + p, b + p / 3, r + p, b + p / 3, kReadingPosition, kReadingPositionWidth);
     } else if (settings.DrawVolumeEffect && m_viewMode == tavro::kViewModeTwoPages && m_pageRects.size() >= 2) {
         const bool rtlSide = m_rightToLeft && !m_twoPagesStacked;
-        const BookRect &a = rtlSide ? m_pageRects[1] : m_pageRects[0];
-        const BookRect &bSlot = rtlSide ? m_pageRects[0] : m_pageRects[1];
+        const plat::ui::Rect &a = rtlSide ? m_pageRects[1] : m_pageRects[0];
+        const plat::ui::Rect &bSlot = rtlSide ? m_pageRects[0] : m_pageRects[1];
         const int before = rtlSide ? (f + 2 < n ? n - f : 0) : (f > 2 ? f : 0);
         const int after = rtlSide ? (f > 2 ? f : 0) : (f + 2 < n ? n - f : 0);
         const float lA = float(a.left), tA = float(a.top), rA = float(a.right), bA = float(a.bottom);
@@ -228,8 +230,8 @@ void CPDFBook::DrawCenterShadow(plat::Graphics *g) {
     const int u = tavro::CenterShadowWidth(GetZoom(), settings.CenterShadowSize);
     if (u < kMinShadowWidth) return;
     const bool rtlSide = m_rightToLeft && !m_twoPagesStacked;
-    const BookRect &a = rtlSide ? m_pageRects[1] : m_pageRects[0];
-    const BookRect &b = rtlSide ? m_pageRects[0] : m_pageRects[1];
+    const plat::ui::Rect &a = rtlSide ? m_pageRects[1] : m_pageRects[0];
+    const plat::ui::Rect &b = rtlSide ? m_pageRects[0] : m_pageRects[1];
     if (m_twoPagesStacked) {
         DrawShadowGradient(g, 3, float(a.left), float(b.top - u), float(a.width() + 1), float(u));
         DrawShadowGradient(g, 1, float(b.left), float(b.top), float(b.width() + 1), float(u));
@@ -239,14 +241,14 @@ void CPDFBook::DrawCenterShadow(plat::Graphics *g) {
     }
 }
 
-void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, const BookRect &update) {
+void CPDFBook::DrawPageDecorations(plat::Graphics *g, const plat::ui::Rect &layout, const plat::ui::Rect &update) {
     const int m = tavro::ViewSettings().PageMargin;
     if (tavro::IsContinuousMode(m_viewMode)) {
         if (IsPlayerBook() || m / 2 != 0) return;
         const BookPoint scroll = ScrollPosition();
         const plat::Pen frame(Opaque(m_pageBackColor, kFrameAlpha), kFrameWidth);
-        for (const BookRect &page : m_pageRects) {
-            const BookRect r = page.offset(-scroll.x, -scroll.y);
+        for (const plat::ui::Rect &page : m_pageRects) {
+            const plat::ui::Rect r = page.offset(-scroll.x, -scroll.y);
             if (r.intersects(update))
                 g->DrawPath(frame, [&] {
                     plat::GraphicsPath path;
@@ -257,7 +259,7 @@ void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, co
         return;
     }
     if (!m_wholePageBitmaps || m_pageTurnMode == 0 || m_pageTurnTool) return;
-    m_pageTurnCorners[0] = m_pageTurnCorners[1] = BookRect{};
+    m_pageTurnCorners[0] = m_pageTurnCorners[1] = plat::ui::Rect{};
     const bool showHandles = tavro::ViewSettings().ShowPageTurnHandle != 0;
     const int f = m_firstShownPage, s = m_viewMode == tavro::kViewModeTwoPages ? 2 : 1;
     const bool nextExists = f + s <= m_pageCount;
@@ -273,7 +275,7 @@ void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, co
         if (plat::Bitmap *image = GetPageTurnHandleImage(kPageTurnHandleNext))
             w = image->GetWidth(), h = image->GetHeight();
     const int l = layout.left, t = layout.top, r = layout.right, b = layout.bottom;
-    BookRect &previous = m_pageTurnCorners[0], &next = m_pageTurnCorners[1];
+    plat::ui::Rect &previous = m_pageTurnCorners[0], &next = m_pageTurnCorners[1];
     if (m_twoPagesStacked) {
         if (f > 1) {
             handle(kPageTurnHandlePrevV, r - w - kHandleInset, t + kHandleInset);
@@ -285,8 +287,8 @@ void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, co
         }
         return;
     }
-    const BookRect leftCorner{l, b - h - kCornerReach, l + w + kCornerReach, b};
-    const BookRect rightCorner{r - w - kCornerReach, b - h - kCornerReach, r, b};
+    const plat::ui::Rect leftCorner{l, b - h - kCornerReach, l + w + kCornerReach, b};
+    const plat::ui::Rect rightCorner{r - w - kCornerReach, b - h - kCornerReach, r, b};
     const bool rtl = m_rightToLeft != 0;
     if (rtl ? nextExists : f > 1) {
         handle(kPageTurnHandlePrev, l + kHandleInset, b - h - kHandleInset);
@@ -313,7 +315,7 @@ tavro::PageTurnPages tavro::PageTurnPagesFor(int mode, bool rightToLeftSideBySid
     return {f + 2, f + 3, f + 3 <= n ? 1 : 0, rightToLeftSideBySide ? f + 4 : f + 2};
 }
 
-BookPoint tavro::PageTurnOrigin(const BookRect &layout, int mode, bool stacked, bool rightToLeft) {
+BookPoint tavro::PageTurnOrigin(const plat::ui::Rect &layout, int mode, bool stacked, bool rightToLeft) {
     BookPoint p{layout.left, layout.top};
     if (mode != kViewModeSinglePage) return p;
     if (stacked)
@@ -379,7 +381,7 @@ int ContinuousTagSide(int viewMode, int page, bool startAtLeft, bool rightToLeft
 // Calls fn(store index, tag rectangle) for every tag of pages first..last
 // in the strip along one side of a page rectangle; false from fn stops.
 template <typename Fn>
-static void ForEachTagInStrip(CPDFBook &book, const BookRect &page, int first, int last, int highlight, int side,
+static void ForEachTagInStrip(CPDFBook &book, const plat::ui::Rect &page, int first, int last, int highlight, int side,
                               Fn fn) {
     if (!book.m_bookmarkTags) return;
     const TagGeometry tg = TagGeometryAt(book.GetZoom());
@@ -413,7 +415,7 @@ static void ForEachTagInStrip(CPDFBook &book, const BookRect &page, int first, i
         const int i = continuous ? drawn++ : index;
         const int column = i / perColumn, row = i % perColumn;
         const int along = tg.half + row * tg.pitch + (column % 2 ? 3 * l / 4 : 0);
-        BookRect r;
+        plat::ui::Rect r;
         if (continuous) {
             const int x = side == 0 ? page.left - l : page.right - 2 * l;
             r = {x, page.top + along, x + 3 * l, page.top + along + l};
@@ -453,20 +455,20 @@ static void ForEachTagInStrip(CPDFBook &book, const BookRect &page, int first, i
     }
 }
 
-void CPDFBook::DrawBookmarkTags(plat::Graphics *g, const BookRect &pageRect, int firstPage, int lastPage,
+void CPDFBook::DrawBookmarkTags(plat::Graphics *g, const plat::ui::Rect &pageRect, int firstPage, int lastPage,
                                 int highlightPage, int side) {
     ForEachTagInStrip(*this, pageRect, firstPage, lastPage, highlightPage, side,
-                      [&](int, const tavro::BookmarkTag &tag, const BookRect &r) {
+                      [&](int, const tavro::BookmarkTag &tag, const plat::ui::Rect &r) {
                           FillRect(g, r, Opaque(tag.color, kTagAlpha));
                           return true;
                       });
 }
 
-int CPDFBook::BookmarkTagInStrip(const BookRect &pageRect, int firstPage, int lastPage, int highlightPage, int side,
-                                 int x, int y) {
+int CPDFBook::BookmarkTagInStrip(const plat::ui::Rect &pageRect, int firstPage, int lastPage, int highlightPage,
+                                 int side, int x, int y) {
     int hit = -1;
     ForEachTagInStrip(*this, pageRect, firstPage, lastPage, highlightPage, side,
-                      [&](int index, const tavro::BookmarkTag &, const BookRect &r) {
+                      [&](int index, const tavro::BookmarkTag &, const plat::ui::Rect &r) {
                           if (!r.contains(x, y)) return true;
                           hit = index;
                           return false;
@@ -480,9 +482,9 @@ void CPDFBook::DrawVisibleBookmarkTags(plat::Graphics *g, bool front) {
     if (tavro::IsContinuousMode(m_viewMode)) {
         if (!front) return;
         const BookPoint scroll = ScrollPosition();
-        const BookRect client = m_bookView ? m_bookView->GetClientRect() : BookRect{};
+        const plat::ui::Rect client = m_bookView ? m_bookView->GetClientRect() : plat::ui::Rect{};
         for (int page = 1; page <= n && size_t(page) <= m_pageRects.size(); ++page) {
-            const BookRect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
+            const plat::ui::Rect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
             if (!r.intersects(client)) continue;
             const int side = ContinuousTagSide(m_viewMode, page, m_startAtLeft != 0, m_rightToLeft != 0);
             DrawBookmarkTags(g, r, page, page, page, side);
@@ -490,7 +492,7 @@ void CPDFBook::DrawVisibleBookmarkTags(plat::Graphics *g, bool front) {
         return;
     }
     if (m_viewMode == tavro::kViewModeSinglePage && !m_pageRects.empty()) {
-        const BookRect &r = m_pageRects[0];
+        const plat::ui::Rect &r = m_pageRects[0];
         if (!front) {
             DrawBookmarkTags(g, r, 1, f - 2, -1, 1);
             DrawBookmarkTags(g, r, f + 1, n, -1, 1);
@@ -540,9 +542,9 @@ int CPDFBook::BookmarkTagAt(int x, int y) {
         if (hit < 0) hit = BookmarkTagInStrip(m_pageRects[1], f + 1, n, f + 1, side1, x, y);
         return hit;
     }
-    const BookRect client = m_bookView ? m_bookView->GetClientRect() : BookRect{};
+    const plat::ui::Rect client = m_bookView ? m_bookView->GetClientRect() : plat::ui::Rect{};
     for (int page = 1; page <= n && size_t(page) <= m_pageRects.size(); ++page) {
-        const BookRect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
+        const plat::ui::Rect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
         if (!r.intersects(client)) continue;
         const int side = ContinuousTagSide(m_viewMode, page, m_startAtLeft != 0, m_rightToLeft != 0);
         const int hit = BookmarkTagInStrip(r, page, page, page, side, x, y);

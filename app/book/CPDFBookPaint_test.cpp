@@ -27,7 +27,7 @@
 
 namespace {
 
-using tavro::BookRect;
+using plat::ui::Rect;
 using tavro::test::PdfBuilder;
 using tavro::test::TempDir;
 
@@ -76,7 +76,7 @@ protected:
     void Paint() { tavro::PaintBookWindow(*book, buffer); }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(buffer.width) + size_t(x)] & 0xFFFFFF; }
     // The page's rectangle in the window.
-    BookRect PageRect(int page) const {
+    plat::ui::Rect PageRect(int page) const {
         const tavro::BookPoint s = book->m_bookView->GetScrollPos();
         return book->GetPageLayoutRect(page).offset(-s.x, -s.y);
     }
@@ -92,7 +92,7 @@ protected:
 TEST_F(PaintTest, BackdropAroundAPaperPage) {
     Open(Pages(1, "[0 0 300 400]"), 1, 100);
     Paint();
-    const BookRect r = PageRect(1);
+    const plat::ui::Rect r = PageRect(1);
     EXPECT_EQ(r.width(), 400);
     EXPECT_EQ(r.height(), 533);
     EXPECT_EQ(At(2, 2), kBackdrop);
@@ -108,7 +108,7 @@ TEST_F(PaintTest, BookThickness) {
     for (int zoom : {100, 200}) {
         Open(Pages(1000, "[0 0 150 150]"), 1, zoom);
         Paint();
-        const BookRect r = PageRect(1);
+        const plat::ui::Rect r = PageRect(1);
         const int thick = 50 * zoom / 100, mid = (r.top + r.bottom) / 2;
         EXPECT_EQ(At(r.right + thick / 2, mid), 0xC8C8C8u) << zoom;
         EXPECT_EQ(At(r.right + thick + 3, mid), kBackdrop) << zoom;
@@ -125,7 +125,7 @@ TEST_F(PaintTest, CentreShadowNeedsFivePixels) {
         Open(Pages(4, "[0 0 600 600]"), 2, zoom);
         ASSERT_EQ(book->m_firstShownPage, 1);
         Paint();
-        const BookRect left = PageRect(1);
+        const plat::ui::Rect left = PageRect(1);
         const uint32_t seam = At(left.right - 1, (left.top + left.bottom) / 2);
         if (zoom == 10)
             EXPECT_EQ(seam, kWhite);
@@ -140,7 +140,7 @@ TEST_F(PaintTest, LoneFirstPageLeavesItsHalfToTheBackdrop) {
     book->m_wholePageBitmaps = 0;  // tiles: empty slots are painted
     ASSERT_EQ(book->m_firstShownPage, 0);
     Paint();
-    const BookRect empty = PageRect(0), page = PageRect(1);
+    const plat::ui::Rect empty = PageRect(0), page = PageRect(1);
     EXPECT_EQ(empty.width(), page.width());
     EXPECT_EQ(At(empty.left + 5, empty.top + 5), kBackdrop);
     EXPECT_EQ(At(page.left + 5, page.top + 5), kWhite);
@@ -151,13 +151,13 @@ TEST_F(PaintTest, BackBufferLivesBetweenPaintsOfOneSize) {
     Open(Pages(2, "[0 0 300 400]"), 3, 100);
     Paint();
     const void *first = book->m_backBuffer.get();
-    const BookRect rect = book->m_backBufferRect;
+    const plat::ui::Rect rect = book->m_backBufferRect;
     Paint();
     EXPECT_EQ(book->m_backBuffer.get(), first);
     EXPECT_EQ(book->m_backBufferRect, rect);
     Resize(700, 500);
     Paint();
-    EXPECT_EQ(book->m_backBufferRect, (BookRect{-1, -1, 701, 501}));
+    EXPECT_EQ(book->m_backBufferRect, (plat::ui::Rect{-1, -1, 701, 501}));
     EXPECT_EQ(At(1, 1), kBackdrop);
 }
 
@@ -166,7 +166,7 @@ TEST_F(PaintTest, FramesOnlyBelowAMarginOfTwo) {
         tavro::ViewSettings().PageMargin = margin;
         Open(Pages(3, "[0 0 300 400]"), 3, 100);
         Paint();
-        const BookRect r = PageRect(1);
+        const plat::ui::Rect r = PageRect(1);
         const uint32_t edge = At(r.left, (r.top + r.bottom) / 2);
         if (margin == 1)
             EXPECT_NE(edge, kWhite);
@@ -180,7 +180,7 @@ TEST_F(PaintTest, BookmarkTagsAndAPageTooShortForThem) {
     standIns.log.tags = {{1, 0x0000FF}, {3, 0xFF0000}};
     Open(Pages(3, "[0 0 300 400]"), 1, 100);
     Paint();
-    const BookRect r = PageRect(1);
+    const plat::ui::Rect r = PageRect(1);
     const uint32_t lit = At(r.right - 20, r.top + 30), other = At(r.right + 15, r.top + 75);
     EXPECT_GT(lit >> 16, 150u);  // the current page's tag reaches into it, red
     EXPECT_LT(lit & 0xFF, 100u);
@@ -194,7 +194,7 @@ TEST_F(PaintTest, BookmarkTagsAndAPageTooShortForThem) {
 
     Open(Pages(3, "[0 0 300 40]"), 1, 100);  // 53 px: less than one row
     Paint();
-    const BookRect s = PageRect(1);
+    const plat::ui::Rect s = PageRect(1);
     EXPECT_EQ(At(s.right + 15, s.top + 30), kBackdrop);
     EXPECT_EQ(book->BookmarkTagAt(s.right + 15, s.top + 30), -1);
 }
@@ -206,7 +206,7 @@ TEST_F(PaintTest, BookmarkTagsFollowTheBookThickness) {
     standIns.log.tags = {{501, 0x0000FF}};
     Open(Pages(1000, "[0 0 300 400]"), 1, 100);
     Paint();
-    const BookRect r = PageRect(1);
+    const plat::ui::Rect r = PageRect(1);
     EXPECT_EQ(book->BookmarkTagAt(r.right + 40, r.top + 30), 0);
     EXPECT_EQ(book->BookmarkTagAt(r.right + 10, r.top + 20), -1);  // where it sits without the volume
     EXPECT_GT(At(r.right + 40, r.top + 30) >> 16, 150u);
@@ -219,7 +219,7 @@ TEST_F(PaintTest, BookmarkTagsHitOnAScrolledSpread) {
     standIns.log.tags = {{1, 0x00FF00}, {4, 0x0000FF}};
     Open(Pages(4, "[0 0 600 800]"), 2, 100, 600, 500, 3);
     ASSERT_EQ(book->m_firstShownPage, 3);
-    const BookRect right = book->GetPageLayoutRect(4);
+    const plat::ui::Rect right = book->GetPageLayoutRect(4);
     const plat::ui::Point scroll{right.right - 300, right.top + 40};
     window->setScrollPosition(scroll);
     Paint();
@@ -325,7 +325,7 @@ TEST_F(PaintTest, TransformsRoundTripThroughTheBook) {
             book->SetViewRotation(view);
             book->LayoutPages(book->m_bookView.get());
             book->m_wholePageBitmaps = uint8_t(whole);
-            const BookRect r = PageRect(1);
+            const plat::ui::Rect r = PageRect(1);
             const bool upright = (90 + view) % 180 == 0;
             EXPECT_EQ(r.width(), upright ? 667 : 893) << view;
             for (const auto &[x, y] : {std::pair{40.0, 30.0}, {540.0, 700.0}, {123.0, 456.0}}) {
@@ -406,7 +406,7 @@ TEST(PageTurnPages, WhatTheLeafReveals) {
 }
 
 TEST(PageTurnPages, TheLeafCorner) {
-    const BookRect layout{300, 20, 700, 553};
+    const plat::ui::Rect layout{300, 20, 700, 553};
     EXPECT_EQ(tavro::PageTurnOrigin(layout, 1, false, false), (tavro::BookPoint{-100, 20}));
     EXPECT_EQ(tavro::PageTurnOrigin(layout, 1, false, true), (tavro::BookPoint{300, 20}));
     EXPECT_EQ(tavro::PageTurnOrigin(layout, 1, true, false), (tavro::BookPoint{300, -513}));

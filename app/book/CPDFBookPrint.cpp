@@ -36,12 +36,12 @@ void SetPrinterModes(plat::Graphics *g) {
     g->SetTextRenderingHint(plat::TextRenderingHintSingleBitPerPixel);
 }
 
-plat::RectF RectFOf(const tavro::BookRect &r) {
+plat::RectF RectFOf(const plat::ui::Rect &r) {
     return {float(r.left), float(r.top), float(r.width()), float(r.height())};
 }
 
 // An area of a reduced bitmap at the page's resolution.
-plat::RectF ScaledBack(const tavro::BookRect &r, int k) {
+plat::RectF ScaledBack(const plat::ui::Rect &r, int k) {
     return {float(r.left * k), float(r.top * k), float(r.width() * k), float(r.height() * k)};
 }
 
@@ -98,7 +98,7 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     plat::Graphics *g = device->graphics;
     SetPrinterModes(g);
     const int annotMode = (flags & kPrintRendererFlag) ? 2 : 1;
-    const tavro::BookRect &dest = place.rect;
+    const plat::ui::Rect &dest = place.rect;
     if (flags & kPrintAsImage) {
         const double res = imageResolution > 0 ? std::min(place.resolution, double(imageResolution)) : place.resolution;
         std::unique_ptr<plat::Bitmap> image;
@@ -121,17 +121,17 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     GdiplsRegionList reported;
     pdf.RenderPageToGraphics(g, page, place.rotation, nullptr, device->postScript ? kPostScriptPrinter : kOtherPrinter,
                              annotMode, &reported, nullptr, place.resolution);
-    std::vector<tavro::BookRect> regions;
+    std::vector<plat::ui::Rect> regions;
     for (const plat::Rect &r : reported) regions.push_back({r.X, r.Y, r.X + r.Width, r.Y + r.Height});
     regions = tavro::MergeFallbackRegions(regions);
     const int baseK = tavro::FallbackReduction(device->dpi);
     for (size_t i = 0; i < regions.size(); ++i) {
-        const tavro::BookRect region = regions[i];
+        const plat::ui::Rect region = regions[i];
         int k = baseK;
-        tavro::BookRect scaled;
-        const tavro::FallbackBitmapMaker make = [&](const tavro::BookRect &area, int reduction) {
+        plat::ui::Rect scaled;
+        const tavro::FallbackBitmapMaker make = [&](const plat::ui::Rect &area, int reduction) {
             std::unique_ptr<plat::Bitmap> made;
-            const tavro::PixelArea pixels{area.left, area.top, area.right, area.bottom};
+            const plat::ui::Rect pixels{area.left, area.top, area.right, area.bottom};
             pdf.RenderPageToGraphics(nullptr, page, place.rotation, &pixels, kBitmapMode, annotMode, nullptr, &made,
                                      place.resolution / reduction);
             return made;
@@ -149,11 +149,11 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
             g->DrawImage(image.get(), ScaledBack(scaled, k), whole);
             continue;
         }
-        const tavro::BookRect first = regions[i + 1];
+        const plat::ui::Rect first = regions[i + 1];
         for (size_t j = i + 1; j <= i + nested; ++j) {
-            const tavro::BookRect &r = regions[j];
+            const plat::ui::Rect &r = regions[j];
             if (j > i + 1 && tavro::RectInside(r, first)) continue;  // drawn with the first
-            const tavro::BookRect part = tavro::BookRect{r.left / k, r.top / k, r.right / k, r.bottom / k}.inflated(1);
+            const plat::ui::Rect part = plat::ui::Rect{r.left / k, r.top / k, r.right / k, r.bottom / k}.inflated(1);
             const plat::RectF src{float(part.left - scaled.left), float(part.top - scaled.top), float(part.width()),
                                   float(part.height())};
             g->DrawImage(image.get(), ScaledBack(part, k), src);

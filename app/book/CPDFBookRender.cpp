@@ -32,7 +32,7 @@ void CPDFBook::WaitRenderJobs() { m_bitmaps->WaitRenderJobs(); }
 
 bool CPDFBook::FitsWholePageBitmap(int zoom) { return m_bitmaps->FitsWholePageBitmap(zoom); }
 
-int CPDFBook::DrawPageBitmaps(plat::Graphics *g, const tavro::BookRect &pageRect, int page) {
+int CPDFBook::DrawPageBitmaps(plat::Graphics *g, const plat::ui::Rect &pageRect, int page) {
     SyncBitmapState();
     const int drawn =
         m_bitmaps->DrawPageBitmaps(g, {pageRect.left, pageRect.top, pageRect.right, pageRect.bottom}, page);

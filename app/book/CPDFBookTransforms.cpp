@@ -37,12 +37,12 @@ tavro::BookPoint CPDFBook::PagePointToDeviceD(int page, double x, double y) {
     return tavro::PageToPixelPoint(PageFrameFor(page, false), x, y);
 }
 
-tavro::BookRect CPDFBook::PageAreaToDevice(int page, double x0, double y0, double x1, double y1) {
+plat::ui::Rect CPDFBook::PageAreaToDevice(int page, double x0, double y0, double x1, double y1) {
     if (!IsOpen() || m_pageCount < 1) return {};
     const tavro::PageFrame frame = PageFrameFor(page, false);
     double ax, ay, bx, by;
     if (!tavro::PageToPixel(frame, x0, y0, &ax, &ay) || !tavro::PageToPixel(frame, x1, y1, &bx, &by)) return {};
-    return tavro::BookRect{int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by)}.normalized();
+    return plat::ui::Rect{int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by)}.normalized();
 }
 
 tavro::BookPoint CPDFBook::PagePointToDevice(int page, float x, float y) {
@@ -64,15 +64,15 @@ void CPDFBook::PagePointsToDeviceF(int page, const float *points, tavro::BookPoi
         out[i] = open ? tavro::PageToPixelPoint(frame, points[2 * i], points[2 * i + 1]) : tavro::BookPoint{};
 }
 
-tavro::BookRect CPDFBook::PageRectToDevice(int page, const double *rect) {
+plat::ui::Rect CPDFBook::PageRectToDevice(int page, const double *rect) {
     if (!IsOpen() || m_pageCount < 1) return {};
     const tavro::PageFrame f = PageFrameFor(page, true);
     // Distances from the crop origin are rounded to whole pixels first.
     const auto d = [&](double v, double origin) { return int32_t((v - origin) * f.scale + 0.5); };
     const int32_t dx0 = d(rect[0], f.crop.x0), dy0 = d(rect[1], f.crop.y0);
     const int32_t dx1 = d(rect[2], f.crop.x0), dy1 = d(rect[3], f.crop.y0);
-    const tavro::BookRect &r = f.rect;
-    tavro::BookRect out;
+    const plat::ui::Rect &r = f.rect;
+    plat::ui::Rect out;
     switch (f.theta) {
         case 0: out = {r.left + dx0, r.bottom - dy0, r.left + dx1, r.bottom - dy1}; break;
         case 90: out = {r.left + dy0, r.top + dx0, r.left + dy1, r.top + dx1}; break;
@@ -108,7 +108,7 @@ bool CPDFBook::DeviceToPagePoint(float *x, float *y, int *page, int cx, int cy) 
     return true;
 }
 
-void CPDFBook::DeviceRectToPage(const tavro::BookRect &rect, double *out, int *page) {
+void CPDFBook::DeviceRectToPage(const plat::ui::Rect &rect, double *out, int *page) {
     out[0] = out[1] = out[2] = out[3] = 0;
     if (!IsOpen() || m_pageCount < 1) return;
     const tavro::BookPoint scroll = ScrollPosition();
@@ -122,7 +122,7 @@ void CPDFBook::DeviceRectToPage(const tavro::BookRect &rect, double *out, int *p
     if (out[1] > out[3]) std::swap(out[1], out[3]);
 }
 
-tavro::BookRect CPDFBook::PageRectToImage(int page, const double *rect, double resolution) {
+plat::ui::Rect CPDFBook::PageRectToImage(int page, const double *rect, double resolution) {
     if (!IsOpen() || m_pageCount < 1) return {};
     const int p = ClampPage(page);
     const tavro::CropBox crop = CropOf(*m_renderer, p);
@@ -130,8 +130,8 @@ tavro::BookRect CPDFBook::PageRectToImage(int page, const double *rect, double r
     double ax, ay, bx, by;
     tavro::PageToImage(rotate, crop, resolution, rect[0], rect[1], &ax, &ay);
     tavro::PageToImage(rotate, crop, resolution, rect[2], rect[3], &bx, &by);
-    return tavro::BookRect{int32_t(std::floor(ax)), int32_t(std::floor(ay)), int32_t(std::floor(bx)),
-                           int32_t(std::floor(by))}
+    return plat::ui::Rect{int32_t(std::floor(ax)), int32_t(std::floor(ay)), int32_t(std::floor(bx)),
+                          int32_t(std::floor(by))}
         .normalized();
 }
 
@@ -143,7 +143,7 @@ tavro::BookPoint CPDFBook::PagePointToImage(int page, float x, float y, double r
     return {int32_t(ix + 0.5), int32_t(iy + 0.5)};
 }
 
-void CPDFBook::ImageRectToPage(int page, const tavro::BookRect &rect, double *out, double resolution) {
+void CPDFBook::ImageRectToPage(int page, const plat::ui::Rect &rect, double *out, double resolution) {
     out[0] = out[1] = out[2] = out[3] = 0;
     if (!IsOpen() || m_pageCount < 1) return;
     const int p = ClampPage(page);

@@ -26,26 +26,26 @@ tavro::BookPoint CPDFBookView::GetScrollPos() const {
     return {p.x, p.y};
 }
 
-tavro::BookRect CPDFBookView::GetClientRect() const {
+plat::ui::Rect CPDFBookView::GetClientRect() const {
     if (!m_window) return {};
     const plat::ui::Rect r = m_window->clientRect();
     return {r.left, r.top, r.right, r.bottom};
 }
 
-void CPDFBookView::InvalidateRect(const tavro::BookRect &rect) {
+void CPDFBookView::InvalidateRect(const plat::ui::Rect &rect) {
     if (m_window) m_window->invalidate({rect.left, rect.top, rect.right, rect.bottom});
 }
 
 void CPDFBookView::XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb) {
     std::vector<tavro::BookPoint> lent(points, points + std::max(count, 0));
     for (tavro::BookPoint &p : lent) p = {p.x - m_origin.x, p.y - m_origin.y};
-    const tavro::BookRect changed = tavro::XorPolygonPixels(m_pixels, lent.data(), count, rgb);
+    const plat::ui::Rect changed = tavro::XorPolygonPixels(m_pixels, lent.data(), count, rgb);
     if (!changed.isEmpty() && !m_quiet) InvalidateRect(changed.offset(m_origin.x, m_origin.y));
 }
 
 void CPDFBookView::XorLine(tavro::BookPoint a, tavro::BookPoint b, float width, uint32_t rgb) {
     const tavro::BookPoint la{a.x - m_origin.x, a.y - m_origin.y}, lb{b.x - m_origin.x, b.y - m_origin.y};
-    const tavro::BookRect changed = tavro::XorLinePixels(m_pixels, la, lb, width, rgb);
+    const plat::ui::Rect changed = tavro::XorLinePixels(m_pixels, la, lb, width, rgb);
     if (!changed.isEmpty() && !m_quiet) InvalidateRect(changed.offset(m_origin.x, m_origin.y));
 }
 
@@ -85,7 +85,7 @@ void UpdateWindowNow(plat::Window *window) {
     if (window) window->update();
 }
 
-void InvalidateWindow(plat::Window *window, const BookRect *rect) {
+void InvalidateWindow(plat::Window *window, const plat::ui::Rect *rect) {
     if (!window) return;
     if (rect)
         window->invalidate({rect->left, rect->top, rect->right, rect->bottom});

@@ -48,9 +48,9 @@ public:
     // out of this header: the book speaks in its own geometry.
     tavro::BookPoint GetScrollPos() const;
     // The client area, empty when unbound.
-    tavro::BookRect GetClientRect() const;
+    plat::ui::Rect GetClientRect() const;
     // Repaints part of the window later (nothing when unbound).
-    void InvalidateRect(const tavro::BookRect &rect);
+    void InvalidateRect(const plat::ui::Rect &rect);
 
     // The window lends its pixels for XOR feedback (null: none lent).
     // origin: the client point of the first pixel lent, when the window
@@ -98,5 +98,5 @@ void CaptureMouse(plat::Window *window, bool capture);
 // Paints what is invalid now.
 void UpdateWindowNow(plat::Window *window);
 // rect null: the whole window.
-void InvalidateWindow(plat::Window *window, const BookRect *rect);
+void InvalidateWindow(plat::Window *window, const plat::ui::Rect *rect);
 }  // namespace tavro

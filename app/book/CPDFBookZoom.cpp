@@ -47,7 +47,7 @@ int CPDFBook::GetNextZoom(bool up, int zoom, int fitWidth, int fitHeight) {
 
 int CPDFBook::ComputeFitZoom(int page, int kind) {
     if (!IsOpen() || !IsBound()) return 0;
-    const tavro::BookRect client = m_bookView->GetClientRect();
+    const plat::ui::Rect client = m_bookView->GetClientRect();
     if (client.isEmpty()) return 0;
     page = ClampPage(page);
     tavro::FitZoomInput in;

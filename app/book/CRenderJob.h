@@ -5,7 +5,7 @@
 // sees the flag through RenderJobProgress.
 #include <atomic>
 
-#include "book/PixelArea.h"
+#include "ui/core/Geometry.h"
 
 namespace tavro {
 class BookRenderer;
@@ -29,7 +29,7 @@ enum : int {
 class CRenderJob {
 public:
     CRenderJob(tavro::BookRenderer *book, int first, int last, int invalidate, int zoom, int level, RenderJobKind kind,
-               const tavro::PixelArea *area);
+               const plat::ui::Rect *area);
 
     tavro::BookRenderer *m_book;
     int m_firstPage;
@@ -42,7 +42,7 @@ public:
     // Percent (-1 or 0: the current zoom), the thumbnail box size, or -1.
     int m_zoom;
     RenderJobKind m_kind;
-    tavro::PixelArea m_area;
+    plat::ui::Rect m_area;
     std::atomic<int> m_progressCount{0};
 };
 

@@ -13,13 +13,13 @@ constexpr double kPointsPerInch = 72;
 // From this many merged areas on, one bitmap of their bounds serves all.
 constexpr size_t kManyRegions = 9;
 
-BookRect Union(const BookRect &a, const BookRect &b) {
+plat::ui::Rect Union(const plat::ui::Rect &a, const plat::ui::Rect &b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
 
-bool RectInside(const BookRect &inner, const BookRect &outer) {
+bool RectInside(const plat::ui::Rect &inner, const plat::ui::Rect &outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
@@ -65,12 +65,12 @@ int FallbackReduction(int dpi) {
     return k;
 }
 
-std::unique_ptr<plat::Bitmap> MakeFallbackBitmap(const FallbackBitmapMaker &make, const BookRect &region, int baseK,
-                                                 int *reduction, BookRect *area) {
+std::unique_ptr<plat::Bitmap> MakeFallbackBitmap(const FallbackBitmapMaker &make, const plat::ui::Rect &region,
+                                                 int baseK, int *reduction, plat::ui::Rect *area) {
     int k = std::max(baseK, 1);
     for (int tries = 0; tries < kMaxReductionTries; ++tries, ++k) {
-        const BookRect scaled =
-            BookRect{region.left / k, region.top / k, region.right / k, region.bottom / k}.inflated(1);
+        const plat::ui::Rect scaled =
+            plat::ui::Rect{region.left / k, region.top / k, region.right / k, region.bottom / k}.inflated(1);
         if (std::unique_ptr<plat::Bitmap> image = make(scaled, k)) {
             *reduction = k;
             *area = scaled;
@@ -80,15 +80,15 @@ std::unique_ptr<plat::Bitmap> MakeFallbackBitmap(const FallbackBitmapMaker &make
     return nullptr;
 }
 
-std::vector<BookRect> MergeFallbackRegions(const std::vector<BookRect> &regions) {
+std::vector<plat::ui::Rect> MergeFallbackRegions(const std::vector<plat::ui::Rect> &regions) {
     if (regions.empty()) return {};
     struct Merged {
-        BookRect bounds;
-        std::vector<BookRect> members;
+        plat::ui::Rect bounds;
+        std::vector<plat::ui::Rect> members;
     };
     std::vector<Merged> merged;
-    BookRect all = regions[0];
-    for (const BookRect &r : regions) {
+    plat::ui::Rect all = regions[0];
+    for (const plat::ui::Rect &r : regions) {
         merged.push_back({r, {r}});
         all = Union(all, r);
     }
@@ -107,7 +107,7 @@ std::vector<BookRect> MergeFallbackRegions(const std::vector<BookRect> &regions)
             }
         }
     }
-    std::vector<BookRect> out;
+    std::vector<plat::ui::Rect> out;
     if (merged.size() >= kManyRegions) {
         out.push_back(all);
         out.insert(out.end(), regions.begin(), regions.end());

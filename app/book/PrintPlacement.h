@@ -35,7 +35,7 @@ struct PrintDevice {
 struct PrintPlacement {
     double resolution = 0;  // after fit scaling
     int rotation = 0;       // 0 or 270
-    BookRect rect;          // relative to the printable area
+    plat::ui::Rect rect;    // relative to the printable area
 };
 
 // The page's size in pixels at a resolution and rotation.
@@ -54,21 +54,21 @@ constexpr int kMaxReductionTries = 8;
 
 // Makes the bitmap of an area (pixels at the reduced resolution) at the page
 // resolution divided by the reduction; null when it could not.
-using FallbackBitmapMaker = std::function<std::unique_ptr<plat::Bitmap>(const BookRect &area, int reduction)>;
+using FallbackBitmapMaker = std::function<std::unique_ptr<plat::Bitmap>(const plat::ui::Rect &area, int reduction)>;
 
 // A fall-back area's bitmap: tried from the reduction baseK on, one more each
 // time the maker fails, at most kMaxReductionTries times. On success
 // *reduction and *area say the reduction used and the area it drew (the
 // region reduced and grown by a pixel); null when every try failed.
-std::unique_ptr<plat::Bitmap> MakeFallbackBitmap(const FallbackBitmapMaker &make, const BookRect &region, int baseK,
-                                                 int *reduction, BookRect *area);
+std::unique_ptr<plat::Bitmap> MakeFallbackBitmap(const FallbackBitmapMaker &make, const plat::ui::Rect &region,
+                                                 int baseK, int *reduction, plat::ui::Rect *area);
 
 // Whether inner lies within outer (edges may touch).
-bool RectInside(const BookRect &inner, const BookRect &outer);
+bool RectInside(const plat::ui::Rect &inner, const plat::ui::Rect &outer);
 
 // The areas as they are rendered: nested ones follow their union (drawn
 // from its bitmap); from 9 merged areas on, the bounding rectangle of all
 // of them comes first.
-std::vector<BookRect> MergeFallbackRegions(const std::vector<BookRect> &regions);
+std::vector<plat::ui::Rect> MergeFallbackRegions(const std::vector<plat::ui::Rect> &regions);
 
 }  // namespace tavro

@@ -8,7 +8,7 @@
 
 namespace {
 
-using tavro::BookRect;
+using plat::ui::Rect;
 using tavro::PrintDevice;
 
 // A page of w x h points, rotated by the given quarter turns.
@@ -40,7 +40,7 @@ TEST(PrintPlacement, PlacementTable) {
     const PrintDevice d = Letter600();
     // As it is: at the paper corner.
     tavro::PrintPlacement p = tavro::PlacePrintedPage(d, PageOf(612, 792), false, false, false);
-    EXPECT_EQ(p.rect, (BookRect{-100, -150, 5000, 6450}));
+    EXPECT_EQ(p.rect, (plat::ui::Rect{-100, -150, 5000, 6450}));
     EXPECT_EQ(p.rotation, 0);
     // A landscape page on portrait paper turns by 270.
     p = tavro::PlacePrintedPage(d, PageOf(792, 612), false, false, true);
@@ -63,26 +63,27 @@ TEST(PrintPlacement, PlacementTable) {
 }
 
 TEST(PrintPlacement, MergingNestedAndManyRegions) {
-    const BookRect outer{0, 0, 100, 100}, inner{10, 10, 20, 20}, other{200, 200, 220, 220};
-    EXPECT_EQ(tavro::MergeFallbackRegions({inner, other, outer}), (std::vector<BookRect>{outer, inner, outer, other}));
-    std::vector<BookRect> many;
+    const plat::ui::Rect outer{0, 0, 100, 100}, inner{10, 10, 20, 20}, other{200, 200, 220, 220};
+    EXPECT_EQ(tavro::MergeFallbackRegions({inner, other, outer}),
+              (std::vector<plat::ui::Rect>{outer, inner, outer, other}));
+    std::vector<plat::ui::Rect> many;
     for (int i = 0; i < 9; ++i) many.push_back({i * 50, 0, i * 50 + 10, 10});
-    const std::vector<BookRect> merged = tavro::MergeFallbackRegions(many);
+    const std::vector<plat::ui::Rect> merged = tavro::MergeFallbackRegions(many);
     ASSERT_EQ(merged.size(), 10u);
-    EXPECT_EQ(merged[0], (BookRect{0, 0, 410, 10}));  // one bitmap for all
+    EXPECT_EQ(merged[0], (plat::ui::Rect{0, 0, 410, 10}));  // one bitmap for all
     EXPECT_TRUE(tavro::MergeFallbackRegions({}).empty());
 }
 
 }  // namespace
 
 TEST(PrintPlacement, FallbackBitmapTriesFurtherReductionsThenGivesUp) {
-    const tavro::BookRect region{100, 200, 900, 1000};
+    const plat::ui::Rect region{100, 200, 900, 1000};
     std::vector<int> tried;
     int k = 0;
-    tavro::BookRect area;
+    plat::ui::Rect area;
     // A maker that always fails: every reduction from the base is tried
     // once, up to the bound, and the area is left out.
-    const auto failing = [&](const tavro::BookRect &, int reduction) {
+    const auto failing = [&](const plat::ui::Rect &, int reduction) {
         tried.push_back(reduction);
         return std::unique_ptr<plat::Bitmap>();
     };
@@ -92,11 +93,11 @@ TEST(PrintPlacement, FallbackBitmapTriesFurtherReductionsThenGivesUp) {
 
     // One that fails twice: the third reduction's area is the one drawn.
     tried.clear();
-    const auto thirdTime = [&](const tavro::BookRect &, int reduction) {
+    const auto thirdTime = [&](const plat::ui::Rect &, int reduction) {
         tried.push_back(reduction);
         return tried.size() < 3 ? nullptr : plat::Bitmap::Create(4, 4, plat::PixelFormat32bppARGB);
     };
     EXPECT_NE(tavro::MakeFallbackBitmap(thirdTime, region, 1, &k, &area), nullptr);
     EXPECT_EQ(k, 3);
-    EXPECT_EQ(area, (tavro::BookRect{100 / 3 - 1, 200 / 3 - 1, 900 / 3 + 1, 1000 / 3 + 1}));
+    EXPECT_EQ(area, (plat::ui::Rect{100 / 3 - 1, 200 / 3 - 1, 900 / 3 + 1, 1000 / 3 + 1}));
 }

@@ -44,7 +44,7 @@ protected:
         tavro::PaintBookWindow(*book, buffer);
         book->WaitRenderJobs();
         tavro::PaintBookWindow(*book, buffer);
-        const tavro::BookRect r = book->PageRectToDevice(1, pageRect).normalized();
+        const plat::ui::Rect r = book->PageRectToDevice(1, pageRect).normalized();
         std::vector<uint32_t> out;
         for (int y = std::max(r.top, 0); y < std::min(r.bottom, kHeight); ++y)
             for (int x = std::max(r.left, 0); x < std::min(r.right, kWidth); ++x)

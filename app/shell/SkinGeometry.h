@@ -8,6 +8,6 @@
 namespace tavro {
 
 using SkinPoint = BookPoint;
-using SkinRect = BookRect;
+using SkinRect = plat::ui::Rect;
 
 }  // namespace tavro

@@ -10,7 +10,7 @@
 
 namespace tavro {
 
-void DrawBookArea(CPDFBook &book, plat::Graphics &g, const BookRect &area, BookPoint scroll) {
+void DrawBookArea(CPDFBook &book, plat::Graphics &g, const plat::ui::Rect &area, BookPoint scroll) {
     if (IsPageMode(book.m_viewMode) && (scroll.x || scroll.y)) {
         plat::Matrix origin;
         origin.Translate(float(-scroll.x), float(-scroll.y));
@@ -22,7 +22,7 @@ void DrawBookArea(CPDFBook &book, plat::Graphics &g, const BookRect &area, BookP
     }
 }
 
-void DrawWindowArea(CPDFBook &book, plat::Graphics &g, const PixelBuffer &buffer, const BookRect &area,
+void DrawWindowArea(CPDFBook &book, plat::Graphics &g, const PixelBuffer &buffer, const plat::ui::Rect &area,
                     BookPoint scroll, const std::vector<std::unique_ptr<CLayerBase>> &layers, CToolBase *tool) {
     const KeptRing ring(buffer, area);
     DrawBookArea(book, g, area, scroll);

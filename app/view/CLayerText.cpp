@@ -35,7 +35,7 @@ void CLayerText::OnPixels(tavro::ViewDC *dc, const std::function<void()> &draw) 
     // Only the part being painted was drawn afresh: the rest already shows
     // the inversion. The paint shows what changes.
     const tavro::PixelBuffer whole = dc->pixels;
-    const tavro::BookRect part = dc->clip.intersected({0, 0, whole.width, whole.height});
+    const plat::ui::Rect part = dc->clip.intersected({0, 0, whole.width, whole.height});
     if (part.isEmpty()) return;
     const tavro::PixelBuffer lent{whole.pixels + ptrdiff_t(part.top) * whole.stride + ptrdiff_t(part.left) * 4,
                                   part.width(), part.height(), whole.stride};

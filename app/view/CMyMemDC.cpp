@@ -33,8 +33,8 @@ bool CMyMemDC::Resize(int width, int height) {
     return true;
 }
 
-std::vector<tavro::BookRect> CMyMemDC::Scroll(int dx, int dy) {
-    const tavro::BookRect all{0, 0, width_, height_};
+std::vector<plat::ui::Rect> CMyMemDC::Scroll(int dx, int dy) {
+    const plat::ui::Rect all{0, 0, width_, height_};
     if (dx == 0 && dy == 0) return {};
     if (std::abs(dx) >= width_ || std::abs(dy) >= height_) return {all};
     const int w = width_ - std::abs(dx), h = height_ - std::abs(dy);
@@ -49,7 +49,7 @@ std::vector<tavro::BookRect> CMyMemDC::Scroll(int dx, int dy) {
     } else {
         for (int y = 0; y < h; ++y) copyRow(y, y - dy);
     }
-    std::vector<tavro::BookRect> uncovered;
+    std::vector<plat::ui::Rect> uncovered;
     if (dy > 0) uncovered.push_back({0, 0, width_, dy});
     if (dy < 0) uncovered.push_back({0, height_ + dy, width_, height_});
     const int top = std::max(0, dy), bottom = std::min(height_, height_ + dy);
@@ -58,8 +58,8 @@ std::vector<tavro::BookRect> CMyMemDC::Scroll(int dx, int dy) {
     return uncovered;
 }
 
-void CMyMemDC::Fill(const tavro::BookRect &rect, uint32_t colorRef) {
-    const tavro::BookRect r = rect.intersected({0, 0, width_, height_});
+void CMyMemDC::Fill(const plat::ui::Rect &rect, uint32_t colorRef) {
+    const plat::ui::Rect r = rect.intersected({0, 0, width_, height_});
     const uint32_t argb = kOpaque | (colorRef & 0xFF) << 16 | (colorRef & 0xFF00) | (colorRef >> 16 & 0xFF);
     for (int y = r.top; y < r.bottom; ++y)
         std::fill_n(data_.data() + size_t(y) * size_t(width_) + size_t(r.left), size_t(r.width()), argb);

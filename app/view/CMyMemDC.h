@@ -19,9 +19,9 @@ public:
 
     // Moves the pixels by (dx, dy); returns the strips they uncover (at
     // most two), which the caller repaints.
-    std::vector<tavro::BookRect> Scroll(int dx, int dy);
+    std::vector<plat::ui::Rect> Scroll(int dx, int dy);
     // Fills a rectangle with an opaque 0x00BBGGRR colour.
-    void Fill(const tavro::BookRect &rect, uint32_t colorRef);
+    void Fill(const plat::ui::Rect &rect, uint32_t colorRef);
 
 private:
     std::vector<uint32_t> data_;

@@ -14,7 +14,7 @@ void Number(CMyMemDC &dc) {
 TEST(CMyMemDC, ScrollKeepsWhatStaysAndReportsWhatItUncovers) {
     struct Case {
         int dx, dy;
-        std::vector<tavro::BookRect> uncovered;
+        std::vector<plat::ui::Rect> uncovered;
     } cases[] = {
         {0, -3, {{0, 5, 10, 8}}},
         {0, 4, {{0, 0, 10, 4}}},
@@ -40,7 +40,7 @@ TEST(CMyMemDC, ScrollKeepsWhatStaysAndReportsWhatItUncovers) {
 TEST(CMyMemDC, ScrollsPastTheSizeAndRefusesSillySizes) {
     CMyMemDC dc;
     ASSERT_TRUE(dc.Resize(10, 8));
-    EXPECT_EQ(dc.Scroll(0, 100), (std::vector<tavro::BookRect>{{0, 0, 10, 8}}));
+    EXPECT_EQ(dc.Scroll(0, 100), (std::vector<plat::ui::Rect>{{0, 0, 10, 8}}));
     EXPECT_TRUE(dc.Scroll(0, 0).empty());
     EXPECT_FALSE(dc.Resize(0, 8));
     EXPECT_FALSE(dc.Resize(100000, 8));

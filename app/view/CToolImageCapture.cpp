@@ -33,22 +33,22 @@ bool CToolImageCapture::OnLButtonDown(unsigned, tavro::BookPoint point) {
     if (!tracker.TrackRubberBand(point) || !tracker.m_moved) {
         // A cancelled drag leaves no frame behind.
         if (tracker.m_moved)
-            m_feedback->Repaint(tavro::BookRect{tracker.m_start.x, tracker.m_start.y, tracker.m_end.x, tracker.m_end.y}
+            m_feedback->Repaint(plat::ui::Rect{tracker.m_start.x, tracker.m_start.y, tracker.m_end.x, tracker.m_end.y}
                                     .normalized()
                                     .inflated(kRepaintMargin));
         return true;
     }
-    const tavro::BookRect client = m_feedback->FeedbackClient();
+    const plat::ui::Rect client = m_feedback->FeedbackClient();
     const auto clamp = [&](tavro::BookPoint p) {
         return tavro::BookPoint{std::clamp(p.x, 0, client.right), std::clamp(p.y, 0, client.bottom)};
     };
     const tavro::BookPoint a = clamp(tracker.m_start), b = clamp(tracker.m_end);
-    const tavro::BookRect area = tavro::BookRect{a.x, a.y, b.x, b.y}.normalized().inflated(-kFrameMargin);
+    const plat::ui::Rect area = plat::ui::Rect{a.x, a.y, b.x, b.y}.normalized().inflated(-kFrameMargin);
 
     // The pixels of the view as it shows them, frame left out.
     bool copied = false;
     const tavro::PixelBuffer pixels = m_feedback->FeedbackPixels();
-    const tavro::BookRect inside = area.intersected({0, 0, pixels.width, pixels.height});
+    const plat::ui::Rect inside = area.intersected({0, 0, pixels.width, pixels.height});
     plat::Clipboard *clipboard = plat::services().clipboard;
     if (!inside.isEmpty() && clipboard && pixels) {
         plat::ClipboardContents contents;

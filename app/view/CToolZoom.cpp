@@ -30,7 +30,7 @@ bool CToolZoomIn::OnLButtonDown(unsigned, tavro::BookPoint point) {
     if (!m_book || !m_book->IsOpen()) return true;
     tavro::CRectTracker band(m_feedback);
     const bool dragged = band.TrackRubberBand(point) != 0;
-    const tavro::BookRect r = band.m_rect.normalized();
+    const plat::ui::Rect r = band.m_rect.normalized();
     if (dragged && (r.width() > kBandMinimum || r.height() > kBandMinimum)) {
         ZoomToRect(r.left, r.top, r.right, r.bottom);
     } else {
@@ -56,7 +56,7 @@ void CToolZoomIn::ZoomAt(int zoom, int x, int y) {
 
 void CToolZoomIn::ZoomToRect(int left, int top, int right, int bottom) {
     if (!m_book || !m_book->IsOpen() || !m_bookView) return;
-    const tavro::BookRect client = m_bookView->GetClientRect();
+    const plat::ui::Rect client = m_bookView->GetClientRect();
     constexpr double kInfinite = std::numeric_limits<double>::infinity();
     // A side of no length gives that axis no say.
     const double sy = bottom > top ? double(client.height()) / (bottom - top) : kInfinite;

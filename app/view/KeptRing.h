@@ -13,8 +13,8 @@ namespace tavro {
 
 class KeptRing {
 public:
-    KeptRing(const PixelBuffer &buffer, const BookRect &area) : buffer_(buffer) {
-        const BookRect ring = area.inflated(1).intersected({0, 0, buffer.width, buffer.height});
+    KeptRing(const PixelBuffer &buffer, const plat::ui::Rect &area) : buffer_(buffer) {
+        const plat::ui::Rect ring = area.inflated(1).intersected({0, 0, buffer.width, buffer.height});
         for (int y = ring.top; y < ring.bottom; ++y) {
             if (y < area.top || y >= area.bottom) {
                 Keep(ring.left, y, ring.width());

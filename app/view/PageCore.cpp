@@ -45,14 +45,14 @@ void PageCore::ReleaseBookView() {
 
 bool PageCore::IsOpen() const { return book_ && book_->IsOpen(); }
 
-BookRect PageCore::ClientRect() const {
+plat::ui::Rect PageCore::ClientRect() const {
     const plat::ui::Rect r = window_.clientRect();
     return {r.left, r.top, r.right, r.bottom};
 }
 
 void PageCore::InvalidateAll() { window_.invalidateAll(); }
 
-void PageCore::InvalidateRect(const BookRect &r) { window_.invalidate({r.left, r.top, r.right, r.bottom}); }
+void PageCore::InvalidateRect(const plat::ui::Rect &r) { window_.invalidate({r.left, r.top, r.right, r.bottom}); }
 
 BookPoint PageCore::ClientToScreen(BookPoint p) const {
     const plat::ui::Point s = window_.clientToScreen({p.x, p.y});
@@ -149,14 +149,14 @@ void PageCore::ScrollPagePointTo(const PagePoint &point, BookPoint at) {
 
 void PageCore::ScrollPageToOrigin(int page) {
     if (!IsOpen()) return;
-    const BookRect r = book_->GetPageLayoutRect(page);
+    const plat::ui::Rect r = book_->GetPageLayoutRect(page);
     ScrollToPosition(r.left, r.top);
 }
 
 void PageCore::ScrollPageBottomToTop(int page) {
     if (!IsOpen()) return;
     // Scrolling clamps, so the end of the page shows.
-    const BookRect r = book_->GetPageLayoutRect(page);
+    const plat::ui::Rect r = book_->GetPageLayoutRect(page);
     ScrollToPosition(r.left, r.bottom);
 }
 

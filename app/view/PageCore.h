@@ -59,7 +59,7 @@ public:
     bool EnsureRectVisible(int page, const double *rect);
 
     // --- painting into the back buffer (part of it: clip)
-    void OnDraw(const PixelBuffer &buffer, const BookRect &clip);
+    void OnDraw(const PixelBuffer &buffer, const plat::ui::Rect &clip);
     // The back buffer moved or went (null): XOR feedback draws there now.
     void SetBackBuffer(const PixelBuffer &buffer);
 
@@ -72,8 +72,8 @@ public:
     // --- feedback of the trackers, alike in both windows
     PixelBuffer FeedbackPixels() override;
     unsigned FeedbackModifiers() const override { return coreHost_.KeyModifiers(); }
-    void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
-    BookRect FeedbackClient() const override { return ClientRect(); }
+    void Repaint(const plat::ui::Rect &rect) override { InvalidateRect(rect); }
+    plat::ui::Rect FeedbackClient() const override { return ClientRect(); }
     void ShowContextMenu(int menu, BookPoint client) override;
 
     // --- state
@@ -87,7 +87,7 @@ public:
     bool slideShowRunning() const { return slideShowTimer_ != 0; }
     bool settleTimerPending() const { return settleTimer_ != 0; }
     bool IsOpen() const;
-    BookRect ClientRect() const;
+    plat::ui::Rect ClientRect() const;
 
 protected:
     struct Traits {
@@ -157,7 +157,7 @@ protected:
     void StartTimer(int id, int ms);
     void StopTimer(int id);
     void InvalidateAll();
-    void InvalidateRect(const BookRect &rect);
+    void InvalidateRect(const plat::ui::Rect &rect);
     BookPoint ClientToScreen(BookPoint p) const;
     BookPoint ScreenToClient(BookPoint p) const;
     // The scroll questions of the book's events; false for other codes.

@@ -33,7 +33,7 @@ bool PageCore::GoToDestination(const PageDestination *dest) {
     BookPoint base{scrollX_, scrollY_};
     if (changed) {
         book_->SetCurrentPage(page, traits_.destinationLaysOutPage);
-        const BookRect r = book_->GetPageLayoutRect(page);
+        const plat::ui::Rect r = book_->GetPageLayoutRect(page);
         base = {r.left, r.top};
     }
     PagePoint point = PagePointAt(base, page);
@@ -65,7 +65,7 @@ bool PageCore::GoToDestination(const PageDestination *dest) {
             break;
         case destFitR: {
             // The rectangle's top-left as shown, whichever way the page turns.
-            const BookRect r = book_->PageAreaToDevice(page, dest->left, dest->bottom, dest->right, dest->top);
+            const plat::ui::Rect r = book_->PageAreaToDevice(page, dest->left, dest->bottom, dest->right, dest->top);
             const PagePoint corner = PagePointAt({r.left, r.top}, page);
             const double factor = FitRectFactor(r, ClientRect());
             if (factor > 0) {
@@ -79,7 +79,7 @@ bool PageCore::GoToDestination(const PageDestination *dest) {
         }
         default: {
             fitTo(kFitPage);
-            const BookRect r = book_->GetPageLayoutRect(page);
+            const plat::ui::Rect r = book_->GetPageLayoutRect(page);
             point = PagePointAt({r.left, r.top}, page);
             point.page = page;
             break;
@@ -101,11 +101,11 @@ bool PageCore::EnsureRectVisible(int page, const double *rect) {
         EndLayoutChange();
         moved = true;
     }
-    const BookRect client = ClientRect();
+    const plat::ui::Rect client = ClientRect();
     if (client.width() >= book_->m_layoutWidth && client.height() >= book_->m_layoutHeight) return moved;
-    const BookRect r =
+    const plat::ui::Rect r =
         book_->PageRectToDevice(page, rect).normalized().offset(scrollX_, scrollY_).inflated(kRevealMargin);
-    const BookRect view = client.offset(scrollX_, scrollY_);
+    const plat::ui::Rect view = client.offset(scrollX_, scrollY_);
     int x = scrollX_, y = scrollY_;
     const bool insideX = r.left >= view.left && r.right <= view.right;
     if (book_->m_layoutWidth > client.width() && !insideX) {
@@ -150,7 +150,7 @@ void PageCore::ShowPageAt(int zoom, const PagePoint &point) {
     BeginLayoutChange();
     book_->SetZoom(zoom);
     UpdateScrollSizes();
-    const BookRect client = ClientRect();
+    const plat::ui::Rect client = ClientRect();
     ScrollPagePointTo(point, {client.width() / 2, client.height() / 2});
     EndLayoutChange();
 }

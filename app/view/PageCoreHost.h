@@ -39,7 +39,7 @@ public:
     virtual int WheelScrollLines() const { return 3; }
 
     // A tracker's report of the rectangle before a change and now.
-    using BandChanged = std::function<void(const BookRect &before, const BookRect &now)>;
+    using BandChanged = std::function<void(const plat::ui::Rect &before, const plat::ui::Rect &now)>;
 };
 
 }  // namespace tavro

@@ -16,11 +16,11 @@ void PageCore::SetBackBuffer(const PixelBuffer &buffer) {
     if (ShowsBookView()) bookView_->LendPixels(buffer);
 }
 
-void PageCore::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
+void PageCore::OnDraw(const PixelBuffer &buffer, const plat::ui::Rect &clip) {
     if (!IsOpen() || !ShowsBookView() || layoutDepth_ > 0 || !PaintsNow() || !buffer) return;
-    const BookRect client = ClientRect();
+    const plat::ui::Rect client = ClientRect();
     book_->UpdateCurrentPage(client);
-    const BookRect area = clip.intersected({0, 0, buffer.width, buffer.height});
+    const plat::ui::Rect area = clip.intersected({0, 0, buffer.width, buffer.height});
     if (area.isEmpty()) return;
     std::unique_ptr<plat::Graphics> g =
         plat::Graphics::FromPixels(buffer.pixels, buffer.width, buffer.height, buffer.stride);

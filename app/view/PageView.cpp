@@ -117,7 +117,7 @@ void PageView::OnSize() {
 }
 
 void PageView::UpdateScrollSizes() {
-    const BookRect client = ClientRect();
+    const plat::ui::Rect client = ClientRect();
     if (IsOpen()) {
         host_.SetScrollSizes({book_->m_layoutWidth, book_->m_layoutHeight}, {client.width(), client.height()},
                              kScrollLine);
@@ -150,7 +150,7 @@ void PageView::TurnToRevealedPage(int page) {
 void PageView::DestinationPageShown(int page) { host_.SendToFrame(DOC_EVENT_SHOW_PAGE, page); }
 
 void PageView::PaintSettled() {
-    const BookRect client = ClientRect();
+    const plat::ui::Rect client = ClientRect();
     RecordHistory(client.width(), client.height(), scrollX_, scrollY_);
 }
 

@@ -103,7 +103,7 @@ public:
     void OnPageCombo(int index);
 
     // --- feedback of the trackers
-    void ShowFeedback(const BookRect &rect) override;
+    void ShowFeedback(const plat::ui::Rect &rect) override;
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override;
     void XorFeedback(const std::function<void()> &draw) override;
     void SendViewCommand(int id) override { OnCmdMsg(id); }

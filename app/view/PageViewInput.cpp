@@ -90,7 +90,7 @@ void PageView::OnLButtonDown(unsigned flags, BookPoint point) {
     if (host_.HasHorizontalScrollBar() || host_.HasVerticalScrollBar()) {
         host_.SetCursorResource(kCursorGrab);
         bool dragged = false;
-        TrackMouse(point, [this, &dragged](const BookRect &before, const BookRect &now) {
+        TrackMouse(point, [this, &dragged](const plat::ui::Rect &before, const plat::ui::Rect &now) {
             const int mx = now.right - before.right, my = now.bottom - before.bottom;
             if (mx == 0 && my == 0) return;
             dragged = true;
@@ -350,7 +350,7 @@ void PageView::OnEditCommand(int id) {
     if (kind == kCanDelete) book_->m_modified = book_->m_modified ? 1 : 0;
 }
 
-void PageView::ShowFeedback(const BookRect &rect) {
+void PageView::ShowFeedback(const plat::ui::Rect &rect) {
     host_.BeginXorFeedback();
     InvalidateRect(rect);
     host_.EndXorFeedback();

@@ -59,7 +59,7 @@ void CTextRangeSelectTracker::Select() {
     book_->XorSelections();
 }
 
-void CTextRangeSelectTracker::OnChangedRect(const BookRect &) {
+void CTextRangeSelectTracker::OnChangedRect(const plat::ui::Rect &) {
     if (!m_view || cleared_ || !book_ || !book_->IsOpen()) return;
     float px = 0, py = 0;
     int page = -1;

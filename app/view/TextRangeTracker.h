@@ -37,8 +37,8 @@ public:
     bool CaretShown() const { return caretDrawn_; }
 
 protected:
-    void OnChangedRect(const BookRect &before) override;
-    void DrawTrackerRect(const BookRect &) override {}
+    void OnChangedRect(const plat::ui::Rect &before) override;
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
 
 private:
     // Selects from the anchor to the current position and draws it.

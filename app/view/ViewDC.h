@@ -14,7 +14,7 @@ namespace tavro {
 struct ViewDC {
     plat::Graphics *graphics = nullptr;
     PixelBuffer pixels;
-    BookRect clip;
+    plat::ui::Rect clip;
 };
 
 }  // namespace tavro

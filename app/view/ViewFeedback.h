@@ -18,14 +18,14 @@ public:
     virtual ~ViewFeedback() = default;
     virtual PixelBuffer FeedbackPixels() = 0;
     // Shows the part of the buffer as it is now.
-    virtual void ShowFeedback(const BookRect &rect) = 0;
+    virtual void ShowFeedback(const plat::ui::Rect &rect) = 0;
     virtual unsigned FeedbackModifiers() const = 0;
     // Runs the mouse loop; while it runs, repaints wait, so the figure is
     // never painted over. True when the left button ended it.
     virtual bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) = 0;
     // Repaints a part of the view (recomposing it).
-    virtual void Repaint(const BookRect &rect) = 0;
-    virtual BookRect FeedbackClient() const = 0;
+    virtual void Repaint(const plat::ui::Rect &rect) = 0;
+    virtual plat::ui::Rect FeedbackClient() const = 0;
     // Runs XOR drawing through the book (its selection and caret lines):
     // what it changes is shown as drawn, never recomposed.
     virtual void XorFeedback(const std::function<void()> &draw) { draw(); }

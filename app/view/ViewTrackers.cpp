@@ -35,7 +35,7 @@ void CRectTracker::Begin(BookPoint start) {
 }
 
 void CRectTracker::MoveTo(BookPoint pointer) {
-    const BookRect before = m_rect;
+    const plat::ui::Rect before = m_rect;
     m_rect.right = AtLeast(pointer.x, m_rect.left, m_sizeMin.width);
     m_rect.bottom = AtLeast(pointer.y, m_rect.top, m_sizeMin.height);
     if (m_rect == before) return;
@@ -52,20 +52,20 @@ int CRectTracker::End(bool cancelled) {
 int CRectTracker::TrackRubberBand(BookPoint start) {
     Begin(start);
     if (!m_view) return 0;
-    const bool ended = m_view->TrackMouse(start, [this](const BookRect &, const BookRect &now) {
+    const bool ended = m_view->TrackMouse(start, [this](const plat::ui::Rect &, const plat::ui::Rect &now) {
         MoveTo({now.right, now.bottom});
     });
     return End(!ended);
 }
 
-void CRectTracker::OnChangedRect(const BookRect &before) {
+void CRectTracker::OnChangedRect(const plat::ui::Rect &before) {
     DrawTrackerRect(before);
     DrawTrackerRect(m_rect);
 }
 
-void CRectTracker::DrawTrackerRect(const BookRect &rect) {
+void CRectTracker::DrawTrackerRect(const plat::ui::Rect &rect) {
     if (!m_view || rect.normalized().isEmpty()) return;
-    const BookRect changed = XorDottedFrame(m_view->FeedbackPixels(), rect);
+    const plat::ui::Rect changed = XorDottedFrame(m_view->FeedbackPixels(), rect);
     if (!changed.isEmpty()) m_view->ShowFeedback(changed);
 }
 
@@ -81,7 +81,7 @@ BookPoint CShapeTracker::Constrain(BookPoint pointer, bool shift) const {
     return {dx >= 0 ? m_start.x + c : m_start.x - c, dy >= 0 ? m_start.y + c : m_start.y - c};
 }
 
-void CShapeTracker::OnChangedRect(const BookRect &) {
+void CShapeTracker::OnChangedRect(const plat::ui::Rect &) {
     if (!m_view) return;
     const BookPoint pointer{m_rect.right, m_rect.bottom};
     if (!m_moved) {
@@ -96,8 +96,8 @@ void CShapeTracker::OnChangedRect(const BookRect &) {
 void CShapeTracker::DrawFigure() {
     if (m_start == m_end) return;  // nothing drawn, so erasing stays balanced
     const PixelBuffer pixels = m_view->FeedbackPixels();
-    const BookRect r{m_start.x, m_start.y, m_end.x, m_end.y};
-    BookRect changed;
+    const plat::ui::Rect r{m_start.x, m_start.y, m_end.x, m_end.y};
+    plat::ui::Rect changed;
     switch (figure_) {
         case Figure::Rectangle: changed = XorHatchedRectangle(pixels, r, penWidth_, color_); break;
         case Figure::Ellipse: changed = XorHatchedEllipse(pixels, r, penWidth_, color_); break;
@@ -145,7 +145,7 @@ CInkTracker::CInkTracker(ViewFeedback *view, int x, int y, uint32_t colorRef)
     : CRectTracker(view, {kStartDistance, kStartDistance}), m_start{x, y}, m_end{x, y}, m_points{{x, y}},
       color_(colorRef) {}
 
-void CInkTracker::OnChangedRect(const BookRect &) {
+void CInkTracker::OnChangedRect(const plat::ui::Rect &) {
     if (!m_view) return;
     const BookPoint pointer{m_rect.right, m_rect.bottom};
     if (!m_started) {
@@ -162,7 +162,7 @@ void CInkTracker::OnChangedRect(const BookRect &) {
 
 void CInkTracker::DrawStroke() {
     if (m_points.size() < 2) return;
-    const BookRect changed = XorHatchedPolyline(m_view->FeedbackPixels(), m_points, kShapePenWidth, color_);
+    const plat::ui::Rect changed = XorHatchedPolyline(m_view->FeedbackPixels(), m_points, kShapePenWidth, color_);
     if (!changed.isEmpty()) m_view->ShowFeedback(changed);
 }
 

@@ -31,14 +31,14 @@ public:
 
     // left/top: the press point; right/bottom: the pointer (inverted when
     // it went above or left).
-    BookRect m_rect;
+    plat::ui::Rect m_rect;
     BookSize m_sizeMin;
 
 protected:
     // After every change, with the rectangle before it.
-    virtual void OnChangedRect(const BookRect &before);
+    virtual void OnChangedRect(const plat::ui::Rect &before);
     // The class library's dotted frame; the figure trackers draw nothing.
-    virtual void DrawTrackerRect(const BookRect &rect);
+    virtual void DrawTrackerRect(const plat::ui::Rect &rect);
     bool ShiftDown() const;
 
     ViewFeedback *m_view;
@@ -58,8 +58,8 @@ public:
     int m_moved = 0;
 
 protected:
-    void OnChangedRect(const BookRect &before) override;
-    void DrawTrackerRect(const BookRect &) override {}
+    void OnChangedRect(const plat::ui::Rect &before) override;
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
     // The end point for a pointer (Shift squares it, or snaps a line).
     virtual BookPoint Constrain(BookPoint pointer, bool shift) const;
     void DrawFigure();
@@ -109,8 +109,8 @@ public:
     std::vector<BookPoint> m_points;
 
 protected:
-    void OnChangedRect(const BookRect &before) override;
-    void DrawTrackerRect(const BookRect &) override {}
+    void OnChangedRect(const plat::ui::Rect &before) override;
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
 
 private:
     void DrawStroke();

@@ -21,11 +21,11 @@ public:
         for (int i = 0; i < 200 * 150; ++i) p[i] = 0xFF000000 | uint32_t(i * 2654435761u >> 8);
     }
     PixelBuffer FeedbackPixels() override { return buffer.pixels(); }
-    void ShowFeedback(const BookRect &) override { ++shown; }
+    void ShowFeedback(const plat::ui::Rect &) override { ++shown; }
     unsigned FeedbackModifiers() const override { return modifiers; }
     bool TrackMouse(BookPoint, const PageViewHost::BandChanged &) override { return false; }
-    void Repaint(const BookRect &) override {}
-    BookRect FeedbackClient() const override { return {0, 0, 200, 150}; }
+    void Repaint(const plat::ui::Rect &) override {}
+    plat::ui::Rect FeedbackClient() const override { return {0, 0, 200, 150}; }
     std::vector<uint32_t> Pixels() const {
         std::vector<uint32_t> all;
         for (int y = 0; y < 150; ++y) all.insert(all.end(), buffer.row(y), buffer.row(y) + 200);
@@ -117,10 +117,10 @@ TEST(Trackers, EveryFigureDrawnTwiceRestoresThePixels) {
     FakeView view;
     const std::vector<uint32_t> before = view.Pixels();
     const PixelBuffer px = view.buffer.pixels();
-    const BookRect r{20, 30, 120, 100};
+    const plat::ui::Rect r{20, 30, 120, 100};
     struct Figure {
         const char *name;
-        std::function<BookRect()> draw;
+        std::function<plat::ui::Rect()> draw;
     } figures[] = {
         {"rectangle", [&] { return XorHatchedRectangle(px, r, kShapePenWidth, kShapeTrackerColor); }},
         {"ellipse", [&] { return XorHatchedEllipse(px, r, kShapePenWidth, kShapeTrackerColor); }},

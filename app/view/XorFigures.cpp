@@ -18,20 +18,20 @@ uint32_t PixelBits(uint32_t colorRef) {
 
 // XORs every pixel of the bounds the figure holds: gaps with the colour,
 // hatch lines with the hatch colour (black: no change).
-BookRect XorInside(const PixelBuffer &buffer, BookRect bounds, const std::function<bool(int, int)> &inside,
-                   uint32_t bits, bool hatched, uint32_t hatchBits = 0) {
+plat::ui::Rect XorInside(const PixelBuffer &buffer, plat::ui::Rect bounds, const std::function<bool(int, int)> &inside,
+                         uint32_t bits, bool hatched, uint32_t hatchBits = 0) {
     if (!buffer) return {};
     bounds = bounds.intersected({0, 0, buffer.width, buffer.height});
-    BookRect changed;
+    plat::ui::Rect changed;
     bool any = false;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(buffer.pixels + size_t(y) * size_t(buffer.stride));
         for (int x = bounds.left; x < bounds.right; ++x) {
             if (!inside(x, y)) continue;
             row[x] ^= (hatched && IsHatchPixel(x, y) ? hatchBits : bits) & kRgbMask;
-            changed = any ? BookRect{std::min(changed.left, x), std::min(changed.top, y),
-                                     std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)}
-                          : BookRect{x, y, x + 1, y + 1};
+            changed = any ? plat::ui::Rect{std::min(changed.left, x), std::min(changed.top, y),
+                                           std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)}
+                          : plat::ui::Rect{x, y, x + 1, y + 1};
             any = true;
         }
     }
@@ -56,25 +56,26 @@ bool IsHatchPixel(int x, int y) {
     return m == kHatchSize - 1;
 }
 
-BookRect XorHatchedRectangle(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef) {
+plat::ui::Rect XorHatchedRectangle(const PixelBuffer &buffer, const plat::ui::Rect &rect, int width,
+                                   uint32_t colorRef) {
     return XorHatchedRectangle(buffer, rect, width, colorRef, 0);
 }
 
-BookRect XorHatchedRectangle(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef,
-                             uint32_t hatchColorRef) {
-    const BookRect r = rect.normalized();
+plat::ui::Rect XorHatchedRectangle(const PixelBuffer &buffer, const plat::ui::Rect &rect, int width, uint32_t colorRef,
+                                   uint32_t hatchColorRef) {
+    const plat::ui::Rect r = rect.normalized();
     if (r.left == r.right && r.top == r.bottom) return {};
     // The pen is centred on the outline from (left, top) to (right, bottom).
     const int lo = width / 2, hi = width - lo;
-    const BookRect outer{r.left - lo, r.top - lo, r.right + hi, r.bottom + hi};
-    const BookRect inner{r.left + hi, r.top + hi, r.right - lo, r.bottom - lo};
+    const plat::ui::Rect outer{r.left - lo, r.top - lo, r.right + hi, r.bottom + hi};
+    const plat::ui::Rect inner{r.left + hi, r.top + hi, r.right - lo, r.bottom - lo};
     return XorInside(
         buffer, outer, [&](int x, int y) { return !inner.contains(x, y); }, PixelBits(colorRef), true,
         PixelBits(hatchColorRef));
 }
 
-BookRect XorHatchedEllipse(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef) {
-    const BookRect r = rect.normalized();
+plat::ui::Rect XorHatchedEllipse(const PixelBuffer &buffer, const plat::ui::Rect &rect, int width, uint32_t colorRef) {
+    const plat::ui::Rect r = rect.normalized();
     if (r.left == r.right && r.top == r.bottom) return {};
     const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
     const double a = r.width() / 2.0, b = r.height() / 2.0, half = width / 2.0;
@@ -93,23 +94,23 @@ BookRect XorHatchedEllipse(const PixelBuffer &buffer, const BookRect &rect, int 
         PixelBits(colorRef), true);
 }
 
-BookRect XorHatchedPolyline(const PixelBuffer &buffer, const std::vector<BookPoint> &points, int width,
-                            uint32_t colorRef) {
+plat::ui::Rect XorHatchedPolyline(const PixelBuffer &buffer, const std::vector<BookPoint> &points, int width,
+                                  uint32_t colorRef) {
     if (points.size() < 2) return {};
-    BookRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+    plat::ui::Rect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
     for (BookPoint p : points)
         bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x),
                   std::max(bounds.bottom, p.y)};
     const double half2 = (width / 2.0) * (width / 2.0);
     // The union of the segments as a mask, so a pixel where two meet
     // changes once; each segment marks only its own box.
-    const BookRect box = bounds.inflated(width).intersected({0, 0, buffer.width, buffer.height});
+    const plat::ui::Rect box = bounds.inflated(width).intersected({0, 0, buffer.width, buffer.height});
     if (box.isEmpty()) return {};
     std::vector<uint8_t> mask(size_t(box.width()) * size_t(box.height()));
     for (size_t i = 1; i < points.size(); ++i) {
         const BookPoint a = points[i - 1], b = points[i];
-        const BookRect seg =
-            BookRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1}
+        const plat::ui::Rect seg =
+            plat::ui::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1}
                 .inflated(width)
                 .intersected(box);
         for (int y = seg.top; y < seg.bottom; ++y)
@@ -123,8 +124,8 @@ BookRect XorHatchedPolyline(const PixelBuffer &buffer, const std::vector<BookPoi
         PixelBits(colorRef), true);
 }
 
-BookRect XorSquare(const PixelBuffer &buffer, const BookRect &rect, bool filled) {
-    const BookRect r = rect.normalized();
+plat::ui::Rect XorSquare(const PixelBuffer &buffer, const plat::ui::Rect &rect, bool filled) {
+    const plat::ui::Rect r = rect.normalized();
     if (r.isEmpty()) return {};
     return XorInside(
         buffer, r,
@@ -132,8 +133,8 @@ BookRect XorSquare(const PixelBuffer &buffer, const BookRect &rect, bool filled)
         kRgbMask, false);
 }
 
-BookRect XorDottedFrame(const PixelBuffer &buffer, const BookRect &rect) {
-    const BookRect r = rect.normalized();
+plat::ui::Rect XorDottedFrame(const PixelBuffer &buffer, const plat::ui::Rect &rect) {
+    const plat::ui::Rect r = rect.normalized();
     if (r.width() < 1 || r.height() < 1) return {};
     return XorInside(
         buffer, r,

@@ -25,17 +25,17 @@ constexpr int kCapturePenWidth = 2;
 bool IsHatchPixel(int x, int y);
 
 // Each returns the pixels changed as a rectangle (empty when none).
-BookRect XorHatchedRectangle(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef);
+plat::ui::Rect XorHatchedRectangle(const PixelBuffer &buffer, const plat::ui::Rect &rect, int width, uint32_t colorRef);
 // The same with hatch lines of their own colour (XOR with it).
-BookRect XorHatchedRectangle(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef,
-                             uint32_t hatchColorRef);
-BookRect XorHatchedEllipse(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef);
-BookRect XorHatchedPolyline(const PixelBuffer &buffer, const std::vector<BookPoint> &points, int width,
-                            uint32_t colorRef);
+plat::ui::Rect XorHatchedRectangle(const PixelBuffer &buffer, const plat::ui::Rect &rect, int width, uint32_t colorRef,
+                                   uint32_t hatchColorRef);
+plat::ui::Rect XorHatchedEllipse(const PixelBuffer &buffer, const plat::ui::Rect &rect, int width, uint32_t colorRef);
+plat::ui::Rect XorHatchedPolyline(const PixelBuffer &buffer, const std::vector<BookPoint> &points, int width,
+                                  uint32_t colorRef);
 // A rectangle inverted whole (filled) or along its one-pixel outline.
-BookRect XorSquare(const PixelBuffer &buffer, const BookRect &rect, bool filled);
+plat::ui::Rect XorSquare(const PixelBuffer &buffer, const plat::ui::Rect &rect, bool filled);
 // The class library's dotted tracking frame: every other pixel of a
 // one-pixel outline inverted.
-BookRect XorDottedFrame(const PixelBuffer &buffer, const BookRect &rect);
+plat::ui::Rect XorDottedFrame(const PixelBuffer &buffer, const plat::ui::Rect &rect);
 
 }  // namespace tavro

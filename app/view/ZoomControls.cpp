@@ -83,7 +83,7 @@ std::u16string ZoomBoxText(int zoom) {
     return text + u" %";
 }
 
-double FitRectFactor(const BookRect &r, const BookRect &client) {
+double FitRectFactor(const plat::ui::Rect &r, const plat::ui::Rect &client) {
     if (r.width() > 0 && r.height() > 0)
         return std::min(double(client.height()) / r.height(), double(client.width()) / r.width());
     if (r.width() > 0) return double(client.width()) / r.width();

@@ -43,7 +43,7 @@ int FitModeAfterZoom(int zoom, int fitWidth, int fitHeight);
 // The factor that makes a rectangle fill the window: a rectangle of no
 // width or height goes by the other axis, one of no area gives 0 (the zoom
 // stays).
-double FitRectFactor(const BookRect &rect, const BookRect &client);
+double FitRectFactor(const plat::ui::Rect &rect, const plat::ui::Rect &client);
 
 // The percentage of a preset zoom command (25 % to 400 %), 0 for others.
 int PresetZoomPercent(int id);

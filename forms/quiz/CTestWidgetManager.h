@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "book/PixelArea.h"
 #include "forms/quiz/QuizWidgets.h"
+#include "ui/core/Geometry.h"
 
 class CFormModel;
 class PageAnnotEditor;
@@ -74,7 +74,7 @@ public:
     int ResetGroup(const std::u16string &name);
     // image: a whole page (clip 0, 0, width, height) or a tile (clip its
     // area in the whole-page bitmap's pixels); resolution in dots per inch.
-    void DrawMarks(plat::Bitmap *image, int page, const PixelArea &clip, double resolution);
+    void DrawMarks(plat::Bitmap *image, int page, const plat::ui::Rect &clip, double resolution);
 
     // Sets a widget's mark where render workers may be reading it.
     void SetMark(CTavroTestWidget *w, int state, const std::u16string &text = {});

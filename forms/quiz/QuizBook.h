@@ -22,7 +22,7 @@ public:
     // 0 only when the document's "QA.CheckOnClick" is false.
     virtual int GetQACheckOnClick() = 0;
     // A page-space rectangle in the view window's client coordinates.
-    virtual BookRect PageRectToDevice(int page, const double *rect) = 0;
+    virtual plat::ui::Rect PageRectToDevice(int page, const double *rect) = 0;
     // The crop box and the page's rotation plus the view's (any thread);
     // false, the box zero, for a page outside the document.
     virtual bool GetPageBox(int page, double *cropBox, int *rotation) = 0;

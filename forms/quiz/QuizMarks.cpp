@@ -187,7 +187,7 @@ void PageRectToImage(const double *box, int rotation, double s, double *r) {
 struct MarkCanvas {
     plat::Bitmap *image;
     plat::Graphics *g;
-    PixelArea clip;
+    plat::ui::Rect clip;
     double box[4];
     double visible[4];
     int rotation;
@@ -197,18 +197,18 @@ struct MarkCanvas {
 
 namespace {
 
-BookRect TruncatedRect(const double *r) {
+plat::ui::Rect TruncatedRect(const double *r) {
     return {int32_t(std::floor(r[0])), int32_t(std::floor(r[1])), int32_t(r[2]), int32_t(r[3])};
 }
 
-BookRect Normalized(BookRect r) {
+plat::ui::Rect Normalized(plat::ui::Rect r) {
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     return r;
 }
 
-bool MeetsClip(const BookRect &r, const PixelArea &clip) {
-    return r.intersects(BookRect{clip.left, clip.top, clip.right, clip.bottom});
+bool MeetsClip(const plat::ui::Rect &r, const plat::ui::Rect &clip) {
+    return r.intersects(plat::ui::Rect{clip.left, clip.top, clip.right, clip.bottom});
 }
 
 // The right answer in italic sans-serif light red, fitted into the box.
@@ -254,7 +254,7 @@ const MarkPath *CTestWidgetManager::Mark(int which) {
     return m_marks[which].get();
 }
 
-void CTestWidgetManager::DrawMarks(plat::Bitmap *image, int page, const PixelArea &clip, double resolution) {
+void CTestWidgetManager::DrawMarks(plat::Bitmap *image, int page, const plat::ui::Rect &clip, double resolution) {
     if (!image || !m_book) return;
     std::shared_lock lock(m_widgetLock);
     if (m_widgets.empty() || !m_editor) return;
@@ -288,8 +288,8 @@ void CTestWidgetManager::DrawWidgetMarks(MarkCanvas &c, CTavroTestWidget *w, int
             if (dx < c.visible[0] || cx > c.visible[2] || dy < c.visible[1] || cy > c.visible[3]) return;
             double r[4] = {cx, cy, dx, dy};
             PageRectToImage(c.box, c.rotation, c.scale, r);
-            const BookRect truncated = TruncatedRect(r);
-            const BookRect area =
+            const plat::ui::Rect truncated = TruncatedRect(r);
+            const plat::ui::Rect area =
                 inflateFirst ? Normalized(truncated.inflated(kClipSlack)) : Normalized(truncated).inflated(kClipSlack);
             if (!MeetsClip(area, c.clip)) return;
             plat::Pen pen(color, float(line->lineWidth * c.scale));

@@ -18,23 +18,24 @@ constexpr double kResolution = 144;  // 2 pixels a point
 
 // The page's quiz rectangles (bounds: a pair line's destinations too) in
 // the pixels of the whole-page bitmap, widened by 2 pixels.
-std::vector<BookRect> AllowedAreas(QuizTestBook &b, const std::vector<CTavroTestWidget *> &widgets) {
+std::vector<plat::ui::Rect> AllowedAreas(QuizTestBook &b, const std::vector<CTavroTestWidget *> &widgets) {
     double box[4];
     int rotation = 0;
     b.GetPageBox(1, box, &rotation);
-    std::vector<BookRect> out;
+    std::vector<plat::ui::Rect> out;
     for (CTavroTestWidget *w : widgets) {
         double r[4] = {w->bounds.x0, w->bounds.y0, w->bounds.x1, w->bounds.y1};
         PageRectToImage(box, rotation, kResolution / 72, r);
-        out.push_back(BookRect{int32_t(std::min(r[0], r[2])), int32_t(std::min(r[1], r[3])),
-                               int32_t(std::max(r[0], r[2])) + 1, int32_t(std::max(r[1], r[3])) + 1}
+        out.push_back(plat::ui::Rect{int32_t(std::min(r[0], r[2])), int32_t(std::min(r[1], r[3])),
+                                     int32_t(std::max(r[0], r[2])) + 1, int32_t(std::max(r[1], r[3])) + 1}
                           .inflated(2));
     }
     return out;
 }
 
 // Pixels drawn (alpha above 0) outside every allowed area, and how many were drawn.
-std::pair<int, int> CountMarks(plat::Bitmap &image, const PixelArea &clip, const std::vector<BookRect> &allowed) {
+std::pair<int, int> CountMarks(plat::Bitmap &image, const plat::ui::Rect &clip,
+                               const std::vector<plat::ui::Rect> &allowed) {
     int outside = 0, drawn = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x) {
@@ -43,7 +44,8 @@ std::pair<int, int> CountMarks(plat::Bitmap &image, const PixelArea &clip, const
             if ((c >> 24) == 0) continue;
             ++drawn;
             const int px = x + clip.left, py = y + clip.top;
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const BookRect &r) { return r.contains(px, py); }))
+            if (std::none_of(allowed.begin(), allowed.end(),
+                             [&](const plat::ui::Rect &r) { return r.contains(px, py); }))
                 ++outside;
         }
     return {outside, drawn};
@@ -69,18 +71,18 @@ TEST(QuizMarks, StayInsideTheirWidgetsAtEveryRotation) {
                                  "TAVROTEST_q.c.A.3", "TAVROTEST_q.ln.A",  "TAVROTEST_q.sp.A",  "TAVROTEST_QA_extra.A"})
             if (CTavroTestWidget *w = rotated.widget(name)) widgets.push_back(w);
         ASSERT_EQ(widgets.size(), 20u);
-        const std::vector<BookRect> allowed = AllowedAreas(rotated, widgets);
+        const std::vector<plat::ui::Rect> allowed = AllowedAreas(rotated, widgets);
         const int side = int(300 * kResolution / 72);
         auto page = plat::Bitmap::Create(side, side, plat::PixelFormat32bppARGB);
         ASSERT_TRUE(page);
-        const PixelArea whole{0, 0, side, side};
+        const plat::ui::Rect whole{0, 0, side, side};
         rotated.manager->DrawMarks(page.get(), 1, whole, kResolution);
         const auto [outside, drawn] = CountMarks(*page, whole, allowed);
         EXPECT_EQ(outside, 0) << pageRotate << "+" << viewRotate;
         EXPECT_GT(drawn, 1000) << pageRotate << "+" << viewRotate;
 
         // A tile drawn alone matches the whole page's pixels there.
-        const PixelArea tile{side / 2 - 40, side / 2 - 40, side / 2 + 60, side / 2 + 60};
+        const plat::ui::Rect tile{side / 2 - 40, side / 2 - 40, side / 2 + 60, side / 2 + 60};
         auto part = plat::Bitmap::Create(tile.right - tile.left, tile.bottom - tile.top, plat::PixelFormat32bppARGB);
         rotated.manager->DrawMarks(part.get(), 1, tile, kResolution);
         int differ = 0;
@@ -99,7 +101,7 @@ TEST(QuizMarks, LeavesATileAwayFromAllWidgetsUntouched) {
     QuizTestBook b(MakeQuizFixture());
     b.manager->GradeGroup(u"TAVROTEST_q");
     // Page x 130..190, y 130..195 holds no widget: pixels at scale 2, y down.
-    const PixelArea tile{260, 210, 380, 340};
+    const plat::ui::Rect tile{260, 210, 380, 340};
     auto image = plat::Bitmap::Create(tile.right - tile.left, tile.bottom - tile.top, plat::PixelFormat32bppARGB);
     b.manager->DrawMarks(image.get(), 1, tile, kResolution);
     EXPECT_EQ(CountMarks(*image, tile, {}).second, 0);
@@ -113,7 +115,7 @@ TEST(QuizMarks, RebuildingWhileRenderWorkersDrawIsSafe) {
     for (int t = 0; t < 4; ++t)
         workers.emplace_back([&] {
             auto image = plat::Bitmap::Create(200, 200, plat::PixelFormat32bppARGB);
-            while (!stop.load()) b.manager->DrawMarks(image.get(), 1, PixelArea{0, 0, 200, 200}, 72);
+            while (!stop.load()) b.manager->DrawMarks(image.get(), 1, plat::ui::Rect{0, 0, 200, 200}, 72);
         });
     for (int round = 0; round < 20; ++round) {
         b.manager->ClearWidgets();

@@ -21,16 +21,16 @@ constexpr uint32_t kInvertRgb = 0xFFFFFF;
 // Pixels around the line and its targets repainted after the drag.
 constexpr int kRepaintSlack = 2;
 
-BookPoint Centre(const BookRect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+BookPoint Centre(const plat::ui::Rect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-BookRect Union(const BookRect &a, const BookRect &b) {
+plat::ui::Rect Union(const plat::ui::Rect &a, const plat::ui::Rect &b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
 
-BookRect XorEllipseOutline(const PixelBuffer &buffer, const BookRect &rect) {
-    const BookRect r = rect.normalized();
+plat::ui::Rect XorEllipseOutline(const PixelBuffer &buffer, const plat::ui::Rect &rect) {
+    const plat::ui::Rect r = rect.normalized();
     if (!buffer || r.isEmpty()) return {};
     const double cx = (r.left + r.right - 1) / 2.0, cy = (r.top + r.bottom - 1) / 2.0;
     const double rx = (r.width() - 1) / 2.0, ry = (r.height() - 1) / 2.0;
@@ -41,14 +41,14 @@ BookRect XorEllipseOutline(const PixelBuffer &buffer, const BookRect &rect) {
         const double a = 2 * std::numbers::pi * i / steps;
         pixels.insert({int(std::lround(cx + rx * std::cos(a))), int(std::lround(cy + ry * std::sin(a)))});
     }
-    BookRect changed{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    plat::ui::Rect changed{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (const auto &[x, y] : pixels) {
         if (x < 0 || y < 0 || x >= buffer.width || y >= buffer.height) continue;
         auto *p = reinterpret_cast<uint32_t *>(buffer.pixels + ptrdiff_t(y) * buffer.stride) + x;
         *p ^= kInvertRgb;
         changed = Union(changed, {x, y, x + 1, y + 1});
     }
-    return changed.isEmpty() ? BookRect{} : changed;
+    return changed.isEmpty() ? plat::ui::Rect{} : changed;
 }
 
 CPairLineTracker::CPairLineTracker(ViewFeedback *view, QuizBook *book, CPairLineWidget *widget, int x, int y)
@@ -59,7 +59,7 @@ CPairLineTracker::CPairLineTracker(ViewFeedback *view, QuizBook *book, CPairLine
     m_unionRect = m_widgetRect;
     for (const CPDFRect &d : widget->destinations) {
         const double dr[4] = {d.x0, d.y0, d.x1, d.y1};
-        const BookRect client = book->PageRectToDevice(widget->pageNumber, dr).normalized();
+        const plat::ui::Rect client = book->PageRectToDevice(widget->pageNumber, dr).normalized();
         m_destinations.push_back(client);
         m_unionRect = Union(m_unionRect, client);
     }
@@ -67,20 +67,20 @@ CPairLineTracker::CPairLineTracker(ViewFeedback *view, QuizBook *book, CPairLine
 
 void CPairLineTracker::DrawTargets() {
     if (!m_view) return;
-    for (const BookRect &d : m_destinations) {
-        const BookRect changed = XorEllipseOutline(m_view->FeedbackPixels(), d);
+    for (const plat::ui::Rect &d : m_destinations) {
+        const plat::ui::Rect changed = XorEllipseOutline(m_view->FeedbackPixels(), d);
         if (!changed.isEmpty()) m_view->ShowFeedback(changed);
     }
 }
 
 void CPairLineTracker::DrawRubberLine(BookPoint from, BookPoint to) {
     if (!m_view || from == to) return;
-    const BookRect changed =
+    const plat::ui::Rect changed =
         XorHatchedPolyline(m_view->FeedbackPixels(), {from, to}, kRubberLineWidth, kShapeTrackerColor);
     if (!changed.isEmpty()) m_view->ShowFeedback(changed);
 }
 
-void CPairLineTracker::OnChangedRect(const BookRect &) {
+void CPairLineTracker::OnChangedRect(const plat::ui::Rect &) {
     if (!m_view) return;
     const BookPoint p{m_rect.right, m_rect.bottom};
     if (!m_moved) {
@@ -112,7 +112,7 @@ CSpotDifferenceTracker::CSpotDifferenceTracker(ViewFeedback *view, QuizBook *boo
     m_inside = m_widgetRect.contains(x, y);
 }
 
-void CSpotDifferenceTracker::OnChangedRect(const BookRect &) {
+void CSpotDifferenceTracker::OnChangedRect(const plat::ui::Rect &) {
     m_inside = m_widgetRect.contains(m_rect.right, m_rect.bottom);
 }
 

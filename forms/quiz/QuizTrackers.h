@@ -17,7 +17,7 @@ class QuizBook;
 
 // Inverts a one-pixel ellipse outline inside rect; a second call restores
 // the pixels. The pixels changed as a rectangle.
-BookRect XorEllipseOutline(const PixelBuffer &buffer, const BookRect &rect);
+plat::ui::Rect XorEllipseOutline(const PixelBuffer &buffer, const plat::ui::Rect &rect);
 
 class CPairLineTracker : public CRectTracker {
 public:
@@ -31,28 +31,28 @@ public:
     BookPoint m_start;
     BookPoint m_press;
     BookPoint m_end;
-    BookRect m_widgetRect;
-    BookRect m_unionRect;
+    plat::ui::Rect m_widgetRect;
+    plat::ui::Rect m_unionRect;
     bool m_moved = false;
-    std::vector<BookRect> m_destinations;
+    std::vector<plat::ui::Rect> m_destinations;
     int m_target = -1;
 
 protected:
-    void OnChangedRect(const BookRect &before) override;
-    void DrawTrackerRect(const BookRect &) override {}
+    void OnChangedRect(const plat::ui::Rect &before) override;
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
 };
 
 class CSpotDifferenceTracker : public CRectTracker {
 public:
     CSpotDifferenceTracker(ViewFeedback *view, QuizBook *book, CSpotDifferenceWidget *widget, int x, int y);
 
-    BookRect m_widgetRect;
+    plat::ui::Rect m_widgetRect;
     bool m_inside = false;
     QuizBook *m_book;
 
 protected:
-    void OnChangedRect(const BookRect &before) override;
-    void DrawTrackerRect(const BookRect &) override {}
+    void OnChangedRect(const plat::ui::Rect &before) override;
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
 };
 
 }  // namespace tavro

@@ -24,12 +24,12 @@ class ScriptedView : public ViewFeedback, public test::PatternedBuffer {
 public:
     ScriptedView() : PatternedBuffer(300, 300) { original = Pixels(); }
     PixelBuffer FeedbackPixels() override { return buffer.pixels(); }
-    void ShowFeedback(const BookRect &) override {}
+    void ShowFeedback(const plat::ui::Rect &) override {}
     unsigned FeedbackModifiers() const override { return 0; }
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override {
-        BookRect before{start.x, start.y, start.x, start.y};
+        plat::ui::Rect before{start.x, start.y, start.x, start.y};
         for (BookPoint p : moves) {
-            const BookRect now{start.x, start.y, p.x, p.y};
+            const plat::ui::Rect now{start.x, start.y, p.x, p.y};
             changed(before, now);
             before = now;
             // The line or the rings are on the buffer while the drag runs.
@@ -37,8 +37,8 @@ public:
         }
         return !cancel;
     }
-    void Repaint(const BookRect &) override { ++repaints; }
-    BookRect FeedbackClient() const override { return {0, 0, 300, 300}; }
+    void Repaint(const plat::ui::Rect &) override { ++repaints; }
+    plat::ui::Rect FeedbackClient() const override { return {0, 0, 300, 300}; }
     void SetTrackingCursor(int id) override { cursors.push_back(id); }
 
     std::vector<BookPoint> moves;
@@ -56,7 +56,7 @@ const std::vector<int> kCrosshairThenBack{kCursorCrosshair, 0};
 // The pair-line answer's widget is at client (20, 180)-(60, 200), centre
 // (40, 190); destination d0 is client (100, 100)-(200, 200), d1 the second
 // rectangle given in client coordinates.
-std::string PairLineDocument(const BookRect &second) {
+std::string PairLineDocument(const plat::ui::Rect &second) {
     const std::string d1 = std::to_string(second.left) + " " + std::to_string(300 - second.bottom) + " " +
                            std::to_string(second.right) + " " + std::to_string(300 - second.top);
     return MakeQuizDocument({
@@ -72,7 +72,7 @@ std::string PairLineDocument(const BookRect &second) {
 TEST(QuizTrackers, PairLineSelectsTheDestinationTheLineEndsIn) {
     struct Case {
         const char *what;
-        BookRect second;
+        plat::ui::Rect second;
         std::vector<BookPoint> moves;
         bool cancel;
         int result, selected;

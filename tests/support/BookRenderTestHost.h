@@ -68,8 +68,8 @@ public:
         return visible.count(page) != 0;
     }
     // Pages of 600 x 800 pixels, one under the other.
-    PixelArea pageLayoutRect(int page) override { return {0, (page - 1) * 800, 600, page * 800}; }
-    PixelArea visibleLayoutRect() override { return window ? PixelArea{0, 0, 600, 800} : PixelArea{}; }
+    plat::ui::Rect pageLayoutRect(int page) override { return {0, (page - 1) * 800, 600, page * 800}; }
+    plat::ui::Rect visibleLayoutRect() override { return window ? plat::ui::Rect{0, 0, 600, 800} : plat::ui::Rect{}; }
     int viewMode() override { return mode.load(); }
     int pageTurnMode() override { return 0; }
     bool hasWindow() override { return window.load(); }

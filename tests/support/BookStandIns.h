@@ -204,7 +204,7 @@ public:
         return limit > 0 && steps >= limit;
     }
     int DragDistance() const override { return log && log->turnDragDistance >= 0 ? log->turnDragDistance : distance; }
-    BookRect GetUpdateRect() const override { return {steps * 10, 0, steps * 10 + 20, 20}; }
+    plat::ui::Rect GetUpdateRect() const override { return {steps * 10, 0, steps * 10 + 20, 20}; }
 
     int direction;
     int page = -1, nextPage = -1, flag = -1, tagPage = -1, draws = 0;

@@ -60,7 +60,7 @@ protected:
     // The centre of a page rectangle on the screen.
     BookPoint Centre(int page, double x1, double y1, double x2, double y2) {
         const double box[4] = {x1, y1, x2, y2};
-        const BookRect r = book->PageRectToDevice(page, box).normalized();
+        const plat::ui::Rect r = book->PageRectToDevice(page, box).normalized();
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     // The texts of the message boxes asked so far.

@@ -78,13 +78,13 @@ protected:
         if (auto *create = dynamic_cast<CToolLinkCreate *>(view->tool())) return *create->linkSel();
         return *static_cast<CToolLinkSel *>(view->tool());
     }
-    BookRect Device(int objNum) {
-        BookRect r;
+    plat::ui::Rect Device(int objNum) {
+        plat::ui::Rect r;
         EXPECT_TRUE(Tool().DeviceRect({1, objNum, -1}, &r));
         return r;
     }
     BookPoint Centre(int objNum) {
-        const BookRect r = Device(objNum);
+        const plat::ui::Rect r = Device(objNum);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     void Click(BookPoint p, unsigned extra = 0) {

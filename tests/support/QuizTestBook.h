@@ -33,8 +33,8 @@ public:
     CFormModel *FormModel() override { return loaded ? forms.get() : nullptr; }
     PageAnnotEditor *AnnotEditor() override { return loaded ? &editor : nullptr; }
     int GetQACheckOnClick() override { return checkOnClick; }
-    BookRect PageRectToDevice(int, const double *r) override {
-        return BookRect{int32_t(r[0]), int32_t(kPageHeight - r[3]), int32_t(r[2]), int32_t(kPageHeight - r[1])};
+    plat::ui::Rect PageRectToDevice(int, const double *r) override {
+        return plat::ui::Rect{int32_t(r[0]), int32_t(kPageHeight - r[3]), int32_t(r[2]), int32_t(kPageHeight - r[1])};
     }
     bool GetPageBox(int page, double *box, int *rotation) override {
         const double *crop =

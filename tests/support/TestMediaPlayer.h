@@ -13,11 +13,11 @@ public:
     struct Log {
         int created = 0, opened = 0, played = 0, paused = 0, destroyed = 0, frames = 0, nextFrames = 0;
         int shown = 0, hidden = 0;
-        BookRect lastRect;
+        plat::ui::Rect lastRect;
     };
     TestMediaPlayer(const BookMediaPlay &play, Log &log) : IMediaPlayer(play), log_(log) { ++log_.created; }
     ~TestMediaPlayer() override { ++log_.destroyed; }
-    bool Create(plat::Window *, const BookRect &rect) override {
+    bool Create(plat::Window *, const plat::ui::Rect &rect) override {
         log_.lastRect = rect;
         return true;
     }
@@ -26,7 +26,7 @@ public:
         playing = true;
         return true;
     }
-    void Move(const BookRect &rect) override { log_.lastRect = rect; }
+    void Move(const plat::ui::Rect &rect) override { log_.lastRect = rect; }
     void Show(bool visible, bool) override { ++(visible ? log_.shown : log_.hidden); }
     double GetPosition() override { return position; }
     bool IsPlaying() override { return playing; }
@@ -54,7 +54,7 @@ private:
 // newest.
 inline void InstallTestPlayers(TestMediaPlayer::Log &log, TestMediaPlayer **last) {
     MediaPlayerManager::SetPlayerFactory([&log, last](const BookMediaPlay &play, plat::Window *window,
-                                                      const BookRect &rect) -> std::unique_ptr<IMediaPlayer> {
+                                                      const plat::ui::Rect &rect) -> std::unique_ptr<IMediaPlayer> {
         auto player = std::make_unique<TestMediaPlayer>(play, log);
         player->Create(window, rect);
         *last = player.get();

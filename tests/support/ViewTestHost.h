@@ -26,9 +26,9 @@ public:
     void UpdateWindow() override {}
     bool TrackRubberBand(BookPoint start, const BandChanged &changed) override {
         // Plays the drag the test scripted, corner by corner.
-        BookRect before{start.x, start.y, start.x, start.y};
+        plat::ui::Rect before{start.x, start.y, start.x, start.y};
         for (BookPoint p : drag) {
-            const BookRect now{start.x, start.y, p.x, p.y};
+            const plat::ui::Rect now{start.x, start.y, p.x, p.y};
             changed(before, now);
             before = now;
         }

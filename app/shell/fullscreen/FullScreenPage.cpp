@@ -68,7 +68,7 @@ bool FullScreenPage::LayoutTaller() const { return IsOpen() && book_->m_layoutHe
 
 BookPoint FullScreenPage::ScrollLimit() const {
     if (!IsOpen()) return {0, 0};
-    const BookRect client = ClientRect();
+    const plat::ui::Rect client = ClientRect();
     return {std::max(0, book_->m_layoutWidth - client.width()), std::max(0, book_->m_layoutHeight - client.height())};
 }
 
@@ -122,7 +122,7 @@ void FullScreenPage::OnSize() {
 }
 
 void FullScreenPage::UpdatePopupButtons() {
-    const BookRect client = ClientRect();
+    const plat::ui::Rect client = ClientRect();
     const bool pageMode = book_ && IsPageMode(book_->m_viewMode);
     const bool wider = LayoutWider(), taller = LayoutTaller();
     for (size_t i = 0; i < popups_.size(); ++i) {
@@ -157,9 +157,9 @@ bool FullScreenPage::ScrollAreaIntoView(int page, const double *area) {
 
 bool FullScreenPage::TrackMouse(BookPoint start, const PageCoreHost::BandChanged &changed) {
     // The tools' bands run on the pan's mouse loop.
-    BookRect band{start.x, start.y, start.x, start.y};
+    plat::ui::Rect band{start.x, start.y, start.x, start.y};
     host_.TrackPan(start, [&](int dx, int dy) {
-        const BookRect before = band;
+        const plat::ui::Rect before = band;
         band.right += dx;
         band.bottom += dy;
         changed(before, band);

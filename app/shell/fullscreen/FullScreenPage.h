@@ -86,7 +86,7 @@ public:
     bool OnUpdateCmd(int id, CmdUI &ui);
 
     // --- feedback of the trackers
-    void ShowFeedback(const BookRect &rect) override { InvalidateRect(rect); }
+    void ShowFeedback(const plat::ui::Rect &rect) override { InvalidateRect(rect); }
     bool TrackMouse(BookPoint start, const PageCoreHost::BandChanged &changed) override;
     // A command from a layer or tool, as the window's own menu sends it.
     void SendViewCommand(int id) override { OnCmdMsg(id); }

@@ -134,7 +134,7 @@ void FullScreenPage::OnMouseWheel(unsigned flags, int delta, BookPoint point) {
         return;
     }
     if (LayoutTaller()) {
-        const BookRect client = ClientRect();
+        const plat::ui::Rect client = ClientRect();
         const int maxY = std::max(0, book_->m_layoutHeight - client.height());
         const bool atEdge = (delta > 0 && scrollY_ == 0) || (delta < 0 && scrollY_ >= maxY);
         if (!atEdge) {

@@ -102,7 +102,7 @@ TEST(PopupButtons, SkinSectionsAreReadInOrderAndBadOnesSkipped) {
 }
 
 TEST(PopupButtons, AnchorsPlaceByTheNineRules) {
-    const BookRect client{0, 0, 1000, 800};
+    const plat::ui::Rect client{0, 0, 1000, 800};
     const BookSize size{40, 20};
     struct Case {
         char h, v;

@@ -39,7 +39,7 @@ struct Shown {
     PageCore *core = nullptr;
 
     // The page's device rectangle of a page area, in client coordinates.
-    BookRect AreaOnScreen(int page, double x0, double y0, double x1, double y1) const {
+    plat::ui::Rect AreaOnScreen(int page, double x0, double y0, double x1, double y1) const {
         const BookPoint s = core->scrollPos();
         return book->PageAreaToDevice(page, x0, y0, x1, y1).offset(-s.x, -s.y);
     }
@@ -132,8 +132,8 @@ TEST_F(BothWindows, LandOnTheSamePointAndZoomForEveryDestinationOnTurnedPages) {
                 // XYZ: its point at the top-left; FitR: the area's top-left
                 // as the page shows it, whichever way the page turns.
                 if (c.kind != destFitR && c.kind != destXYZ) break;
-                const BookRect area = c.kind == destFitR ? shown->AreaOnScreen(2, kLeft, kBottom, kRight, kTop)
-                                                         : shown->AreaOnScreen(2, kLeft, kTop, kLeft, kTop);
+                const plat::ui::Rect area = c.kind == destFitR ? shown->AreaOnScreen(2, kLeft, kBottom, kRight, kTop)
+                                                               : shown->AreaOnScreen(2, kLeft, kTop, kLeft, kTop);
                 // Short of where the layout ends, which stops the scroll.
                 const BookPoint scroll = shown->core->scrollPos();
                 if (scroll.x < shown->book->m_layoutWidth - kWidth) {
@@ -146,7 +146,7 @@ TEST_F(BothWindows, LandOnTheSamePointAndZoomForEveryDestinationOnTurnedPages) {
             }
             if (c.kind == destFitR) {
                 // The area fills the window on its longer side.
-                const BookRect area = shownView.AreaOnScreen(2, kLeft, kBottom, kRight, kTop);
+                const plat::ui::Rect area = shownView.AreaOnScreen(2, kLeft, kBottom, kRight, kTop);
                 EXPECT_NEAR(std::max(area.width() * kHeight, area.height() * kWidth), kWidth * kHeight,
                             kWidth * kHeight / 50)
                     << what;

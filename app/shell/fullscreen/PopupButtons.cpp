@@ -76,7 +76,7 @@ std::vector<PopupButtonSpec> ScrollPopupButtons() {
     return buttons;
 }
 
-BookPoint PlacePopupButton(const PopupButtonSpec &spec, BookSize button, const BookRect &client) {
+BookPoint PlacePopupButton(const PopupButtonSpec &spec, BookSize button, const plat::ui::Rect &client) {
     BookPoint at;
     // Letters other than the three of an axis place as the last one does.
     if (IsLetter(spec.horizontal, "Ll"))

@@ -32,7 +32,7 @@ bool ParsePopupPosition(const std::string &text, PopupButtonSpec *spec);
 std::vector<PopupButtonSpec> ScrollPopupButtons();
 
 // The button's top-left in a window of client rectangle `client`.
-BookPoint PlacePopupButton(const PopupButtonSpec &spec, BookSize button, const BookRect &client);
+BookPoint PlacePopupButton(const PopupButtonSpec &spec, BookSize button, const plat::ui::Rect &client);
 // Whether a button shows: the page buttons only in page modes, the scroll
 // buttons only when the layout passes the window on their axis.
 bool PopupButtonShown(int command, bool pageMode, bool wider, bool taller);

@@ -38,7 +38,7 @@ bool CEmFileSummaryWnd::Create(plat::Window *target) {
     return bool(m_surface);
 }
 
-BookRect CEmFileSummaryWnd::GetIconRect() const {
+plat::ui::Rect CEmFileSummaryWnd::GetIconRect() const {
     if (!m_target) return {};
     const plat::ui::Rect r = m_target->clientRect();
     return SummaryIconRect({r.left, r.top, r.right, r.bottom}, m_settings);

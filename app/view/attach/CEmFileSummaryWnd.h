@@ -26,7 +26,7 @@ public:
     // constant alpha (0..255) by which they are shown.
     virtual void SetPicture(const std::vector<uint32_t> &argb, int size, int alpha) = 0;
     // Shows it at a rectangle of the view's client area.
-    virtual void Place(const BookRect &client) = 0;
+    virtual void Place(const plat::ui::Rect &client) = 0;
     virtual void Hide() = 0;
 };
 
@@ -54,7 +54,7 @@ public:
     // neither dismissed nor hidden with the view; true when shown.
     bool Refresh(bool show, bool redraw);
     // The badge's square in the view's client area.
-    BookRect GetIconRect() const;
+    plat::ui::Rect GetIconRect() const;
     // The left button on the badge.
     void OnLButtonDown();
 

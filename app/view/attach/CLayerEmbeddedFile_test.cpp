@@ -30,14 +30,14 @@
 
 namespace {
 
-using tavro::BookRect;
+using plat::ui::Rect;
 using tavro::CLayerEmbeddedFile;
 
 // Records what the layer asks of the badge's surface.
 struct Surface {
     int places = 0;
     bool shown = false;
-    BookRect rect;
+    plat::ui::Rect rect;
     int alpha = -1;
     std::function<void()> click;
 };
@@ -46,7 +46,7 @@ class RecordingSurface : public tavro::SummarySurface {
 public:
     explicit RecordingSurface(Surface &s) : s_(s) {}
     void SetPicture(const std::vector<uint32_t> &, int, int alpha) override { s_.alpha = alpha; }
-    void Place(const BookRect &client) override { s_.rect = client, s_.shown = true, ++s_.places; }
+    void Place(const plat::ui::Rect &client) override { s_.rect = client, s_.shown = true, ++s_.places; }
     void Hide() override { s_.shown = false; }
 
 private:
@@ -133,7 +133,7 @@ TEST_F(EmbeddedFileLayerCorpusTest, TheBadgeFollowsTheDocumentTheViewAndTheUser)
     ASSERT_EQ(book->m_embeddedFiles->GetCount(), 1);
     ASSERT_NE(layer->SummaryWindow(), nullptr);
     EXPECT_TRUE(surface.shown);
-    EXPECT_EQ(surface.rect, (BookRect{10, 10, 60, 60}));  // top-left, margin 10, size 50
+    EXPECT_EQ(surface.rect, (plat::ui::Rect{10, 10, 60, 60}));  // top-left, margin 10, size 50
     EXPECT_EQ(surface.alpha, 80 * 255 / 100);
     EXPECT_EQ(layer->SummaryWindow()->m_count, 1);
 
@@ -176,7 +176,7 @@ TEST_F(EmbeddedFileLayerTest, BadgeSizeAndPlaceComeFromTheSettingsAndTheScreen) 
     window.setDpi(144);
     Open(dir.writeFile("one.pdf", AttachmentsDocument({{"x.txt", "text"}})));
     // 20 is raised to 32, then 48 at 144 dpi; margin 10 becomes 15.
-    EXPECT_EQ(surface.rect, (BookRect{400 - 15 - 48, 300 - 15 - 48, 400 - 15, 300 - 15}));
+    EXPECT_EQ(surface.rect, (plat::ui::Rect{400 - 15 - 48, 300 - 15 - 48, 400 - 15, 300 - 15}));
     EXPECT_EQ(layer->SummaryWindow()->Size(), 48);
     EXPECT_EQ(layer->SummaryWindow()->Picture().size(), size_t(48 * 48));
 }

@@ -33,8 +33,8 @@ SummaryIconSettings ReadSummaryIconSettings(const SettingReader &read, int dpi) 
     return s;
 }
 
-BookRect SummaryIconRect(const BookRect &client, const SummaryIconSettings &s) {
-    const BookRect inner = client.inflated(-s.margin);
+plat::ui::Rect SummaryIconRect(const plat::ui::Rect &client, const SummaryIconSettings &s) {
+    const plat::ui::Rect inner = client.inflated(-s.margin);
     const bool right = s.position == 2 || s.position == 4;
     const bool bottom = s.position == 3 || s.position == 4;
     const int left = right ? inner.right - s.size : inner.left;

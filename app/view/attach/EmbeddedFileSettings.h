@@ -20,7 +20,7 @@ struct SummaryIconSettings {
 };
 SummaryIconSettings ReadSummaryIconSettings(const SettingReader &read, int dpi);
 // The badge's square in a corner of the view's client rectangle.
-BookRect SummaryIconRect(const BookRect &client, const SummaryIconSettings &settings);
+plat::ui::Rect SummaryIconRect(const plat::ui::Rect &client, const SummaryIconSettings &settings);
 
 struct FileAttachmentIconValues {
     int type = 0;  // 0 own appearance, above 0 the icon image, above 1 overlay

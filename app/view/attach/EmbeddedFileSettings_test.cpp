@@ -8,7 +8,7 @@
 
 namespace {
 
-using tavro::BookRect;
+using plat::ui::Rect;
 
 tavro::SettingReader Values(std::map<std::string, int> values) {
     return [values](const char *name, int *value) {
@@ -25,7 +25,7 @@ TEST(EmbeddedFileSettings, SummaryBadgeSizeMarginAndCorner) {
         std::map<std::string, int> values;
         int dpi;
         int size, margin, position;
-        BookRect rect;  // in a 400 x 300 client area
+        plat::ui::Rect rect;  // in a 400 x 300 client area
     };
     const Case cases[] = {
         {"defaults", {}, 96, 50, 10, 1, {10, 10, 60, 60}},

@@ -36,7 +36,7 @@ bool CToolAnnotCreator::IsOverPage(tavro::BookPoint point) const {
     m_book->DeviceToPagePoint(&x, &y, &page, point.x, point.y);
     if (!m_book->IsPageVisible(page)) return false;
     const tavro::BookPoint scroll = m_bookView ? m_bookView->GetScrollPos() : tavro::BookPoint{};
-    const tavro::BookRect r = m_book->GetPageLayoutRect(page);
+    const plat::ui::Rect r = m_book->GetPageLayoutRect(page);
     return r.contains(point.x + scroll.x, point.y + scroll.y);
 }
 

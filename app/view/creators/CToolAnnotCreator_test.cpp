@@ -182,7 +182,7 @@ TEST_F(CreatorViewReference, EachCreationIsOneUndoStepAnnouncedAsAddedThenSelect
 
 TEST_F(CreatorView, OffThePagesMovesGoThroughAndWithoutAManagerNothingIsMade) {
     Make();
-    const BookRect page = book->GetPageLayoutRect(1);
+    const plat::ui::Rect page = book->GetPageLayoutRect(1);
     const BookPoint scroll = view->scrollPos();
     const BookPoint inside{page.left - scroll.x + 10, page.top - scroll.y + 10};
     // The right edge of the page's rectangle is off the page.

@@ -34,8 +34,8 @@
 #include "view/linkedit/LinkTrackers.h"
 #include "view/linkedit/LinkUndo.h"
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 using tavro::LinkRef;
 
 namespace {
@@ -51,19 +51,19 @@ constexpr int kCanDelete = 1, kCanCopy = 2, kCanCut = 3, kCanPaste = 4, kHasSele
 constexpr int kDeleteQuestion = 341, kDeleteCaption = 340;
 
 // The centres of handles 0..7 of a rectangle.
-void HandlePoints(const BookRect &r, BookPoint *out) {
+void HandlePoints(const plat::ui::Rect &r, BookPoint *out) {
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     const BookPoint p[kHandleCount] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
                                        {cx, r.top},     {r.right, cy},    {cx, r.bottom},      {r.left, cy}};
     std::copy(p, p + kHandleCount, out);
 }
 
-BookRect HandleSquare(BookPoint c) {
+plat::ui::Rect HandleSquare(BookPoint c) {
     const int h = CToolLinkSel::kHandleSize / 2;
     return {c.x - h, c.y - h, c.x + h, c.y + h};
 }
 
-BookRect Union(const BookRect &a, const BookRect &b) {
+plat::ui::Rect Union(const plat::ui::Rect &a, const plat::ui::Rect &b) {
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
@@ -112,7 +112,7 @@ void CToolLinkSel::Deactivate() {
     InvalidateView();
 }
 
-bool CToolLinkSel::DeviceRect(const LinkRef &link, BookRect *rect) {
+bool CToolLinkSel::DeviceRect(const LinkRef &link, plat::ui::Rect *rect) {
     PageAnnotation *annot = m_book->FindAnnotByRef(link.num, link.gen, link.page);
     if (!annot) return false;
     *rect = m_book->PageRectToDevice(link.page, annot->rect).normalized();
@@ -157,7 +157,7 @@ void CToolLinkSel::SelectLink(const LinkRef *link, bool ctrl) {
 
 bool CToolLinkSel::HitTestSelection(BookPoint point, LinkRef *link, int *handle) {
     for (const LinkRef &l : m_selection) {
-        BookRect r;
+        plat::ui::Rect r;
         if (!IsResizable(l) || !DeviceRect(l, &r)) continue;
         BookPoint centres[kHandleCount];
         HandlePoints(r, centres);
@@ -171,24 +171,24 @@ bool CToolLinkSel::HitTestSelection(BookPoint point, LinkRef *link, int *handle)
     return false;
 }
 
-void CToolLinkSel::XorSelection(const tavro::PixelBuffer &pixels, int dx, int dy, const BookRect *rect) {
+void CToolLinkSel::XorSelection(const tavro::PixelBuffer &pixels, int dx, int dy, const plat::ui::Rect *rect) {
     if (m_selection.empty() || !pixels) return;
-    BookRect changed;
-    const auto handles = [&](const BookRect &r, bool filled) {
+    plat::ui::Rect changed;
+    const auto handles = [&](const plat::ui::Rect &r, bool filled) {
         BookPoint centres[kHandleCount];
         HandlePoints(r, centres);
         for (BookPoint c : centres) changed = Union(changed, tavro::XorSquare(pixels, HandleSquare(c), filled));
     };
-    const auto frame = [&](const BookRect &r) {
+    const auto frame = [&](const plat::ui::Rect &r) {
         changed = Union(changed, tavro::XorHatchedRectangle(pixels, r, kFrameWidth, kFrameBackColor, kFrameHatchColor));
     };
     if (rect) {
-        const BookRect r = rect->normalized().offset(dx, dy);
+        const plat::ui::Rect r = rect->normalized().offset(dx, dy);
         if (IsCurrent()) frame(r);
         handles(r, true);
     } else {
         for (const LinkRef &l : m_selection) {
-            BookRect r;
+            plat::ui::Rect r;
             if (!m_book->IsPageVisible(l.page) || !DeviceRect(l, &r)) continue;
             r = r.offset(dx, dy);
             if (IsCurrent()) frame(r);
@@ -198,11 +198,11 @@ void CToolLinkSel::XorSelection(const tavro::PixelBuffer &pixels, int dx, int dy
     ShowPixels(changed);
 }
 
-void CToolLinkSel::ShowPixels(const BookRect &changed) {
+void CToolLinkSel::ShowPixels(const plat::ui::Rect &changed) {
     if (m_feedback && !changed.isEmpty()) m_feedback->ShowFeedback(changed);
 }
 
-void CToolLinkSel::DrawSelection(int dx, int dy, const BookRect *rect) {
+void CToolLinkSel::DrawSelection(int dx, int dy, const plat::ui::Rect *rect) {
     if (m_feedback) XorSelection(m_feedback->FeedbackPixels(), dx, dy, rect);
 }
 
@@ -223,7 +223,7 @@ void CToolLinkSel::Draw(tavro::ViewDC *dc) {
             if (!subtype || strcmp(subtype->getCString(), kLinkSubtype) != 0) continue;
             double r[4];
             if (!editor->GetRect(i, &r[0], &r[1], &r[2], &r[3])) continue;
-            const BookRect d = m_book->PageRectToDevice(page, r).normalized();
+            const plat::ui::Rect d = m_book->PageRectToDevice(page, r).normalized();
             plat::GraphicsPath path;
             path.AddRectangle(plat::RectF{float(d.left), float(d.top), float(d.width()), float(d.height())});
             g.DrawPath(pen, path);
@@ -280,7 +280,7 @@ bool CToolLinkSel::OnLButtonDown(unsigned flags, BookPoint point) {
 }
 
 void CToolLinkSel::ScaleLink(const LinkRef &link, int handle, BookPoint point) {
-    BookRect start;
+    plat::ui::Rect start;
     if (!DeviceRect(link, &start)) return;
     CLinkScaleTracker tracker(this, m_feedback, start, handle);
     if (tracker.Track(point)) {
@@ -471,8 +471,8 @@ void CToolLinkSel::Paste() {
     }
     double crop[4];
     m_book->GetPageCropBox(page, crop);
-    const BookRect pageRect = m_book->PageRectToImage(page, crop, tavro::kLinkClipboardResolution).normalized();
-    BookRect r = block->rect.normalized();
+    const plat::ui::Rect pageRect = m_book->PageRectToImage(page, crop, tavro::kLinkClipboardResolution).normalized();
+    plat::ui::Rect r = block->rect.normalized();
     if (!r.intersects(pageRect)) {
         const int cx = (pageRect.left + pageRect.right) / 2, cy = (pageRect.top + pageRect.bottom) / 2;
         r = r.offset(cx - (r.left + r.right) / 2, cy - (r.top + r.bottom) / 2);

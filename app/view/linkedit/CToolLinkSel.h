@@ -64,7 +64,7 @@ public:
     bool IsResizable(const tavro::LinkRef &link);
     // XOR onto the view's pixels at an offset; with rect, only that
     // rectangle's frame and handles. Drawing twice restores them.
-    void DrawSelection(int dx, int dy, const tavro::BookRect *rect);
+    void DrawSelection(int dx, int dy, const plat::ui::Rect *rect);
     // The count moved.
     int MoveSelection(int dx, int dy);
     int DeleteSelection();
@@ -72,7 +72,7 @@ public:
 
     const std::vector<tavro::LinkRef> &selection() const { return m_selection; }
     // The link's device rectangle (normalised), false when it is gone.
-    bool DeviceRect(const tavro::LinkRef &link, tavro::BookRect *rect);
+    bool DeviceRect(const tavro::LinkRef &link, plat::ui::Rect *rect);
 
 private:
     bool HasDocument() const;
@@ -80,8 +80,8 @@ private:
     void InvalidateView();
     // The link under a client point, false when none.
     bool LinkAt(tavro::BookPoint point, tavro::LinkRef *link);
-    void XorSelection(const tavro::PixelBuffer &pixels, int dx, int dy, const tavro::BookRect *rect);
-    void ShowPixels(const tavro::BookRect &changed);
+    void XorSelection(const tavro::PixelBuffer &pixels, int dx, int dy, const plat::ui::Rect *rect);
+    void ShowPixels(const plat::ui::Rect &changed);
     std::vector<int> SelectedPages() const;
     void AfterChange(const std::vector<int> &pages);
     void ScaleLink(const tavro::LinkRef &link, int handle, tavro::BookPoint point);

@@ -28,8 +28,8 @@
 
 namespace {
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 using tavro::LinkRef;
 using tavro::test::LinkAnnot;
 using tavro::test::ViewTestHost;
@@ -37,11 +37,11 @@ using tavro::test::ViewTestWindow;
 
 // The rectangles of handle drags from {100, 100, 200, 150}.
 TEST(LinkScaleTracker, HandlesWithShiftAndCtrl) {
-    const BookRect start{100, 100, 200, 150};
+    const plat::ui::Rect start{100, 100, 200, 150};
     struct {
         int handle, dx, dy;
         bool shift, ctrl;
-        BookRect out;
+        plat::ui::Rect out;
     } const cases[] = {
         {2, 20, 10, false, false, {100, 100, 220, 160}},  // corner
         {4, 7, -10, false, false, {100, 90, 200, 150}},   // edge: one side only
@@ -92,7 +92,7 @@ TEST_F(LinkSelTool, DragsMoveTheSelectionAsOneStep) {
     EXPECT_EQ(Rects(), before);
     EXPECT_EQ(book->m_undoStack->GetCount(), 0);
 
-    const BookRect r5 = Device(5), r6 = Device(6);
+    const plat::ui::Rect r5 = Device(5), r6 = Device(6);
     Drag(Centre(5), 40, 20);
     EXPECT_EQ(Device(5), r5.offset(40, 20));
     EXPECT_EQ(Device(6), r6.offset(40, 20));
@@ -113,15 +113,15 @@ TEST_F(LinkSelTool, DragsMoveTheSelectionAsOneStep) {
 TEST_F(LinkSelTool, HandlesResize) {
     OpenView();
     Click(Centre(5));
-    const BookRect r = Device(5);
+    const plat::ui::Rect r = Device(5);
     const BookPoint corner{r.right, r.bottom};
     Drag(corner, 1, 1);
     EXPECT_EQ(Device(5), r);
     EXPECT_EQ(book->m_undoStack->GetCount(), 0);
     Drag(corner, 30, 10);
-    EXPECT_EQ(Device(5), (BookRect{r.left, r.top, r.right + 30, r.bottom + 10}));
+    EXPECT_EQ(Device(5), (plat::ui::Rect{r.left, r.top, r.right + 30, r.bottom + 10}));
     ASSERT_EQ(book->m_undoStack->GetCount(), 1);
-    const BookRect grown = Device(5);
+    const plat::ui::Rect grown = Device(5);
     Drag({grown.right, grown.bottom}, grown.width() / 2, 0, tavro::kModShift);
     EXPECT_NEAR(Device(5).width() * 1.0 / grown.width(), 1.5, 0.02);
     EXPECT_NEAR(Device(5).height() * 1.0 / grown.height(), 1.5, 0.05);
@@ -136,7 +136,7 @@ TEST_F(LinkSelTool, HandlesResize) {
 TEST_F(LinkSelTool, OutlinesAndTheXorSelection) {
     OpenView();
     for (int n : {5, 6, 7}) {
-        const BookRect r = Device(n);
+        const plat::ui::Rect r = Device(n);
         // Somewhere across the left edge the pen lies on the white page
         // (the link's own border is black).
         const int y = (r.top + r.bottom) / 2;
@@ -160,7 +160,7 @@ TEST_F(LinkSelTool, OutlinesAndTheXorSelection) {
     EXPECT_EQ(Pixels(), shown);
 
     // A filled handle inverts its centre; an outlined one only its edge.
-    const BookRect r5 = Device(5), r7 = Device(7);
+    const plat::ui::Rect r5 = Device(5), r7 = Device(7);
     const auto inverted = [&](int x, int y) {
         const size_t i = size_t(y) * size_t(buffer.width()) + size_t(x);
         return ((shown[i] ^ removed[i]) & 0xFFFFFF) == 0xFFFFFF;
@@ -242,7 +242,7 @@ TEST_F(LinkSelToolReference, RectangleToolDrawsLinks) {
     EXPECT_EQ(SavedEntry(made[0], "BS"), "<< /Type /Border /S /D /W 1 /D [1 2] >>");
     EXPECT_NE(SavedEntry(made[0], "A").find("(https://example.org/r)"), std::string::npos);
     EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
-    const BookRect r = Device(made[0]);
+    const plat::ui::Rect r = Device(made[0]);
     EXPECT_NEAR(r.left, at.x, 1);
     EXPECT_NEAR(r.right, at.x + 80, 1);
     EXPECT_NEAR(r.bottom, at.y + 40, 1);

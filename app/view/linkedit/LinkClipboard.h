@@ -18,8 +18,8 @@ constexpr const char *kLinkClipboardFormat = "TAVRO_LINKS";
 constexpr double kLinkClipboardResolution = 7200;
 
 struct LinkBlock {
-    std::string id;  // a GUID as 36 characters
-    BookRect rect;   // the copied links' bounds, pixels at 7200 dpi
+    std::string id;       // a GUID as 36 characters
+    plat::ui::Rect rect;  // the copied links' bounds, pixels at 7200 dpi
     std::string pdf;
 };
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-using tavro::BookRect;
+using plat::ui::Rect;
 using tavro::test::LinkAnnot;
 
 // The paste files of this instance's temporary folder.

@@ -18,8 +18,8 @@
 #include "view/linkedit/LinkEdits.h"
 #include "view/linkedit/LinkUndo.h"
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 
 namespace {
 
@@ -120,7 +120,7 @@ bool CToolLinkRectangle::OnLButtonDown(unsigned, BookPoint point) {
         }
     }
     if (!made && m_feedback) {
-        const BookRect band{tracker.m_start.x, tracker.m_start.y, tracker.m_end.x, tracker.m_end.y};
+        const plat::ui::Rect band{tracker.m_start.x, tracker.m_start.y, tracker.m_end.x, tracker.m_end.y};
         m_feedback->Repaint(band.normalized().inflated(kRepaintMargin));
     } else if (made && m_bookView) {
         m_bookView->Invalidate();

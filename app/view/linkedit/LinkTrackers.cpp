@@ -8,8 +8,8 @@
 
 namespace tavro {
 
-BookRect ScaledLinkRect(const BookRect &initial, int handle, int dx, int dy, bool shift, bool ctrl) {
-    BookRect r = initial;
+plat::ui::Rect ScaledLinkRect(const plat::ui::Rect &initial, int handle, int dx, int dy, bool shift, bool ctrl) {
+    plat::ui::Rect r = initial;
     switch (handle) {
         case 0: r.left += dx, r.top += dy; break;
         case 1: r.right += dx, r.top += dy; break;
@@ -61,8 +61,8 @@ BookRect ScaledLinkRect(const BookRect &initial, int handle, int dx, int dy, boo
 
 }  // namespace tavro
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 
 // No minimum size: the class library's would push the tracked corner away
 // from the pointer and add its size to the offset.
@@ -71,7 +71,7 @@ CLinkMoveTracker::CLinkMoveTracker(CToolLinkSel *tool, tavro::ViewFeedback *view
 bool CLinkMoveTracker::Track(BookPoint start) {
     m_start = m_current = start;
     if (!m_view) return false;
-    const bool ended = m_view->TrackMouse(start, [this](const BookRect &, const BookRect &now) {
+    const bool ended = m_view->TrackMouse(start, [this](const plat::ui::Rect &, const plat::ui::Rect &now) {
         Follow({now.right, now.bottom});
     });
     return ended && m_started;
@@ -91,13 +91,14 @@ void CLinkMoveTracker::Follow(BookPoint pointer) {
     m_tool->DrawSelection(m_dx, m_dy, nullptr);
 }
 
-CLinkScaleTracker::CLinkScaleTracker(CToolLinkSel *tool, tavro::ViewFeedback *view, const BookRect &initial, int handle)
+CLinkScaleTracker::CLinkScaleTracker(CToolLinkSel *tool, tavro::ViewFeedback *view, const plat::ui::Rect &initial,
+                                     int handle)
     : CRectTracker(view), m_initial(initial), m_current(initial), m_handle(handle), m_tool(tool) {}
 
 bool CLinkScaleTracker::Track(BookPoint start) {
     m_start = start;
     if (!m_view) return false;
-    const bool ended = m_view->TrackMouse(start, [this](const BookRect &, const BookRect &now) {
+    const bool ended = m_view->TrackMouse(start, [this](const plat::ui::Rect &, const plat::ui::Rect &now) {
         Follow({now.right, now.bottom});
     });
     return ended && m_started;
@@ -108,7 +109,8 @@ void CLinkScaleTracker::Follow(BookPoint pointer) {
     if (!m_started && (std::abs(dx) > kStartDistance || std::abs(dy) > kStartDistance)) m_started = true;
     if (!m_started) return;
     const unsigned mods = m_view ? m_view->FeedbackModifiers() : 0;
-    const BookRect next = ScaledLinkRect(m_initial, m_handle, dx, dy, mods & tavro::kModShift, mods & tavro::kModCtrl);
+    const plat::ui::Rect next =
+        tavro::ScaledLinkRect(m_initial, m_handle, dx, dy, mods & tavro::kModShift, mods & tavro::kModCtrl);
     m_tool->DrawSelection(0, 0, &m_current);
     m_current = next;
     m_tool->DrawSelection(0, 0, &m_current);

@@ -15,7 +15,7 @@ enum LinkHandle { kHandleInside = 8, kHandleNone = -1 };
 // The rectangle a handle drag by (dx, dy) makes of initial: Shift on a
 // corner keeps the proportions, Ctrl moves the opposite sides the other
 // way (about the centre).
-BookRect ScaledLinkRect(const BookRect &initial, int handle, int dx, int dy, bool shift, bool ctrl);
+plat::ui::Rect ScaledLinkRect(const plat::ui::Rect &initial, int handle, int dx, int dy, bool shift, bool ctrl);
 
 }  // namespace tavro
 
@@ -36,7 +36,7 @@ public:
     bool m_started = false;
 
 protected:
-    void DrawTrackerRect(const tavro::BookRect &) override {}
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
 
 private:
     CToolLinkSel *m_tool;
@@ -45,18 +45,18 @@ private:
 class CLinkScaleTracker : public tavro::CRectTracker {
 public:
     static constexpr int kStartDistance = 1;
-    CLinkScaleTracker(CToolLinkSel *tool, tavro::ViewFeedback *view, const tavro::BookRect &initial, int handle);
+    CLinkScaleTracker(CToolLinkSel *tool, tavro::ViewFeedback *view, const plat::ui::Rect &initial, int handle);
     bool Track(tavro::BookPoint start);
     void Follow(tavro::BookPoint pointer);
 
-    tavro::BookRect m_initial;
-    tavro::BookRect m_current;
+    plat::ui::Rect m_initial;
+    plat::ui::Rect m_current;
     tavro::BookPoint m_start;
     bool m_started = false;
     int m_handle;
 
 protected:
-    void DrawTrackerRect(const tavro::BookRect &) override {}
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
 
 private:
     CToolLinkSel *m_tool;

@@ -102,7 +102,7 @@ private:
     // The rectangle of a play record on the screen, grown by 4 pixels,
     // repainted when its page is visible.
     void InvalidateMedia(const tavro::BookMediaPlay &play);
-    tavro::BookRect MediaRect(const tavro::BookMediaPlay &play);
+    plat::ui::Rect MediaRect(const tavro::BookMediaPlay &play);
     // Seam timers, one per id: setting one again replaces it.
     void SetMediaTimer(int id, int64_t ms, TimerKind kind);
     void KillMediaTimer(int id);

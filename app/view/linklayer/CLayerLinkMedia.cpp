@@ -100,8 +100,8 @@ IMediaPlayer *CLayerLink::FindPlayer(int mediaId) {
     return nullptr;
 }
 
-tavro::BookRect CLayerLink::MediaRect(const tavro::BookMediaPlay &play) {
-    return m_book ? m_book->PageRectToDevice(play.page, play.rect).normalized() : tavro::BookRect{};
+plat::ui::Rect CLayerLink::MediaRect(const tavro::BookMediaPlay &play) {
+    return m_book ? m_book->PageRectToDevice(play.page, play.rect).normalized() : plat::ui::Rect{};
 }
 
 void CLayerLink::InvalidateMedia(const tavro::BookMediaPlay &play) {
@@ -449,7 +449,7 @@ void CLayerLink::DrawAnimationFrame(int mediaId) {
     IMediaPlayer *player = FindPlayer(mediaId);
     if (!player || !m_book->IsPageVisible(player->GetPlay().page)) return;
     const tavro::PixelBuffer pixels = m_feedback->FeedbackPixels();
-    const tavro::BookRect rect = MediaRect(player->GetPlay()).intersected({0, 0, pixels.width, pixels.height});
+    const plat::ui::Rect rect = MediaRect(player->GetPlay()).intersected({0, 0, pixels.width, pixels.height});
     if (!pixels || rect.isEmpty()) return;
     {
         std::unique_ptr<plat::Graphics> g =

@@ -224,7 +224,7 @@ TEST_F(MediaLayer, PlayersInTheirAnnotationFollowThePageAndAnAnimationAdvancesAf
     BookMediaPlay play = t.Play();
     Start(play);
     ASSERT_NE(last, nullptr);
-    const BookRect on = book->PageRectToDevice(1, play.rect).normalized();
+    const plat::ui::Rect on = book->PageRectToDevice(1, play.rect).normalized();
     players.lastRect = {};
     Paint();
     EXPECT_EQ(players.lastRect, on) << "placed over its rectangle";

@@ -15,7 +15,7 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr int kQuadPoints = 4;
 
-BookRect Union(const BookRect &a, const BookRect &b) {
+plat::ui::Rect Union(const plat::ui::Rect &a, const plat::ui::Rect &b) {
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
@@ -36,22 +36,22 @@ uint32_t *Row(const PixelBuffer &b, int y) {
     return reinterpret_cast<uint32_t *>(b.pixels + std::ptrdiff_t(y) * b.stride);
 }
 
-BookRect XorRect(const PixelBuffer &b, const BookRect &r) {
-    const BookRect area = r.intersected({0, 0, b.width, b.height});
+plat::ui::Rect XorRect(const PixelBuffer &b, const plat::ui::Rect &r) {
+    const plat::ui::Rect area = r.intersected({0, 0, b.width, b.height});
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) Row(b, y)[x] ^= kXorWhite;
     return area;
 }
 
-void FillRect(const PixelBuffer &b, const BookRect &r, uint32_t colour, const BookRect &clip) {
-    const BookRect area = r.intersected(clip).intersected({0, 0, b.width, b.height});
+void FillRect(const PixelBuffer &b, const plat::ui::Rect &r, uint32_t colour, const plat::ui::Rect &clip) {
+    const plat::ui::Rect area = r.intersected(clip).intersected({0, 0, b.width, b.height});
     for (int y = area.top; y < area.bottom; ++y) std::fill(Row(b, y) + area.left, Row(b, y) + area.right, colour);
 }
 
 }  // namespace
 
-CLinkTracker::CLinkTracker(ViewFeedback *view, const BookRect &rect, std::vector<BookPoint> quads, std::string mode,
-                           int borderWidth)
+CLinkTracker::CLinkTracker(ViewFeedback *view, const plat::ui::Rect &rect, std::vector<BookPoint> quads,
+                           std::string mode, int borderWidth)
     : CRectTracker(view), rect_(rect.normalized()), quads_(std::move(quads)), mode_(std::move(mode)),
       border_(std::max(0, borderWidth)) {
     quads_.resize(quads_.size() / kQuadPoints * kQuadPoints);
@@ -71,12 +71,13 @@ CLinkTracker::~CLinkTracker() {
 }
 
 bool CLinkTracker::Track(BookPoint start) {
-    const bool ended = m_view && m_view->TrackMouse(start, [this, start](const BookRect &, const BookRect &now) {
-        if (m_rect.right == now.right && m_rect.bottom == now.bottom) return;
-        const BookRect before = m_rect;
-        m_rect = {start.x, start.y, now.right, now.bottom};
-        OnChangedRect(before);
-    });
+    const bool ended =
+        m_view && m_view->TrackMouse(start, [this, start](const plat::ui::Rect &, const plat::ui::Rect &now) {
+            if (m_rect.right == now.right && m_rect.bottom == now.bottom) return;
+            const plat::ui::Rect before = m_rect;
+            m_rect = {start.x, start.y, now.right, now.bottom};
+            OnChangedRect(before);
+        });
     return ended && inside_;
 }
 
@@ -88,14 +89,14 @@ bool CLinkTracker::HitsLink(BookPoint p) const {
     return false;
 }
 
-void CLinkTracker::OnChangedRect(const BookRect &) {
+void CLinkTracker::OnChangedRect(const plat::ui::Rect &) {
     const bool inside = HitsLink({m_rect.right, m_rect.bottom});
     if (inside == inside_) return;
     inside_ = inside;
     Draw();
 }
 
-void CLinkTracker::Show(const BookRect &changed) {
+void CLinkTracker::Show(const plat::ui::Rect &changed) {
     if (m_view && !changed.isEmpty()) m_view->ShowFeedback(changed);
 }
 
@@ -103,7 +104,7 @@ void CLinkTracker::Draw() {
     if (!m_view) return;
     const PixelBuffer pixels = m_view->FeedbackPixels();
     if (!pixels) return;
-    BookRect changed;
+    plat::ui::Rect changed;
     if (mode_ == "I") {
         if (quads_.empty()) {
             // The filled rectangle takes its right and bottom edges too.
@@ -118,7 +119,7 @@ void CLinkTracker::Draw() {
             // A pen centred on the rectangle shrunk by half its width
             // reaches the link's edge: four strips inward from it that never
             // overlap, so each pixel flips once.
-            const BookRect &r = rect_;
+            const plat::ui::Rect &r = rect_;
             changed = Union(changed, XorRect(pixels, {r.left, r.top, r.right, r.top + w}));
             changed = Union(changed, XorRect(pixels, {r.left, r.bottom - w, r.right, r.bottom}));
             changed = Union(changed, XorRect(pixels, {r.left, r.top + w, r.left + w, r.bottom - w}));
@@ -145,7 +146,7 @@ void CLinkTracker::Draw() {
     Show(changed);
 }
 
-void CLinkTracker::DrawPushedRect(const PixelBuffer &pixels, const BookRect &area) {
+void CLinkTracker::DrawPushedRect(const PixelBuffer &pixels, const plat::ui::Rect &area) {
     if (area.isEmpty() || saved_.size() != size_t(area.width()) * size_t(area.height())) return;
     const auto savedAt = [&](int x, int y) {
         return saved_[size_t(y - area.top) * size_t(area.width()) + size_t(x - area.left)];

@@ -18,7 +18,7 @@ class CLinkTracker : public CRectTracker {
 public:
     // rect: the link on the screen; quads: four device points each (may be
     // empty); mode: the highlight name ("" draws nothing).
-    CLinkTracker(ViewFeedback *view, const BookRect &rect, std::vector<BookPoint> quads, std::string mode,
+    CLinkTracker(ViewFeedback *view, const plat::ui::Rect &rect, std::vector<BookPoint> quads, std::string mode,
                  int borderWidth);
     ~CLinkTracker() override;
 
@@ -35,21 +35,21 @@ public:
     static constexpr int kPushOffset = 2;
 
 protected:
-    void OnChangedRect(const BookRect &before) override;
-    void DrawTrackerRect(const BookRect &) override {}
+    void OnChangedRect(const plat::ui::Rect &before) override;
+    void DrawTrackerRect(const plat::ui::Rect &) override {}
 
 private:
     void Draw();
-    void DrawPushedRect(const PixelBuffer &pixels, const BookRect &area);
-    void Show(const BookRect &changed);
+    void DrawPushedRect(const PixelBuffer &pixels, const plat::ui::Rect &area);
+    void Show(const plat::ui::Rect &changed);
 
-    BookRect rect_;
+    plat::ui::Rect rect_;
     std::vector<BookPoint> quads_;
     std::string mode_;
     int border_;
     bool inside_ = true;
     // A pushed rectangle without quadrilaterals: its pixels before.
-    BookRect savedRect_;
+    plat::ui::Rect savedRect_;
     std::vector<uint32_t> saved_;
 };
 

@@ -23,21 +23,21 @@ public:
         for (int i = 0; i < kW * kH; ++i) p[i] = 0xFF000000 | uint32_t(i * 2654435761u >> 8);
     }
     PixelBuffer FeedbackPixels() override { return buffer.pixels(); }
-    void ShowFeedback(const BookRect &) override { ++shown; }
+    void ShowFeedback(const plat::ui::Rect &) override { ++shown; }
     unsigned FeedbackModifiers() const override { return 0; }
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override {
         held.push_back(Pixels());
-        BookRect before{start.x, start.y, start.x, start.y};
+        plat::ui::Rect before{start.x, start.y, start.x, start.y};
         for (BookPoint p : drag) {
-            const BookRect now{start.x, start.y, p.x, p.y};
+            const plat::ui::Rect now{start.x, start.y, p.x, p.y};
             changed(before, now);
             before = now;
             held.push_back(Pixels());
         }
         return !cancel;
     }
-    void Repaint(const BookRect &) override {}
-    BookRect FeedbackClient() const override { return {0, 0, kW, kH}; }
+    void Repaint(const plat::ui::Rect &) override {}
+    plat::ui::Rect FeedbackClient() const override { return {0, 0, kW, kH}; }
     std::vector<uint32_t> Pixels() const {
         std::vector<uint32_t> all;
         for (int y = 0; y < kH; ++y) all.insert(all.end(), buffer.row(y), buffer.row(y) + kW);
@@ -52,7 +52,7 @@ public:
     int shown = 0;
 };
 
-const BookRect kLink{20, 20, 80, 50};
+const plat::ui::Rect kLink{20, 20, 80, 50};
 
 TEST(LinkTracker, EachStyleShowsWhileHeldAndRestoresThePixels) {
     const std::vector<BookPoint> quad{{30, 25}, {70, 25}, {70, 45}, {30, 45}};

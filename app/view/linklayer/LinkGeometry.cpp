@@ -45,7 +45,7 @@ bool InQuad(const MediaPoint *q, double x, double y) {
     return Side(p3, p4, x, y) && Side(p4, p2, x, y) && Side(p2, p1, x, y) && Side(p1, p3, x, y);
 }
 
-int CenterY(const BookRect &r) { return r.top + r.height() / 2; }
+int CenterY(const plat::ui::Rect &r) { return r.top + r.height() / 2; }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ bool PointInQuads(const MediaPoint *points, int count, double x, double y) {
 std::vector<HighlightFigure> HighlightFigures(const std::vector<BookPoint> &points, bool subtitleOrder) {
     std::vector<HighlightFigure> figures;
     bool pending = false;
-    BookRect box;
+    plat::ui::Rect box;
     const auto flush = [&] {
         if (!pending) return;
         HighlightFigure f;
@@ -72,7 +72,7 @@ std::vector<HighlightFigure> HighlightFigures(const std::vector<BookPoint> &poin
     for (size_t i = 0; i + kQuadPoints <= points.size(); i += kQuadPoints) {
         const BookPoint *q = &points[i];
         if (boxes && q[0].y == q[1].y) {
-            BookRect b{q[0].x, q[0].y, q[0].x, q[0].y};
+            plat::ui::Rect b{q[0].x, q[0].y, q[0].x, q[0].y};
             for (int k = 1; k < kQuadPoints; ++k) {
                 b.left = std::min(b.left, q[k].x), b.right = std::max(b.right, q[k].x);
                 b.top = std::min(b.top, q[k].y), b.bottom = std::max(b.bottom, q[k].y);

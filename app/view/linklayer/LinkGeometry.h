@@ -17,7 +17,7 @@ bool PointInQuads(const MediaPoint *points, int count, double x, double y);
 // One figure of a highlight: a box, or a closed polygon of four points.
 struct HighlightFigure {
     bool isBox = false;
-    BookRect box;
+    plat::ui::Rect box;
     BookPoint points[4];
 };
 

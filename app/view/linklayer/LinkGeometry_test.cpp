@@ -8,8 +8,8 @@
 
 namespace {
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 using tavro::HighlightFigure;
 
 struct QuadCase {

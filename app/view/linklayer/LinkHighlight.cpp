@@ -17,17 +17,17 @@ constexpr plat::ARGB kWhite = 0xFFFFFFFF;
 constexpr uint32_t kColourBits = 0x00FFFFFF;
 
 // The path's whole pixels, cut to limit.
-BookRect PathPixels(const plat::GraphicsPath &path, const BookRect &limit) {
+plat::ui::Rect PathPixels(const plat::GraphicsPath &path, const plat::ui::Rect &limit) {
     plat::RectF b;
     if (path.GetPointCount() == 0 || path.GetBounds(&b) != plat::Ok) return {};
-    const BookRect whole{int32_t(std::floor(b.X)), int32_t(std::floor(b.Y)), int32_t(std::ceil(b.X + b.Width)),
-                         int32_t(std::ceil(b.Y + b.Height))};
+    const plat::ui::Rect whole{int32_t(std::floor(b.X)), int32_t(std::floor(b.Y)), int32_t(std::ceil(b.X + b.Width)),
+                               int32_t(std::ceil(b.Y + b.Height))};
     return whole.intersected(limit);
 }
 
 // The path filled with the brush on white, over the pixels of rect.
 std::unique_ptr<plat::Bitmap> MarkerBitmap(const plat::GraphicsPath &path, const plat::Brush &brush,
-                                           const BookRect &rect) {
+                                           const plat::ui::Rect &rect) {
     std::unique_ptr<plat::Bitmap> bitmap =
         plat::Bitmap::Create(rect.width(), rect.height(), plat::PixelFormat32bppARGB);
     if (!bitmap) return nullptr;
@@ -44,7 +44,7 @@ std::unique_ptr<plat::Bitmap> MarkerBitmap(const plat::GraphicsPath &path, const
 }
 
 // ANDs the marker's colour into rows of premultiplied pixels at (x, y).
-void AndInto(uint8_t *pixels, int stride, const BookRect &rect, plat::Bitmap &marker) {
+void AndInto(uint8_t *pixels, int stride, const plat::ui::Rect &rect, plat::Bitmap &marker) {
     int markerStride = 0;
     const uint8_t *src = marker.GetSurfacePixels(&markerStride);
     if (!src) return;
@@ -57,12 +57,12 @@ void AndInto(uint8_t *pixels, int stride, const BookRect &rect, plat::Bitmap &ma
 
 }  // namespace
 
-BookRect DrawPathHighlight(const PixelBuffer &target, const BookRect *clip, const plat::Brush &brush,
-                           const plat::GraphicsPath &path) {
+plat::ui::Rect DrawPathHighlight(const PixelBuffer &target, const plat::ui::Rect *clip, const plat::Brush &brush,
+                                 const plat::GraphicsPath &path) {
     if (!target) return {};
-    BookRect limit{0, 0, target.width, target.height};
+    plat::ui::Rect limit{0, 0, target.width, target.height};
     if (clip) limit = limit.intersected(*clip);
-    const BookRect rect = PathPixels(path, limit);
+    const plat::ui::Rect rect = PathPixels(path, limit);
     if (rect.isEmpty()) return {};
     std::unique_ptr<plat::Bitmap> marker = MarkerBitmap(path, brush, rect);
     if (!marker) return {};
@@ -74,18 +74,18 @@ void DrawPathHighlightOnGraphics(plat::Graphics *graphics, const plat::Brush &br
     if (!graphics) return;
     const plat::Matrix world = graphics->GetTransform();
     const int dx = int(std::lround(world.dx)), dy = int(std::lround(world.dy));
-    BookRect limit{-dx, -dy, graphics->GetWidth() - dx, graphics->GetHeight() - dy};
+    plat::ui::Rect limit{-dx, -dy, graphics->GetWidth() - dx, graphics->GetHeight() - dy};
     if (!graphics->IsClipEmpty()) {
         plat::Rect c;
         graphics->GetClipBounds(&c);
         limit = limit.intersected({c.X, c.Y, c.X + c.Width, c.Y + c.Height});
     }
-    const BookRect rect = PathPixels(path, limit);
+    const plat::ui::Rect rect = PathPixels(path, limit);
     if (rect.isEmpty()) return;
     std::unique_ptr<plat::Bitmap> marker = MarkerBitmap(path, brush, rect);
     std::unique_ptr<plat::Bitmap> below = plat::Bitmap::Create(rect.width(), rect.height(), plat::PixelFormat32bppARGB);
     if (!marker || !below) return;
-    const BookRect device = rect.offset(dx, dy);
+    const plat::ui::Rect device = rect.offset(dx, dy);
     graphics->Flush();
     if (graphics->CopyPixels({device.left, device.top, device.width(), device.height()}, below.get()) != plat::Ok)
         return;

@@ -20,8 +20,8 @@ namespace tavro {
 
 // Onto pixels in the path's coordinates, cut to clip when given (and to
 // the pixels); the pixels changed as a rectangle, empty when none.
-BookRect DrawPathHighlight(const PixelBuffer &target, const BookRect *clip, const plat::Brush &brush,
-                           const plat::GraphicsPath &path);
+plat::ui::Rect DrawPathHighlight(const PixelBuffer &target, const plat::ui::Rect *clip, const plat::Brush &brush,
+                                 const plat::GraphicsPath &path);
 // The same onto graphics over opaque pixels: the path in its world
 // coordinates (translation only), cut to its clip when it has one.
 void DrawPathHighlightOnGraphics(plat::Graphics *graphics, const plat::Brush &brush, const plat::GraphicsPath &path);

@@ -40,8 +40,8 @@ TEST(PathHighlight, AndsTheBrushOnWhiteIntoThePixels) {
 
     std::vector<uint32_t> pixels = page;
     const PixelBuffer buffer{reinterpret_cast<uint8_t *>(pixels.data()), kW, kH, kW * 4};
-    const BookRect clip{0, 0, kW, 20};
-    EXPECT_EQ(DrawPathHighlight(buffer, &clip, brush, path), (BookRect{10, 5, 50, 20}));
+    const plat::ui::Rect clip{0, 0, kW, 20};
+    EXPECT_EQ(DrawPathHighlight(buffer, &clip, brush, path), (plat::ui::Rect{10, 5, 50, 20}));
 
     // The same through graphics over the pixels, moved by its world transform.
     std::vector<uint32_t> viaGraphics = page;

@@ -61,7 +61,7 @@ public:
     std::vector<int> frameDelays;
     std::vector<int> frameTransitions;
     int width = 0, height = 0;
-    tavro::BookRect rect;
+    plat::ui::Rect rect;
 
     int FrameCount() const { return int(frames_.size()); }
 

@@ -22,11 +22,11 @@ public:
     IMediaPlayer &operator=(const IMediaPlayer &) = delete;
 
     // rect: in the parent's client coordinates.
-    virtual bool Create(plat::Window *parent, const tavro::BookRect &rect) = 0;
+    virtual bool Create(plat::Window *parent, const plat::ui::Rect &rect) = 0;
     // Applies the play record and starts as it says.
     virtual bool Open() = 0;
     virtual bool IsReady() { return true; }
-    virtual void Move(const tavro::BookRect &rect) = 0;
+    virtual void Move(const plat::ui::Rect &rect) = 0;
     // The page view's rotation in degrees.
     virtual void SetFrameMode(int /*degrees*/) {}
     virtual bool PlaysInAnnotation() { return false; }

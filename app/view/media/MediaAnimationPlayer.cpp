@@ -18,12 +18,12 @@ MediaAnimationPlayer::~MediaAnimationPlayer() {
     if (window_) window_->SetPlayer(nullptr);
 }
 
-bool MediaAnimationPlayer::Create(plat::Window *parent, const tavro::BookRect &bookRect) {
+bool MediaAnimationPlayer::Create(plat::Window *parent, const plat::ui::Rect &bookRect) {
     if (package_) return true;
     MediaPlaySettings *s = GetPlay().settings;
     if (!s || !parent) return false;
     plat::Window *owner = parent;
-    tavro::BookRect rect = bookRect;
+    plat::ui::Rect rect = bookRect;
     if (s->windowType == kWindowFloating || s->windowType == kWindowFullScreen) {
         MediaWindowOptions options;
         options.owner = parent;
@@ -75,7 +75,7 @@ bool MediaAnimationPlayer::Open() {
     return true;
 }
 
-void MediaAnimationPlayer::Move(const tavro::BookRect &rect) {
+void MediaAnimationPlayer::Move(const plat::ui::Rect &rect) {
     if (package_) package_->rect = rect;
 }
 

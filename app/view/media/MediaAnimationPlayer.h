@@ -13,9 +13,9 @@ public:
     explicit MediaAnimationPlayer(const tavro::BookMediaPlay &play);
     ~MediaAnimationPlayer() override;
 
-    bool Create(plat::Window *parent, const tavro::BookRect &rect) override;
+    bool Create(plat::Window *parent, const plat::ui::Rect &rect) override;
     bool Open() override;
-    void Move(const tavro::BookRect &rect) override;
+    void Move(const plat::ui::Rect &rect) override;
     void SetFrameMode(int degrees) override { rotation_ = degrees; }
     bool PlaysInAnnotation() override;
     void Show(bool visible, bool keepMedia) override;

@@ -215,7 +215,7 @@ TEST(MediaClipFiles, RefusedTrustWritesNothingAndTempFilesStayInside) {
     plat::Window *window = reinterpret_cast<plat::Window *>(0x10);
     bool allow = false;
     MediaPlayerManager::SetTrustCheck([&](const tavro::BookMediaPlay &, plat::Window *) { return allow; });
-    MediaPlayerManager::SetPlayerFactory([](const tavro::BookMediaPlay &, plat::Window *, const tavro::BookRect &) {
+    MediaPlayerManager::SetPlayerFactory([](const tavro::BookMediaPlay &, plat::Window *, const plat::ui::Rect &) {
         return std::unique_ptr<IMediaPlayer>();
     });
     ClipDoc d = MakeRendition(Embedded("audio/wav", "a.wav", 7, "TEMPALWAYS"), {"RIFF"});

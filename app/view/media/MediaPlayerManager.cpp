@@ -63,7 +63,7 @@ void Unlock() {
     r.mutex.unlock();
 }
 
-IMediaPlayer *CreatePlayer(plat::Window *window, const tavro::BookMediaPlay &play, const tavro::BookRect &rect) {
+IMediaPlayer *CreatePlayer(plat::Window *window, const tavro::BookMediaPlay &play, const plat::ui::Rect &rect) {
     ScopedLock lock;
     Registry &r = R();
     PlayerMap &map = r.players[window];

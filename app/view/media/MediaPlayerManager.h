@@ -21,7 +21,7 @@ namespace MediaPlayerManager {
 // Makes and creates a player for the record at rect in window; null when
 // it cannot. Without a factory no media plays.
 using PlayerFactory = std::function<std::unique_ptr<IMediaPlayer>(const tavro::BookMediaPlay &play,
-                                                                  plat::Window *window, const tavro::BookRect &rect)>;
+                                                                  plat::Window *window, const plat::ui::Rect &rect)>;
 // Whether the document may play this media now (it may ask the user).
 using TrustCheck = std::function<bool(const tavro::BookMediaPlay &play, plat::Window *window)>;
 void SetPlayerFactory(PlayerFactory factory);
@@ -30,7 +30,7 @@ void SetTrustCheck(TrustCheck check);
 // The player of this media in this window, made when needed; null when the
 // trust check refuses, the factory cannot make one, or the existing player
 // still plays (it is left alone). The caller opens a non-null result.
-IMediaPlayer *CreatePlayer(plat::Window *window, const tavro::BookMediaPlay &play, const tavro::BookRect &rect);
+IMediaPlayer *CreatePlayer(plat::Window *window, const tavro::BookMediaPlay &play, const plat::ui::Rect &rect);
 // True for the first entry of this thread, false for a nested one.
 bool Lock();
 void Unlock();

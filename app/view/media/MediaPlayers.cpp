@@ -21,8 +21,8 @@ void TellFailure(const char *text) {
     if (plat::Prompt *prompt = plat::services().prompt) prompt->messageBox(plat::MessageBoxRequest{text, {}});
 }
 
-std::unique_ptr<IMediaPlayer> Created(std::unique_ptr<IMediaPlayer> player, plat::Window *window, const BookRect &rect,
-                                      const char *failure) {
+std::unique_ptr<IMediaPlayer> Created(std::unique_ptr<IMediaPlayer> player, plat::Window *window,
+                                      const plat::ui::Rect &rect, const char *failure) {
     if (player && player->Create(window, rect)) return player;
     TellFailure(failure);
     return nullptr;
@@ -30,21 +30,23 @@ std::unique_ptr<IMediaPlayer> Created(std::unique_ptr<IMediaPlayer> player, plat
 
 }  // namespace
 
-std::unique_ptr<IMediaPlayer> NewMediaWMPlayer(const BookMediaPlay &play, plat::Window *window, const BookRect &rect) {
+std::unique_ptr<IMediaPlayer> NewMediaWMPlayer(const BookMediaPlay &play, plat::Window *window,
+                                               const plat::ui::Rect &rect) {
     return Created(std::make_unique<MediaWMPlayer>(play), window, rect, kFailedMediaPlayer);
 }
 
-std::unique_ptr<IMediaPlayer> NewMediaSWFPlayer(const BookMediaPlay &, plat::Window *, const BookRect &) {
+std::unique_ptr<IMediaPlayer> NewMediaSWFPlayer(const BookMediaPlay &, plat::Window *, const plat::ui::Rect &) {
     TellFailure(kFailedMediaPlayer);
     return nullptr;
 }
 
 std::unique_ptr<IMediaPlayer> NewMediaAnimationPlayer(const BookMediaPlay &play, plat::Window *window,
-                                                      const BookRect &rect) {
+                                                      const plat::ui::Rect &rect) {
     return Created(std::make_unique<MediaAnimationPlayer>(play), window, rect, kFailedAnimationPlayer);
 }
 
-std::unique_ptr<IMediaPlayer> NewMediaPlayer(const BookMediaPlay &play, plat::Window *window, const BookRect &rect) {
+std::unique_ptr<IMediaPlayer> NewMediaPlayer(const BookMediaPlay &play, plat::Window *window,
+                                             const plat::ui::Rect &rect) {
     const int type = play.settings ? play.settings->mediaType : kMediaUnknown;
     if (type == kMediaFlash) return NewMediaSWFPlayer(play, window, rect);
     if (type == kMediaGif || type == kMediaSlideShow || type == kMediaAnimation || type == kMediaImage ||

@@ -17,7 +17,7 @@ constexpr int kVolumeScale = 50;
 // Extra height the settings' window takes below the controls.
 constexpr int kControlsMargin = 100;
 
-plat::ui::Rect ToRect(const tavro::BookRect &r) { return {r.left, r.top, r.right, r.bottom}; }
+plat::ui::Rect ToRect(const plat::ui::Rect &r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // Where a floating window of this size sits in the client area: position
 // 0..8 reads as a 3 x 3 grid, left to right, top to bottom.
@@ -134,7 +134,7 @@ bool MediaWMPlayer::CreateInWindow(plat::Window *parent, MediaPlaySettings &s, i
     return true;
 }
 
-bool MediaWMPlayer::Create(plat::Window *parent, const tavro::BookRect &bookRect) {
+bool MediaWMPlayer::Create(plat::Window *parent, const plat::ui::Rect &bookRect) {
     if (host_) return true;
     MediaPlaySettings *s = settings();
     if (!s || !parent) return false;
@@ -191,7 +191,7 @@ bool MediaWMPlayer::Open() {
     return true;
 }
 
-void MediaWMPlayer::Move(const tavro::BookRect &rect) {
+void MediaWMPlayer::Move(const plat::ui::Rect &rect) {
     if (!host_) return;
     const plat::ui::Rect r = ToRect(rect);
     const plat::ui::Rect now = host_->backend()->geometry();

@@ -61,10 +61,10 @@ public:
     explicit MediaWMPlayer(const tavro::BookMediaPlay &play);
     ~MediaWMPlayer() override;
 
-    bool Create(plat::Window *parent, const tavro::BookRect &rect) override;
+    bool Create(plat::Window *parent, const plat::ui::Rect &rect) override;
     bool Open() override;
     bool IsReady() override { return true; }
-    void Move(const tavro::BookRect &rect) override;
+    void Move(const plat::ui::Rect &rect) override;
     void Show(bool visible, bool keepMedia) override;
     void SetPosition(double seconds) override;
     double GetPosition() override;

@@ -44,7 +44,7 @@ PointD Minus(PointD a, PointD b) { return {a.x - b.x, a.y - b.y}; }
 double Length(PointD v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // Bounds of points, empty without any.
-BookRect BoundsOf(const std::vector<PointD> &points) {
+plat::ui::Rect BoundsOf(const std::vector<PointD> &points) {
     if (points.empty()) return {};
     double l = points[0].x, t = points[0].y, r = l, b = t;
     for (const PointD &p : points) {
@@ -53,7 +53,7 @@ BookRect BoundsOf(const std::vector<PointD> &points) {
     return {int32_t(std::floor(l)), int32_t(std::floor(t)), int32_t(std::ceil(r)), int32_t(std::ceil(b))};
 }
 
-BookRect Union(const BookRect &a, const BookRect &b) {
+plat::ui::Rect Union(const plat::ui::Rect &a, const plat::ui::Rect &b) {
     if (a.isEmpty()) return b;
     if (b.isEmpty()) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
@@ -83,7 +83,7 @@ void MoveTo(plat::Graphics *g, PointD p) {
 
 }  // namespace
 
-CPageTurnTool::CPageTurnTool(const BookRect &spreadA, int motionFlags, int x, int y, int arrangementA, int kindA,
+CPageTurnTool::CPageTurnTool(const plat::ui::Rect &spreadA, int motionFlags, int x, int y, int arrangementA, int kindA,
                              bool verticalA)
     : arrangement(arrangementA), kind(kindA), vertical(verticalA), spread(spreadA), motion(motionFlags) {
     if (arrangement == 1) {
@@ -94,7 +94,7 @@ CPageTurnTool::CPageTurnTool(const BookRect &spreadA, int motionFlags, int x, in
             spread.right = 2 * spread.right - spread.left;
     }
     if (vertical) {
-        const BookRect s = spread;
+        const plat::ui::Rect s = spread;
         spread.right = s.left + (s.bottom - s.top);
         spread.bottom = s.top + (s.right - s.left);
     }
@@ -317,24 +317,24 @@ bool CPageTurnTool::Animate() {
     return MoveCorner(x, y);
 }
 
-BookRect CPageTurnTool::PageRectOnScreen() const {
+plat::ui::Rect CPageTurnTool::PageRectOnScreen() const {
     // The canonical turning page is the right one; on screen it is the
     // left page of a mirrored turn, or a half of a vertical spread.
     const PointD a = ToScreen({double(rightPage.left), double(rightPage.top)});
     const PointD c = ToScreen({double(rightPage.right), double(rightPage.bottom)});
-    return BookRect{int32_t(a.x), int32_t(a.y), int32_t(c.x), int32_t(c.y)}.normalized();
+    return plat::ui::Rect{int32_t(a.x), int32_t(a.y), int32_t(c.x), int32_t(c.y)}.normalized();
 }
 
-BookRect CPageTurnTool::GetUpdateRect() const {
+plat::ui::Rect CPageTurnTool::GetUpdateRect() const {
     if (flap.empty()) return {};
-    BookRect rect = BoundsOf(flap).inflated(kUpdateMargin);
+    plat::ui::Rect rect = BoundsOf(flap).inflated(kUpdateMargin);
     if (kind == kSlide && step == 1 && (motion & 0x0F) == kMotionAutomatic && !(arrangement == 1 && Mirrored())) {
-        const BookRect page = PageRectOnScreen();
+        const plat::ui::Rect page = PageRectOnScreen();
         rect = Union(rect, page);
     }
     if (kind == kRigid || !Setting(ViewSettings().PageTurnDrawShadow)) return rect;
     const int shadow = Setting(ViewSettings().PageTurnShadowSize);
-    BookRect fold = BoundsOf({foldEnds[0], foldEnds[1]});
+    plat::ui::Rect fold = BoundsOf({foldEnds[0], foldEnds[1]});
     if (foldEnds[0].x == foldEnds[1].x)
         fold = {fold.left - shadow, fold.top, fold.right + shadow, fold.bottom};
     else if (foldEnds[0].y == foldEnds[1].y)
@@ -344,7 +344,8 @@ BookRect CPageTurnTool::GetUpdateRect() const {
     return Union(rect, fold);
 }
 
-void CPageTurnTool::DrawPageImage(CPDFBook &book, plat::Graphics *g, int page, const BookRect &rect, bool alignRight) {
+void CPageTurnTool::DrawPageImage(CPDFBook &book, plat::Graphics *g, int page, const plat::ui::Rect &rect,
+                                  bool alignRight) {
     CachedImage image = book.m_bitmaps ? book.m_bitmaps->FindNearestPageBitmap(page) : CachedImage();
     if (!image) return;
     const bool turned = rotation == 90 || rotation == 270;
@@ -383,7 +384,7 @@ void CPageTurnTool::Draw(CPDFBook &book, plat::Graphics *g, int page, int nextPa
     if (uncovered.empty()) return;
     const ViewerSettingValues &settings = ViewSettings();
     const plat::GraphicsState state = g->Save();
-    const BookRect pageRect = PageRectOnScreen();
+    const plat::ui::Rect pageRect = PageRectOnScreen();
     const plat::RectF pageRectF{float(pageRect.left), float(pageRect.top), float(pageRect.width()),
                                 float(pageRect.height())};
     const bool single = arrangement == 1;
@@ -433,7 +434,7 @@ void CPageTurnTool::Draw(CPDFBook &book, plat::Graphics *g, int page, int nextPa
         const bool turned = rotation == 90 || rotation == 270;
         const int bw = int(turned ? back->GetHeight() : back->GetWidth());
         const int bh = int(turned ? back->GetWidth() : back->GetHeight());
-        const BookRect leaf = vertical ? BookRect{0, 0, pageRect.width(), pageRect.height()} : leftPage;
+        const plat::ui::Rect leaf = vertical ? plat::ui::Rect{0, 0, pageRect.width(), pageRect.height()} : leftPage;
         const int w = std::abs(leaf.width() - bw) < kSnapPixels ? bw : leaf.width();
         const int h = std::abs(leaf.height() - bh) < kSnapPixels ? bh : leaf.height();
         const int x = Mirrored() ? -w : 0;

@@ -31,7 +31,8 @@ public:
 
     // spread: the pages turned, at the origin; motionFlags: 0x11 or 0x21;
     // (x, y): where the drag starts; arrangement 1 single page, 2 two.
-    CPageTurnTool(const BookRect &spread, int motionFlags, int x, int y, int arrangement, int kind, bool vertical);
+    CPageTurnTool(const plat::ui::Rect &spread, int motionFlags, int x, int y, int arrangement, int kind,
+                  bool vertical);
 
     int DirectionAndState() const override { return motion; }
     void SetViewRotation(int degrees) override { rotation = degrees; }
@@ -41,7 +42,7 @@ public:
     bool Animate() override;
     bool IsFinished() const override { return finished; }
     int DragDistance() const override { return moveCount; }
-    BookRect GetUpdateRect() const override;
+    plat::ui::Rect GetUpdateRect() const override;
     void SetTagPage(int page) override { tagPage = page; }
     void Draw(CPDFBook &book, plat::Graphics *graphics, int page, int nextPage, int flag,
               const plat::Brush &backdrop) override;
@@ -64,8 +65,8 @@ private:
     double MirrorX(double x) const { return rightPage.right + leftPage.left - x; }
     bool Mirrored() const { return (motion & 0x20) != 0; }
     int Side() const { return motion & 0xF0; }
-    BookRect PageRectOnScreen() const;
-    void DrawPageImage(CPDFBook &book, plat::Graphics *g, int page, const BookRect &rect, bool alignRight);
+    plat::ui::Rect PageRectOnScreen() const;
+    void DrawPageImage(CPDFBook &book, plat::Graphics *g, int page, const plat::ui::Rect &rect, bool alignRight);
     void DrawShadows(plat::Graphics *g, bool onFlap);
 
     int rotation = 0;
@@ -74,7 +75,7 @@ private:
     bool vertical;
     std::vector<PointD> flap, uncovered;
     PointD firstPoint, foldEnds[2], corner;
-    BookRect spread, leftPage, rightPage;
+    plat::ui::Rect spread, leftPage, rightPage;
     int step = 0;
     PointD release;
     double remaining = -1;

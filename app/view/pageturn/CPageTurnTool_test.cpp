@@ -9,12 +9,12 @@
 
 namespace {
 
-using tavro::BookRect;
+using plat::ui::Rect;
 using tavro::CPageTurnTool;
 using PointD = CPageTurnTool::PointD;
 
 // Two pages of 100 x 150 side by side: the spine at 100.
-const BookRect kSpread{0, 0, 200, 150};
+const plat::ui::Rect kSpread{0, 0, 200, 150};
 
 std::string Points(const std::vector<PointD> &points) {
     std::string s;
@@ -78,7 +78,7 @@ TEST(PageTurnTool, MirroredAndVerticalTurnsAreImagesOfTheSameFold) {
         EXPECT_DOUBLE_EQ(mirrored.Flap()[i].y, canonical.Flap()[i].y) << i;
     }
     // Stacked pages of 150 x 100: the transposed spread turns upwards.
-    CPageTurnTool stacked(BookRect{0, 0, 150, 200}, 0x11, 145, 195, 2, CPageTurnTool::kCurl, true);
+    CPageTurnTool stacked(plat::ui::Rect{0, 0, 150, 200}, 0x11, 145, 195, 2, CPageTurnTool::kCurl, true);
     stacked.DragTo(145, 195);
     stacked.DragTo(120, 170);
     ASSERT_EQ(stacked.Flap().size(), canonical.Flap().size());

@@ -34,13 +34,13 @@ bool Drawn(CTavroAnnotManager &manager, const CTavroAnnotation &m, int page) {
 
 }  // namespace
 
-void DrawPageAnnotations(CPDFBook &book, plat::Graphics *g, int page, int rotation, const BookRect &rect) {
+void DrawPageAnnotations(CPDFBook &book, plat::Graphics *g, int page, int rotation, const plat::ui::Rect &rect) {
     auto *manager = dynamic_cast<CTavroAnnotManager *>(book.m_annotManager.get());
     double crop[4];
     if (!manager || !g || rect.isEmpty() || !book.GetPageCropBox(page, crop)) return;
     // The resolution at which the page's unturned image is as wide as the
     // rectangle shows it.
-    const BookRect at72 = book.PageRectToImage(page, crop, kPointsPerInch).normalized();
+    const plat::ui::Rect at72 = book.PageRectToImage(page, crop, kPointsPerInch).normalized();
     const bool turned = rotation == 90 || rotation == 270;
     const int shownWidth = turned ? rect.height() : rect.width();
     if (at72.width() <= 0 || shownWidth <= 0) return;

@@ -14,7 +14,7 @@ namespace tavro {
 
 // The page's annotation models over its image placed at rect, the image
 // turned by the view's rotation (0, 90, 180 or 270 degrees).
-void DrawPageAnnotations(CPDFBook &book, plat::Graphics *graphics, int page, int rotation, const BookRect &rect);
+void DrawPageAnnotations(CPDFBook &book, plat::Graphics *graphics, int page, int rotation, const plat::ui::Rect &rect);
 // Every page of the shown spread at its place in the layout.
 void DrawVisibleAnnotations(CPDFBook &book, plat::Graphics *graphics);
 

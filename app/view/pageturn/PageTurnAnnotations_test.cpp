@@ -95,7 +95,7 @@ TEST_F(PageTurnAnnotations, ThePlayersLeafShowsTheNotesOfTheUncoveredPage) {
 
 TEST_F(PageTurnAnnotations, APageImageGetsTheModelsItLeavesOutAtTheirPlace) {
     ASSERT_TRUE(OpenBytes(BluePagesWithANote(), kPlayerBook));
-    const tavro::BookRect rect{0, 0, 100, 150};
+    const plat::ui::Rect rect{0, 0, 100, 150};
     const auto draw = [&](int page, int rotation) {
         std::vector<uint32_t> pixels(size_t(100 * 150), 0xFF0000FF);
         auto g = plat::Graphics::FromPixels(reinterpret_cast<uint8_t *>(pixels.data()), 100, 150, 100 * 4);

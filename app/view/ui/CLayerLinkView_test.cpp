@@ -78,7 +78,7 @@ protected:
     QImage Grab() { return window.Grab(); }
     QRect OnScreen(int page, double x1, double y1, double x2, double y2) {
         const double box[4] = {x1, y1, x2, y2};
-        const tavro::BookRect r = book->PageRectToDevice(page, box).normalized();
+        const plat::ui::Rect r = book->PageRectToDevice(page, box).normalized();
         return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
     }
     // Presses at `at`, looks at the view while the button is held, then

@@ -57,8 +57,8 @@ private:
 
 }  // namespace tavro
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 
 namespace {
 
@@ -117,7 +117,7 @@ void CTavroEditorView::showPage(int page) { core_->OnDocEvent(DOC_EVENT_SHOW_PAG
 
 QRect CTavroEditorView::pageRect(int page) const {
     if (!core_->IsOpen() || page < 1 || page > book_->m_pageCount) return {};
-    const BookRect r = book_->GetPageLayoutRect(page);
+    const plat::ui::Rect r = book_->GetPageLayoutRect(page);
     if (r.isEmpty()) return {};
     const BookPoint s = core_->scrollPos();
     return QRect(r.left - s.x, r.top - s.y, r.width(), r.height());
@@ -271,7 +271,7 @@ void CTavroEditorView::recompose() {
     const QSize size = viewport()->size();
     // The old pixels are gone after a resize: feedback never draws into them.
     if (!back_.fit(size, [this](const tavro::PixelBuffer &p) { core_->SetBackBuffer(p); })) return;
-    BookRect area;
+    plat::ui::Rect area;
     if (suspended_ || !back_.takePending(size, &area)) return;
     if (!core_->IsOpen()) {
         back_.dc().Fill(area, tavro::ViewSettings().BackdropColor());

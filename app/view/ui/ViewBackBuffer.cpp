@@ -6,7 +6,7 @@ void tavro::ViewBackBuffer::scroll(int dx, int dy) {
     const QRect all(0, 0, buffer_.width(), buffer_.height());
     invalid_.translate(dx, dy);
     invalid_ &= all;
-    for (const BookRect &r : buffer_.Scroll(dx, dy)) invalid_ += QRect(r.left, r.top, r.width(), r.height());
+    for (const plat::ui::Rect &r : buffer_.Scroll(dx, dy)) invalid_ += QRect(r.left, r.top, r.width(), r.height());
 }
 
 bool tavro::ViewBackBuffer::fit(QSize size, const std::function<void(const PixelBuffer &)> &adopt) {
@@ -24,11 +24,11 @@ bool tavro::ViewBackBuffer::fit(QSize size, const std::function<void(const Pixel
     return true;
 }
 
-bool tavro::ViewBackBuffer::takePending(QSize size, BookRect *area) {
+bool tavro::ViewBackBuffer::takePending(QSize size, plat::ui::Rect *area) {
     if (invalid_.isEmpty()) return false;
     const QRect r = invalid_.boundingRect() & QRect(QPoint(0, 0), size);
     invalid_ = QRegion();
-    *area = BookRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    *area = plat::ui::Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     return true;
 }
 

@@ -26,7 +26,7 @@ public:
     // pixels.
     bool fit(QSize size, const std::function<void(const PixelBuffer &)> &adopt);
     // Takes what waits, clipped to size, as area; false when nothing waits.
-    bool takePending(QSize size, BookRect *area);
+    bool takePending(QSize size, plat::ui::Rect *area);
     // The rectangle of the pixels onto device, as they stand.
     void paint(QPaintDevice *device, const QRect &rect) const;
 

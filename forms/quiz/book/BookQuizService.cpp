@@ -21,7 +21,9 @@ PageAnnotEditor *BookQuizService::AnnotEditor() {
 
 int BookQuizService::GetQACheckOnClick() { return m_book.GetQACheckOnClick(); }
 
-BookRect BookQuizService::PageRectToDevice(int page, const double *rect) { return m_book.PageRectToDevice(page, rect); }
+plat::ui::Rect BookQuizService::PageRectToDevice(int page, const double *rect) {
+    return m_book.PageRectToDevice(page, rect);
+}
 
 bool BookQuizService::GetPageBox(int page, double *box, int *rotation) {
     *rotation = 0;

@@ -21,7 +21,7 @@ public:
     void Clear() override { m_manager.ClearWidgets(); }
     int GradeGroup(const std::u16string &group) override { return m_manager.GradeGroup(group); }
     int ResetGroup(const std::u16string &group) override { return m_manager.ResetGroup(group); }
-    void DrawMarks(plat::Bitmap *image, int page, const PixelArea &clip, double resolution) override {
+    void DrawMarks(plat::Bitmap *image, int page, const plat::ui::Rect &clip, double resolution) override {
         m_manager.DrawMarks(image, page, clip, resolution);
     }
 
@@ -29,7 +29,7 @@ public:
     CFormModel *FormModel() override;
     PageAnnotEditor *AnnotEditor() override;
     int GetQACheckOnClick() override;
-    BookRect PageRectToDevice(int page, const double *rect) override;
+    plat::ui::Rect PageRectToDevice(int page, const double *rect) override;
     bool GetPageBox(int page, double *cropBox, int *rotation) override;
     double DeviceResolution() override;
     CTestWidgetManager *QuizManager() override { return &m_manager; }

@@ -36,7 +36,7 @@ TEST_F(BookQuizTest, PlayerBooksGradeAndDrawTheirQuizzes) {
     EXPECT_EQ(Value(u"TAVROTEST_q.SCORE"), u"1.5/8  (3/8)");
     // The render host hands rendered pages to the manager (the marks' pixels
     // are the manager's tests'); no image is no drawing.
-    book->m_renderHost->drawQuizMarks(nullptr, 1, PixelArea{0, 0, 300, 300}, 72);
+    book->m_renderHost->drawQuizMarks(nullptr, 1, plat::ui::Rect{0, 0, 300, 300}, 72);
     book->CloseDocument();
     EXPECT_EQ(quiz->QuizManager()->WidgetCount(), 0);
 }

@@ -20,7 +20,7 @@ class BufferView : public QWidget, public ViewFeedback, public test::PatternedBu
 public:
     BufferView() : PatternedBuffer(300, 300) { resize(300, 300); }
     PixelBuffer FeedbackPixels() override { return buffer.pixels(); }
-    void ShowFeedback(const BookRect &r) override { update(r.left, r.top, r.width(), r.height()); }
+    void ShowFeedback(const plat::ui::Rect &r) override { update(r.left, r.top, r.width(), r.height()); }
     unsigned FeedbackModifiers() const override { return 0; }
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override {
         plat::RubberBand band(true);
@@ -31,8 +31,8 @@ public:
         };
         return plat::TrackMouse(this, band, {start.x, start.y});
     }
-    void Repaint(const BookRect &) override {}
-    BookRect FeedbackClient() const override { return {0, 0, 300, 300}; }
+    void Repaint(const plat::ui::Rect &) override {}
+    plat::ui::Rect FeedbackClient() const override { return {0, 0, 300, 300}; }
 
     std::vector<uint32_t> original;
     int linesSeen = 0;

@@ -238,7 +238,7 @@ void CFullScreenWnd::invalidateBuffer(const QRect &rect) {
 void CFullScreenWnd::recompose() {
     const QSize size = this->size();
     if (!back_.fit(size, [this](const tavro::PixelBuffer &p) { core_->SetBackBuffer(p); })) return;
-    tavro::BookRect area;
+    plat::ui::Rect area;
     if (suspended_ || !back_.takePending(size, &area)) return;
     if (core_->ErasesBackground()) {
         back_.dc().Fill(area, core_->backgroundColor());

@@ -30,7 +30,7 @@ public:
     void SetPicture(const std::vector<uint32_t> &argb, int size, int alpha) override {
         if (widget_) widget_->SetPicture(argb, size, alpha);
     }
-    void Place(const tavro::BookRect &client) override {
+    void Place(const plat::ui::Rect &client) override {
         if (widget_) widget_->Place(client);
     }
     void Hide() override {
@@ -63,7 +63,7 @@ void CEmFileSummaryWidget::SetPicture(const std::vector<uint32_t> &argb, int siz
     update();
 }
 
-void CEmFileSummaryWidget::Place(const tavro::BookRect &client) {
+void CEmFileSummaryWidget::Place(const plat::ui::Rect &client) {
     setGeometry(client.left, client.top, client.right - client.left, client.bottom - client.top);
     raise();
     show();

@@ -15,7 +15,7 @@ public:
     CEmFileSummaryWidget(QWidget *parent, std::function<void()> clicked);
 
     void SetPicture(const std::vector<uint32_t> &argb, int size, int alpha) override;
-    void Place(const tavro::BookRect &client) override;
+    void Place(const plat::ui::Rect &client) override;
     void Hide() override { hide(); }
 
     const QImage &picture() const { return image_; }

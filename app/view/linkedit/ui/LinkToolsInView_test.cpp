@@ -55,7 +55,7 @@ TEST_F(LinkToolsInView, OutlineAndSelectionShowInTheGrab) {
     ASSERT_EQ(core.toolId(), CToolLinkSel::kToolId);
     shown.Settle();
     const double rect[4] = {100, 600, 300, 700};
-    const tavro::BookRect r = shown.book->PageRectToDevice(1, rect).normalized();
+    const plat::ui::Rect r = shown.book->PageRectToDevice(1, rect).normalized();
     const QImage before = tavro::test::GrabWidget(shown.view->viewport());
     // Somewhere across the left edge the pen lies on the white page.
     bool outlined = false;

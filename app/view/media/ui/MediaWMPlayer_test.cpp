@@ -52,7 +52,7 @@ struct Host {
     std::vector<Event> events;
 };
 
-std::unique_ptr<IMediaPlayer> MakePlayer(MediaPlaySettings &s, Host &host, tavro::BookRect rect = {}) {
+std::unique_ptr<IMediaPlayer> MakePlayer(MediaPlaySettings &s, Host &host, plat::ui::Rect rect = {}) {
     tavro::BookMediaPlay play;
     play.settings = &s;
     plat::InstallQtMediaBackend();
@@ -119,7 +119,7 @@ TEST(MediaWMPlayer, MjpegAviShowsItsFrameInsideTheAnnotationRectangle) {
     s.windowType = IMediaPlayer::kInAnnotation;
     s.mediaType = 3;
     s.mediaPath = avi;
-    const tavro::BookRect rect{40, 30, 200, 150};
+    const plat::ui::Rect rect{40, 30, 200, 150};
     auto player = MakePlayer(s, host, rect);
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->Open());
