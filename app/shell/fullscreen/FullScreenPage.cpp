@@ -4,10 +4,13 @@
 
 #include "book/BookLayout.h"
 #include "book/BookZoom.h"
+#include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/ViewerSettings.h"
 #include "shell/AppViewSettings.h"
+#include "shell/fullscreen/FullScreenHost.h"
 #include "ui/core/Window.h"
+#include "view/ViewConstants.h"
 #include "view/linklayer/CLayerLink.h"
 #include "view/measure/CLayerMeasure.h"
 

@@ -11,25 +11,24 @@
 // FullScreenPageInput.cpp (keys, wheel, mouse, document events).
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "book/BookGeometry.h"
-#include "book/BookPaint.h"
-#include "book/CPDFBook.h"
-#include "shell/fullscreen/FullScreenHost.h"
 #include "shell/fullscreen/PopupButtons.h"
+#include "view/CToolBase.h"
 #include "view/PageCore.h"
-#include "view/ViewConstants.h"
 
-class CPDFBookView;
-class PageDestination;
+class CPDFBook;
 
 namespace plat {
 class Window;
 }
 
 namespace tavro {
+
+class FullScreenHost;
+struct CmdUI;
+struct ViewMessage;
 
 class FullScreenPage : public PageCore {
 public:

@@ -9,12 +9,15 @@
 #include "book/BookLayout.h"
 #include "book/BookZoom.h"
 #include "book/CMyPDF.h"
+#include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/ViewerSettings.h"
 #include "shell/AppViewSettings.h"
+#include "shell/fullscreen/FullScreenHost.h"
 #include "shell/fullscreen/FullScreenPage.h"
 #include "shell/fullscreen/FullScreenToolText.h"
 #include "view/CToolZoom.h"
+#include "view/ViewConstants.h"
 #include "view/ZoomControls.h"
 
 namespace tavro {

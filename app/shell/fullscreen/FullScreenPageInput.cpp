@@ -5,13 +5,16 @@
 #include <cstdlib>
 
 #include "book/BookLayout.h"
+#include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/ViewerSettings.h"
 #include "document/PageDestination.h"
 #include "shell/fullscreen/FullScreenAccelerators.h"
+#include "shell/fullscreen/FullScreenHost.h"
 #include "shell/fullscreen/FullScreenPage.h"
 #include "text/TextSelection.h"
 #include "view/PageViewInfo.h"
+#include "view/ViewConstants.h"
 
 namespace tavro {
 

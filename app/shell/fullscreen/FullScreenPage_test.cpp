@@ -24,6 +24,7 @@
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "view/PageViewInfo.h"
+#include "view/ViewConstants.h"
 
 namespace {
 
