@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PngFile.h"
+#include "SaveFailure.h"
 #include "TavroEditPages.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
@@ -25,9 +26,9 @@
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
-#include "document/CFontManager.h"
 #include "document/EngineDocument.h"
 #include "document/OutlineTree.h"
 #include "pageedit/rewrite/PageEditSession.h"
@@ -477,11 +478,19 @@ int Run(int argc, char **argv) {
     }
     std::string pageError;
     if (!tavro::RunPageEdits(editor, pageEdits, &pageError)) return fail(pageError);
+    const std::string target = out ? out : in;
+    const bool existed = access(target.c_str(), F_OK) == 0;
+    LastSystemErrorCode.store(0);
+    const auto failSave = [&] {
+        fprintf(stderr, "error: %s\n",
+                tavro::SaveFailureText("cannot save the document", target, existed, lastMessage).c_str());
+        return 1;
+    };
     if (tavro::NeedsCompactedSave(pageEdits)) {
-        const bool compacted = tavro::SaveCompacted(editor, out ? out : in);
+        const bool compacted = tavro::SaveCompacted(editor, target.c_str());
         outline.Reset();
         editor.DetachWriter();
-        return compacted ? 0 : fail("cannot save the document");
+        return compacted ? 0 : failSave();
     }
     if (tavro::OnlyReads(pageEdits) && edits.empty()) {
         editor.DetachWriter();
@@ -490,6 +499,6 @@ int Run(int argc, char **argv) {
     const int saved = editor.Save(out, record);
     outline.Reset();
     editor.DetachWriter();
-    if (!saved) return fail("cannot save the document");
+    if (!saved) return failSave();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -341,6 +343,38 @@ int OutlinedGlyphs(const TempDir &dir, const std::string &pdf) {
 }
 
 }  // namespace
+
+// A save the system refuses part-way (here a file-size limit, as a full
+// disk would) says why, names the path and what became of the file there,
+// for the edit tool's incremental and compacted saves and the write tool.
+TEST(TavroEdit, AFailedSaveNamesTheSystemsReasonAndWhatWasKept) {
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(1, std::string(40000, ' ')));
+    const std::string kept = dir.writeFile("kept.pdf", "old bytes");
+    struct Case {
+        std::string tool;
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {TAVRO_EDIT_PATH, {in, dir.file("new.pdf"), "--info", "Title=x"}, "; no file was written"},
+        {TAVRO_EDIT_PATH, {in, kept, "--info", "Title=x"}, "; the file there is unchanged"},
+        {TAVRO_EDIT_PATH, {in, dir.file("compact.pdf"), "--rewrite"}, "; no file was written"},
+        {TAVRO_WRITE_PATH, {in, dir.file("written.pdf")}, "; no file was written"},
+    };
+    for (const Case &c : cases) {
+        // Writes past 8 KiB fail with EFBIG instead of ending the process.
+        std::string cmd = "trap '' XFSZ; ulimit -f 16; exec " + ShellQuote(c.tool);
+        for (const std::string &a : c.args) cmd += " " + ShellQuote(a);
+        std::string out;
+        EXPECT_EQ(RunTool(CommandLine({"sh", "-c", cmd}) + " 2>&1", &out), 1) << cmd;
+        EXPECT_NE(out.find(c.args[1]), std::string::npos) << out;
+        EXPECT_NE(out.find("(" + std::string(std::strerror(EFBIG)) + ")"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    EXPECT_EQ(Bytes(kept), "old bytes");
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tavro-save-"), std::string::npos) << entry.path();
+}
 
 TEST(TavroEditCorpusReference, WritesKoreanTextAsAnEmbeddedSubset) {
     REQUIRE_TOOL("qpdf", "mutool", "ttx");

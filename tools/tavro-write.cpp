@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "SaveFailure.h"
 #include "book/AppUtils.h"
 #include "book/EngineStartup.h"
 #include "core/DynString.h"
@@ -173,13 +174,7 @@ int main(int argc, char **argv) {
     const bool existed = access(out, F_OK) == 0;
     const int result = writer.WriteToFile(out);
     if (result != xwOk) {
-        // The system's reason names the cause (a full disk, a file that may
-        // not be written); the engine's last message may be an old one.
-        const int code = LastSystemErrorCode.load();
-        const std::string reason = code ? std::strerror(code) : lastMessage;
-        fprintf(stderr, "error: %s: %s%s%s%s; %s\n", ResultText(result), out, reason.empty() ? "" : " (",
-                reason.c_str(), reason.empty() ? "" : ")",
-                existed ? "the file there is unchanged" : "no file was written");
+        fprintf(stderr, "error: %s\n", tavro::SaveFailureText(ResultText(result), out, existed, lastMessage).c_str());
         return 1;
     }
     return 0;

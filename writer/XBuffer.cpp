@@ -1,6 +1,7 @@
 #include "writer/XBuffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -119,7 +120,10 @@ int32_t XBuffer::PutData(const void *bytes, int32_t count) {
         std::memcpy(static_cast<uint8_t *>(target) + position, bytes, size_t(count));
         accepted = count;
     } else if (mode == xbufFile) {
+        errno = 0;
         accepted = target ? int32_t(fwrite(bytes, 1, size_t(count), static_cast<FILE *>(target))) : 0;
+        // The system's reason (a full disk) is what the caller reports.
+        if (accepted != count) SetLastSystemErrorCode(errno ? errno : EIO);
     } else if (target) {
         XBufferSink *sink = static_cast<XBufferSink *>(target);
         accepted = sink->write(sink->context, static_cast<const uint8_t *>(bytes), count);

@@ -17,6 +17,9 @@ InetSettings settings;
 constexpr size_t kMaxBufferedBytes = 256 * 1024;
 // Redirects followed within one exchange.
 constexpr long kMaxRedirects = 10;
+// A reply's header block is kept whole (for the raw-headers query); a server
+// may not make it grow without end.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
 // How long one wait for the network lasts before cancellation is checked.
 constexpr int kPollMillis = 100;
 
@@ -267,7 +270,11 @@ bool InetExchange::pump(Ready ready) {
             if (message->msg != CURLMSG_DONE) continue;
             done_ = true;
             CURLcode result = message->data.result;
-            if (result != CURLE_OK)
+            if (result == CURLE_OUT_OF_MEMORY && !headersDone_)
+                // The library refuses a reply header line longer than it
+                // reads (100 KiB), with its out-of-memory code.
+                fail(MapCurlError(result), "The server's reply has a header line too long to read");
+            else if (result != CURLE_OK)
                 fail(MapCurlError(result), curl_->error[0] ? curl_->error : curl_easy_strerror(result));
             else if (status_ > 0)
                 headersDone_ = true;
@@ -323,6 +330,11 @@ void InetExchange::headerLine(const std::string &line) {
         headersDone_ = true;
         return;
     }
+    if (rawHeaders_.size() + line.size() > kMaxHeaderBytes) {
+        fail(kInetErrorGeneric, "The server's reply headers are too long (over 256 KiB)");
+        headersRefused_ = true;
+        return;
+    }
     rawHeaders_ += line;
     size_t colon = line.find(':');
     if (colon == std::string::npos) return;
@@ -336,7 +348,7 @@ size_t InetExchange::onHeader(char *data, size_t size, size_t count, void *self)
     auto *exchange = static_cast<InetExchange *>(self);
     size_t bytes = size * count;
     exchange->headerLine(std::string(data, bytes));
-    if (exchange->refusedRedirect_) return 0;
+    if (exchange->refusedRedirect_ || exchange->headersRefused_) return 0;
     return bytes;
 }
 

@@ -114,6 +114,7 @@ private:
     bool uploadEnded_ = false;
     bool secureOrigin_ = false;
     bool refusedRedirect_ = false;
+    bool headersRefused_ = false;
     std::atomic<bool> cancelled_{false};
     // The multi handle cancel wakes, from any thread; open and the
     // destructor change it under the lock.

@@ -220,6 +220,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
             self.close_connection = True
+        elif route == "/bigheader":
+            # One header line of n bytes, or lines of 1000 bytes up to n.
+            n = int(query.get("n", "0"))
+            try:
+                self.send_response(200)
+                if "lines" in query:
+                    for i in range(n // 1000):
+                        self.send_header("X-Line-%d" % i, "l" * 1000)
+                else:
+                    self.send_header("X-Big", "b" * n)
+                self.send_header("Content-Length", "2")
+                self.end_headers()
+                self.wfile.write(b"ok")
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            self.close_connection = True
         elif route == "/redirect":
             self.answer(302, "moved", [("Location", query.get("to", "/ok"))])
         elif route == "/setcookie":
