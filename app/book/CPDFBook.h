@@ -195,6 +195,11 @@ public:
     plat::ui::Rect PageRectToDevice(int page, const double *rect);
     bool DevicePointToPage(int x, int y, PagePoint *point);
     bool DeviceToPagePoint(float *x, float *y, int *page, int cx, int cy);
+    // A client point in the space of a given page (beside it too), so that
+    // an edit never changes its annotation's page.
+    bool DeviceToPagePointOn(int page, float *x, float *y, int cx, int cy);
+    // The page's rotation as shown (view plus its own), 0..359 or negative.
+    int ShownPageRotation(int page);
     void DeviceRectToPage(const plat::ui::Rect &rect, double *out, int *page);
     plat::ui::Rect PageRectToImage(int page, const double *rect, double resolution);
     tavro::BookPoint PagePointToImage(int page, float x, float y, double resolution);

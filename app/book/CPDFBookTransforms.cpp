@@ -108,6 +108,21 @@ bool CPDFBook::DeviceToPagePoint(float *x, float *y, int *page, int cx, int cy) 
     return true;
 }
 
+bool CPDFBook::DeviceToPagePointOn(int page, float *x, float *y, int cx, int cy) {
+    *x = *y = 0;
+    if (!IsOpen() || page < 1 || page > m_pageCount) return false;
+    double px, py;
+    if (!tavro::PixelToPage(PageFrameFor(page, true), cx, cy, &px, &py)) return false;
+    *x = float(px);
+    *y = float(py);
+    return true;
+}
+
+int CPDFBook::ShownPageRotation(int page) {
+    if (!IsOpen() || page < 1 || page > m_pageCount) return 0;
+    return tavro::TotalRotation(m_renderer->m_rotation, m_renderer->GetPageRotate(page));
+}
+
 void CPDFBook::DeviceRectToPage(const plat::ui::Rect &rect, double *out, int *page) {
     out[0] = out[1] = out[2] = out[3] = 0;
     if (!IsOpen() || m_pageCount < 1) return;

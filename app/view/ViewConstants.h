@@ -34,6 +34,7 @@ constexpr int DOC_EVENT_VISIBLE_PAGES_CHANGED = 258;
 // Kinds of DOC_EVENT_ANNOTS_CHANGED (the high word of its argument).
 constexpr int kAnnotsAdded = 0x10;
 constexpr int kAnnotsRemoved = 0x20;
+constexpr int kAnnotsChanged = 0x30;
 constexpr int kAnnotsSelectAndShow = 0x60;
 
 // Download progress arguments.

@@ -118,10 +118,13 @@ CLineTracker::CLineTracker(ViewFeedback *view, int x, int y)
     : CShapeTracker(view, x, y, Figure::Line, kShapePenWidth, kShapeTrackerColor) {}
 
 BookPoint CLineTracker::Constrain(BookPoint pointer, bool shift) const {
-    if (!shift) return pointer;
-    const int dx = pointer.x - m_start.x, dy = pointer.y - m_start.y;
-    if (std::abs(dx) < 1) return {m_start.x, pointer.y};
-    if (std::abs(dy) < 1) return {pointer.x, m_start.y};
+    return shift ? SnapToOctant(m_start, pointer) : pointer;
+}
+
+BookPoint SnapToOctant(BookPoint anchor, BookPoint pointer) {
+    const int dx = pointer.x - anchor.x, dy = pointer.y - anchor.y;
+    if (std::abs(dx) < 1) return {anchor.x, pointer.y};
+    if (std::abs(dy) < 1) return {pointer.x, anchor.y};
     const double a = std::atan2(double(dy), double(dx));
     const int deg = int(a / std::numbers::pi * 180 + kFullTurn);
     const int octant = ((deg % kFullTurn) + kHalfOctant) / kOctantDegrees % kOctants;
@@ -129,13 +132,13 @@ BookPoint CLineTracker::Constrain(BookPoint pointer, bool shift) const {
     const int d = int(std::abs(len * std::cos(octant * kOctantDegrees * std::numbers::pi / 180)));
     switch (octant) {
         case 0:
-        case 4: return {pointer.x, m_start.y};
+        case 4: return {pointer.x, anchor.y};
         case 2:
-        case 6: return {m_start.x, pointer.y};
-        case 1: return {m_start.x + d, m_start.y + d};
-        case 3: return {m_start.x - d, m_start.y + d};
-        case 5: return {m_start.x - d, m_start.y - d};
-        default: return {m_start.x + d, m_start.y - d};
+        case 6: return {anchor.x, pointer.y};
+        case 1: return {anchor.x + d, anchor.y + d};
+        case 3: return {anchor.x - d, anchor.y + d};
+        case 5: return {anchor.x - d, anchor.y - d};
+        default: return {anchor.x + d, anchor.y - d};
     }
 }
 

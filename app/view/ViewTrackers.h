@@ -93,6 +93,10 @@ protected:
     BookPoint Constrain(BookPoint pointer, bool shift) const override;
 };
 
+// Shift's snap of a line end: horizontal, vertical or 45 degrees from the
+// anchor, by the octant the pointer lies in (y downwards).
+BookPoint SnapToOctant(BookPoint anchor, BookPoint pointer);
+
 // A freehand stroke: every pointer position once it left 4 pixels of the
 // press point.
 class CInkTracker : public CRectTracker {

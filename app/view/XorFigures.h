@@ -20,6 +20,8 @@ constexpr uint32_t kCropTrackerColor = 0x646464;     // RGB(100, 100, 100)
 constexpr uint32_t kCaptureTrackerColor = 0x164E00;  // RGB(0, 78, 22)
 constexpr int kShapePenWidth = 5;
 constexpr int kCapturePenWidth = 2;
+// The pen of selection outlines and line-end feedback.
+constexpr int kSelectionPenWidth = 3;
 
 // True on the hatch lines of the pattern at a client pixel.
 bool IsHatchPixel(int x, int y);
