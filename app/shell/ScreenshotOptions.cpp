@@ -31,7 +31,7 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
     if (!args.empty()) rest.push_back(args[0]);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
-        const bool takesValue = a == "--screenshot" || a == "--wait-ms" || a == "--size" || a == "--command";
+        const bool takesValue = a == "--screenshot" || a == "--wait-ms" || a == "--size" || IsScreenshotStep(a);
         if (!takesValue) {
             rest.push_back(a);
             continue;
@@ -49,12 +49,13 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
         } else if (a == "--size") {
             if (!ParseSize(v, &o.width, &o.height)) o.error = "--size takes WxH, each 64 to 8192";
         } else {
-            int id = 0;
-            if (!ParseInt(v, 1, 0xFFFF, &id)) o.error = "--command takes a command id from 1 to 65535";
-            o.commands.push_back(id);
+            ScreenshotStep step;
+            if (!ParseScreenshotStep(a, v, &step, &o.error)) break;
+            o.steps.push_back(step);
         }
+        if (!o.error.empty()) break;
     }
-    if (o.error.empty() && !o.enabled && (o.waitMs || !o.commands.empty())) o.error = "these options need --screenshot";
+    if (o.error.empty() && !o.enabled && (o.waitMs || !o.steps.empty())) o.error = "these options need --screenshot";
     if (o.enabled && o.output.empty()) o.error = "--screenshot needs a file name";
     args = std::move(rest);
     return o;

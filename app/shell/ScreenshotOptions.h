@@ -1,10 +1,12 @@
 #pragma once
 // The screenshot run: "--screenshot OUT.png [--wait-ms N] [--size WxH]
-// [--command ID]... FILE" opens FILE in a window of a fixed size, waits
-// until the visible pages are painted, runs the commands, waits N ms more,
-// saves the main window and exits.
+// [STEP]... FILE" opens FILE in a window of a fixed size, waits until the
+// visible pages are painted, runs the steps in order (each once the view
+// settled), waits N ms more, saves the main window and exits.
 #include <string>
 #include <vector>
+
+#include "shell/ScreenshotSteps.h"
 
 namespace tavro {
 
@@ -14,7 +16,7 @@ struct ScreenshotOptions {
     int waitMs = 0;
     int width = 1280;
     int height = 960;
-    std::vector<int> commands;
+    std::vector<ScreenshotStep> steps;
     std::string error;  // set when the options are malformed
 };
 

@@ -10,6 +10,7 @@
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
+#include "shell/ui/ScreenshotInput.h"
 #include "shell/ui/fullscreen/CFullScreenFrame.h"
 #include "shell/ui/fullscreen/CFullScreenWnd.h"
 #include "shell/ui/fullscreen/FullScreenSession.h"
@@ -40,7 +41,7 @@ void ScreenshotRun::startupDone() {
 }
 
 void ScreenshotRun::poll() {
-    if (state_ == State::Done) return;
+    if (state_ == State::Done || inStep_) return;
     ShellMainWindow *frame = app_.mainWindow();
     if (!frame) return;
     const bool open = app_.document() && app_.document()->book().IsOpen();
@@ -62,7 +63,14 @@ void ScreenshotRun::poll() {
             return;
         }
         if (!open || !frame->view()->settled()) return;
-        for (int command : options_.commands) frame->postCommand(command);
+        state_ = State::Steps;
+    }
+    if (state_ == State::Steps) {
+        if (open && !frame->view()->settled()) return;
+        if (nextStep_ < options_.steps.size()) {
+            runStep(options_.steps[nextStep_++]);
+            return;
+        }
         commandsAt_ = clock_.elapsed();
         state_ = State::Commands;
         return;
@@ -71,6 +79,25 @@ void ScreenshotRun::poll() {
     CFullScreenFrame *fullScreen = ActiveFullScreenFrame();
     const bool settled = fullScreen ? fullScreen->pageWindow()->settled() : frame->view()->settled();
     if (clock_.elapsed() >= commandsAt_ + options_.waitMs && (!open || settled)) finish(0);
+}
+
+bool ScreenshotRun::runStep(const ScreenshotStep &step) {
+    std::string error;
+    bool ok = true;
+    inStep_ = true;
+    switch (step.kind) {
+        case ScreenshotStep::Kind::Command: app_.mainWindow()->postCommand(step.command); break;
+        case ScreenshotStep::Kind::SaveAs:
+            ok = app_.document() && app_.document()->book().SaveCopyAs(step.text);
+            if (!ok) error = "cannot save " + step.text;
+            break;
+        default: ok = RunScreenshotInput(app_.mainWindow()->view(), step, &error); break;
+    }
+    inStep_ = false;
+    if (ok) return true;
+    fprintf(stderr, "TavroReader: %s\n", error.c_str());
+    finish(1);
+    return false;
 }
 
 bool ScreenshotRun::save() {

@@ -1,7 +1,8 @@
 #pragma once
 // The screenshot run of "--screenshot": waits until the visible pages are
-// painted (at most 30 s), posts the commands, waits the given time, saves
-// the main window with any open dialog over it and ends the program.
+// painted (at most 30 s), runs the steps in order, each once the view has
+// settled, waits the given time, saves the main window with any open dialog
+// over it and ends the program.
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -25,12 +26,15 @@ public:
     void startupDone();
     // The picture is saved; the program ends.
     bool done() const { return state_ == State::Done; }
-    // 0, or 1 when the document did not open or the wait ran out.
+    // 0, or 1 when the document did not open, the wait ran out or a step
+    // failed (a save among them).
     int exitCode() const { return exitCode_; }
 
 private:
-    enum class State { Waiting, Commands, Done };
+    enum class State { Waiting, Steps, Commands, Done };
     void poll();
+    // The next step; false (and the run finished) when it failed.
+    bool runStep(const ScreenshotStep &step);
     void finish(int code);
     bool save();
 
@@ -42,6 +46,9 @@ private:
     bool started_ = false;
     qint64 modalSeenAt_ = -1;
     qint64 commandsAt_ = 0;
+    size_t nextStep_ = 0;
+    // A step is running (a drag's mouse loop polls too).
+    bool inStep_ = false;
     int exitCode_ = 1;
 };
 

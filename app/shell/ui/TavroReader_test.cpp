@@ -144,6 +144,29 @@ TEST(TavroReader, AMissingFileExitsOneWithTheErrorBoxInThePicture) {
     EXPECT_EQ(program.run({"--screenshot"}), 2);
 }
 
+TEST(TavroReader, StepsRunInOrderAndAFailingStepExitsOne) {
+    TempDir home;
+    Program program(home);
+    const std::string copy = home.file("copy.pdf");
+    ASSERT_EQ(program.run({"--screenshot", home.file("a.png"), "--click", "640,600", "--key", "Tab", "--save-as", copy,
+                           Sample()}),
+              0);
+    struct stat saved {
+    }, source{};
+    ASSERT_EQ(stat(copy.c_str(), &saved), 0);
+    ASSERT_EQ(stat(Sample().c_str(), &source), 0);
+    EXPECT_GE(saved.st_size, source.st_size);
+    // A save that cannot be written, a key Qt does not know, a page that is
+    // not there: the picture is still taken, the exit code says so.
+    EXPECT_EQ(program.run({"--screenshot", home.file("b.png"), "--save-as", home.file("no/folder/x.pdf"), Sample()}),
+              1);
+    EXPECT_EQ(program.run({"--screenshot", home.file("c.png"), "--key", "Ctrl+Nosuchkey", Sample()}), 1);
+    EXPECT_EQ(program.run({"--screenshot", home.file("d.png"), "--click", "99@10,10", Sample()}), 1);
+    EXPECT_FALSE(QImage(QString::fromStdString(home.file("d.png"))).isNull());
+    // A malformed step is refused before anything opens.
+    EXPECT_EQ(program.run({"--screenshot", home.file("e.png"), "--drag", "1,2,3", Sample()}), 2);
+}
+
 TEST(TavroReader, InstancesKeepEachOthersFoldersAndSweepTheGoneOnes) {
     TempDir home;
     Program program(home);
