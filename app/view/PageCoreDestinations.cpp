@@ -53,15 +53,17 @@ bool PageCore::GoToDestination(const PageDestination *dest) {
             if (dest->changeZoom && dest->zoom > 0)
                 book_->SetZoom(int(std::lround(std::clamp(dest->zoom * 100, kLeastZoom, kMostZoom))));
             break;
+        // A null coordinate keeps the one shown (the page's top or left
+        // edge on another page), as for XYZ.
         case destFitH:
         case destFitBH:
             fitTo(kFitWidth);
-            point.y = dest->top;
+            if (dest->changeTop) point.y = dest->top;
             break;
         case destFitV:
         case destFitBV:
             fitTo(kFitHeight);
-            point.x = dest->left;
+            if (dest->changeLeft) point.x = dest->left;
             break;
         case destFitR: {
             // The rectangle's top-left as shown, whichever way the page turns.

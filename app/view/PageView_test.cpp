@@ -549,6 +549,17 @@ TEST_F(PageViewCore, GoesToEveryKindOfDestination) {
     // The page point of a destination comes to the window's top-left.
     view->OnDocEvent(DOC_EVENT_GOTO_DEST, reinterpret_cast<intptr_t>(&xyz15));
     EXPECT_NEAR(TopLeft().y, 700, 1);
+    // A FitH whose top is null keeps the top shown: on another page its top
+    // edge, not its bottom (as a document's open action [page /FitH null]).
+    PageDestination fithAt = dest(destFitH, 4);
+    fithAt.changeTop = 1;
+    fithAt.top = 300;
+    view->OnDocEvent(DOC_EVENT_GOTO_DEST, reinterpret_cast<intptr_t>(&fithAt));
+    EXPECT_NEAR(TopLeft().y, 300, 1);
+    PageDestination fithNull = dest(destFitH, 5);
+    view->OnDocEvent(DOC_EVENT_GOTO_DEST, reinterpret_cast<intptr_t>(&fithNull));
+    EXPECT_EQ(TopLeft().page, 5);
+    EXPECT_GT(TopLeft().y, 700);
     PageDestination outside = dest(destFit, 6);
     EXPECT_EQ(view->OnDocEvent(DOC_EVENT_GOTO_DEST, reinterpret_cast<intptr_t>(&outside)), 0);
     PageDestination invalid = dest(destFit, 2);
