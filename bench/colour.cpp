@@ -9,7 +9,7 @@
 
 #include "content/GfxColorSpace.h"
 #include "content/ImageColorLookup.h"
-#include "support/ResourceTestDoc.h"
+#include "support/engine/ResourceTestDoc.h"
 
 namespace {
 

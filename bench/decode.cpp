@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "support/Deflate.h"
-#include "support/FilterTestEncoders.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/FilterTestEncoders.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gdiplus/GdiplsImageCache.h"
-#include "support/GdiplsImageSources.h"
+#include "support/engine/GdiplsImageSources.h"
 
 using namespace tavro::test;
 

@@ -15,10 +15,10 @@
 #include "raster/RasterImageCache.h"
 #include "raster/RasterOutputDev.h"
 #include "support/Deflate.h"
-#include "support/DocumentTestUtil.h"
-#include "support/GdiplsPageRender.h"
-#include "support/ImageFixtures.h"
-#include "support/PageRender.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/ImageFixtures.h"
+#include "support/engine/PageRender.h"
 
 using namespace tavro::test;
 

@@ -9,8 +9,8 @@
 
 #include "core/EngineError.h"
 #include "core/Stream.h"
-#include "support/JBIG2TestEncoder.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/JBIG2TestEncoder.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 using namespace tavro::test::jbig2;

@@ -12,9 +12,9 @@
 #include "core/TokenLexer.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -16,9 +16,9 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
-#include "support/NullOutputDev.h"
-#include "support/RenderFixtures.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/NullOutputDev.h"
+#include "support/engine/RenderFixtures.h"
 
 namespace {
 

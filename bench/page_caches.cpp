@@ -17,8 +17,8 @@
 #include "document/EngineDocument.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
-#include "support/DocumentTestUtil.h"
 #include "support/ManyPagesDoc.h"
+#include "support/engine/DocumentTestUtil.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "support/Corpus.h"
-#include "support/EditSession.h"
 #include "support/ManyPagesDoc.h"
-#include "support/NullOutputDev.h"
 #include "support/TempDir.h"
+#include "support/engine/NullOutputDev.h"
+#include "support/writer/EditSession.h"
 
 using namespace tavro::test;
 

@@ -10,7 +10,7 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
-#include "support/RasterTestSupport.h"
+#include "support/engine/RasterTestSupport.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
 #include "support/Fixtures.h"
-#include "support/ImageFixtures.h"
-#include "support/ImageTestPage.h"
-#include "support/RasterTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/ImageFixtures.h"
+#include "support/engine/ImageTestPage.h"
+#include "support/engine/RasterTestSupport.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -15,7 +15,7 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterGlyphCache.h"
 #include "raster/RasterPixmap.h"
-#include "support/RasterTestSupport.h"
+#include "support/engine/RasterTestSupport.h"
 
 using namespace tavro;
 

@@ -13,7 +13,7 @@
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
+#include "support/engine/DocumentTestUtil.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"

@@ -13,11 +13,11 @@
 #include "forms/js/PDFJSCallbackImpl.h"
 #include "forms/js/PDFJSEngine.h"
 #include "platform/base/Utf16.h"
-#include "support/FormSession.h"
 #include "support/PdfBuilder.h"
-#include "support/ScriptLibrary.h"
 #include "support/TempDir.h"
-#include "support/TestScriptDocument.h"
+#include "support/forms/FormSession.h"
+#include "support/forms/ScriptLibrary.h"
+#include "support/forms/TestScriptDocument.h"
 #include "tavro/ScriptLibrary.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "raster/RasterCore.h"
-#include "support/PageRender.h"
-#include "support/RasterTestSupport.h"
-#include "support/ShadingTestDoc.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/RasterTestSupport.h"
+#include "support/engine/ShadingTestDoc.h"
 
 using namespace tavro;
 using namespace tavro::test;

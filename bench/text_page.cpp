@@ -14,8 +14,8 @@
 #include "raster/RasterPixmap.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
-#include "support/DocumentTestUtil.h"
-#include "support/RenderFixtures.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/RenderFixtures.h"
 #include "text/TextOutputDev.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "core/DynStringPtr.h"
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
-#include "support/FormSession.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormSession.h"
 
 using namespace tavro::test;
 

@@ -13,11 +13,11 @@
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
-#include "support/FormSession.h"
 #include "support/ImageCompare.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormSession.h"
 #include "writer/XPDObj.h"
 
 using namespace tavro::test;

@@ -14,12 +14,12 @@
 #include "document/PageAnnotation.h"
 #include "forms/FieldDisplay.h"
 #include "support/Fixtures.h"
-#include "support/FontSession.h"
-#include "support/FormFixtures.h"
-#include "support/FormSession.h"
 #include "support/ImageCompare.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormSession.h"
+#include "support/writer/FontSession.h"
 
 using namespace tavro::test;
 

@@ -13,12 +13,12 @@
 #include "document/EngineDocument.h"
 #include "forms/FormText.h"
 #include "support/Fixtures.h"
-#include "support/FontSession.h"
-#include "support/FormFixtures.h"
-#include "support/FormSession.h"
-#include "support/PageRender.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/PageRender.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormSession.h"
+#include "support/writer/FontSession.h"
 
 using namespace tavro::test;
 

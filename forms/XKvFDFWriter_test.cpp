@@ -15,11 +15,11 @@
 #include "core/XRefTable.h"
 #include "document/FdfFile.h"
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
-#include "support/FormSession.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/StreamTestSupport.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormSession.h"
 
 using namespace tavro::test;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "QuietEngine.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/StreamTestSupport.h"
 
 namespace tavro::fuzz {
 

@@ -13,9 +13,9 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "support/NullOutputDev.h"
-#include "support/RecordingFontManager.h"
-#include "support/TestAppearanceEditor.h"
+#include "support/engine/NullOutputDev.h"
+#include "support/engine/RecordingFontManager.h"
+#include "support/engine/TestAppearanceEditor.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
-#include "support/EditSession.h"
+#include "support/writer/EditSession.h"
 #include "writer/fonts/EmbedFont.h"
 #include "writer/fonts/FontManager.h"
 

@@ -12,7 +12,7 @@
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "gdiplus/GdiplsImageCache.h"
-#include "support/GdiplsImageSources.h"
+#include "support/engine/GdiplsImageSources.h"
 
 using tavro::fuzz::Input;
 using namespace tavro::test;

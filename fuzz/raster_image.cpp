@@ -20,7 +20,7 @@
 #include "raster/RasterImage.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
-#include "support/MemoryCacheStream.h"
+#include "support/engine/MemoryCacheStream.h"
 
 using tavro::fuzz::Input;
 

@@ -17,7 +17,7 @@
 #include "SmallPdf.h"
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
-#include "support/EditSession.h"
+#include "support/writer/EditSession.h"
 #include "writer/RichTextDoc.h"
 #include "writer/fonts/FontManager.h"
 

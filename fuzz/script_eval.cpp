@@ -11,7 +11,7 @@
 
 #include "QuietEngine.h"
 #include "forms/js/PDFJSEngine.h"
-#include "support/ScriptLibrary.h"
+#include "support/forms/ScriptLibrary.h"
 #include "tavro/ScriptLibrary.h"
 
 // The packaged library keeps allocations of its own past JS_ShutDown; it

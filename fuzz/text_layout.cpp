@@ -20,7 +20,7 @@
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
-#include "support/EditSession.h"
+#include "support/writer/EditSession.h"
 #include "writer/fonts/EmbedFont.h"
 #include "writer/fonts/FontManager.h"
 

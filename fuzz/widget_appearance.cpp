@@ -22,8 +22,8 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/PageAnnotation.h"
-#include "support/EditSession.h"
-#include "support/TestAppearanceEditor.h"
+#include "support/engine/TestAppearanceEditor.h"
+#include "support/writer/EditSession.h"
 #include "writer/fonts/FontManager.h"
 
 namespace {

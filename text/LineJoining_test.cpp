@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "support/TextPageDoc.h"
+#include "support/text/TextPageDoc.h"
 #include "text/PageTextLock.h"
 
 using namespace tavro::test;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TextPageDoc.h"
+#include "support/text/TextPageDoc.h"
 
 using namespace tavro::test;
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "support/TextPageDoc.h"
+#include "support/text/TextPageDoc.h"
 #include "text/PageTextLock.h"
 #include "text/TextBlockRec.h"
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "support/TextPageDoc.h"
+#include "support/text/TextPageDoc.h"
 
 using namespace tavro::test;
 

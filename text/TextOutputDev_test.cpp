@@ -11,8 +11,8 @@
 #include "content/GfxXObject.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
+#include "support/engine/DocumentTestUtil.h"
 
 using namespace tavro::test;
 

@@ -10,7 +10,7 @@
 
 #include "support/Corpus.h"
 #include "support/Require.h"
-#include "support/TextPageDoc.h"
+#include "support/text/TextPageDoc.h"
 #include "text/PDFTextExtractor.h"
 #include "text/PageTextLock.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/FaultPages.h"
-#include "support/RenderFixtures.h"
 #include "support/TempDir.h"
+#include "support/engine/FaultPages.h"
+#include "support/engine/RenderFixtures.h"
 
 int main(int argc, char **argv) {
     if (argc != 2) {

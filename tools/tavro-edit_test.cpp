@@ -15,13 +15,13 @@
 #include "PngFile.h"
 #include "support/Corpus.h"
 #include "support/DataDirectory.h"
-#include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
-#include "support/TiffTestEncoder.h"
+#include "support/engine/FilterTestEncoders.h"
+#include "support/engine/TiffTestEncoder.h"
 
 using namespace tavro::test;
 

@@ -10,11 +10,11 @@
 
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
-#include "support/FormScripts.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormScripts.h"
 
 using tavro::test::CommandLine;
 using tavro::test::RunTool;

@@ -9,7 +9,7 @@
 #include "core/DecryptStream.h"
 #include "crypto/AESCipher.h"
 #include "support/Hex.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/StreamTestSupport.h"
 
 using tavro::test::FromHex;
 using tavro::test::Hex;

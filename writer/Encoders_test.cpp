@@ -12,8 +12,8 @@
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/StreamTestSupport.h"
 #include "writer/XBuffer.h"
 
 using namespace tavro::test;

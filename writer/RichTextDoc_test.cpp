@@ -10,11 +10,11 @@
 #include "core/TextString.h"
 #include "document/RichContentsEdit.h"
 #include "document/RichTextStyle.h"
-#include "support/AnnotTestDoc.h"
 #include "support/Fixtures.h"
-#include "support/RecordingFontManager.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/AnnotTestDoc.h"
+#include "support/engine/RecordingFontManager.h"
 #include "writer/RichContentsRuns.h"
 
 using tavro::ScopedValue;

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "support/EngineMessages.h"
+#include "support/engine/EngineMessages.h"
 
 namespace {
 

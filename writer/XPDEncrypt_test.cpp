@@ -8,7 +8,7 @@
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/SecurityHandler.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/StreamTestSupport.h"
 #include "writer/XBuffer.h"
 
 using namespace tavro::test;

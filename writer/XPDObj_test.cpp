@@ -10,8 +10,8 @@
 #include "core/MemStream.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
+#include "support/engine/DocumentTestUtil.h"
 #include "writer/XBuffer.h"
 #include "writer/XTavroWriter.h"
 

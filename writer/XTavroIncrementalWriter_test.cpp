@@ -10,12 +10,12 @@
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/StreamTestSupport.h"
 #include "writer/XBuffer.h"
 
 using namespace tavro::test;

@@ -9,8 +9,8 @@
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "support/AnnotEditFixture.h"
-#include "support/TestEngineConfig.h"
+#include "support/annotations/AnnotEditFixture.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;

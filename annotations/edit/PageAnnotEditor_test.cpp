@@ -14,13 +14,13 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/PageAnnotation.h"
-#include "support/AnnotEditFixture.h"
 #include "support/Corpus.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/annotations/AnnotEditFixture.h"
+#include "support/writer/EditSession.h"
 
 using namespace tavro::test;
 

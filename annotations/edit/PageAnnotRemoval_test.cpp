@@ -11,12 +11,12 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "support/AnnotEditFixture.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/Require.h"
-#include "support/TestEngineConfig.h"
+#include "support/annotations/AnnotEditFixture.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 

@@ -11,8 +11,8 @@
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "document/EngineDocument.h"
-#include "support/AnnotEditFixture.h"
-#include "support/TestEngineConfig.h"
+#include "support/annotations/AnnotEditFixture.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 

@@ -13,12 +13,12 @@
 #include "document/DocPage.h"
 #include "document/PageAnnotation.h"
 #include "pageedit/rewrite/PageEditSession.h"
-#include "support/AnnotEditFixture.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRewriteDoc.h"
 #include "support/Require.h"
+#include "support/annotations/AnnotEditFixture.h"
+#include "support/writer/PageRewriteDoc.h"
 
 namespace tavro::test {
 namespace {

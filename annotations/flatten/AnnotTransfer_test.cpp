@@ -12,10 +12,10 @@
 #include "document/FdfFile.h"
 #include "document/PageAnnotation.h"
 #include "forms/XKvFDFWriter.h"
-#include "support/AnnotEditFixture.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
+#include "support/annotations/AnnotEditFixture.h"
 #include "writer/XBuffer.h"
 
 namespace tavro::test {

@@ -15,9 +15,9 @@
 #include "annotations/model/AnnotShapes.h"
 #include "book/CPDFBookView.h"
 #include "commands/CommandIds.h"
-#include "support/AnnotModelBook.h"
-#include "support/ViewTestHost.h"
+#include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
+#include "support/view/ViewTestHost.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 

@@ -9,10 +9,10 @@
 #include "annotations/load/AnnotWriter.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "gdiplus/GpGraphics.h"
-#include "support/AnnotModelBook.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
+#include "support/book/AnnotModelBook.h"
 
 namespace {
 

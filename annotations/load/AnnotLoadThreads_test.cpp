@@ -13,7 +13,7 @@
 #include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
 #include "gdiplus/GpGraphics.h"
-#include "support/AnnotModelBook.h"
+#include "support/book/AnnotModelBook.h"
 
 namespace {
 

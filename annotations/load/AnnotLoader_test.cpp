@@ -15,9 +15,9 @@
 #include "base/Utf16.h"
 #include "book/CPDFBookView.h"
 #include "document/PageAnnotation.h"
-#include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
+#include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
 #include "talk/TalkClient.h"
 

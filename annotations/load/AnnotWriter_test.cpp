@@ -19,9 +19,9 @@
 #include "book/CMyPDF.h"
 #include "document/PageAnnotation.h"
 #include "gdiplus/GpGraphics.h"
-#include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
+#include "support/book/AnnotModelBook.h"
 #include "talk/TalkClient.h"
 
 using tavro::test::AnnotPages;

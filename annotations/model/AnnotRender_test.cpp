@@ -13,12 +13,12 @@
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
 #include "gdiplus/GpGraphics.h"
-#include "support/BookEngineTest.h"
-#include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/book/BookEngineTest.h"
+#include "support/book/BookStandIns.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/ViewerSettings.h"
-#include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/book/BookStandIns.h"
+#include "support/engine/TestEngineConfig.h"
 #include "support/ui/TestUi.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "book/ViewerSettings.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpGraphics.h"
-#include "support/BookRenderTestHost.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
-#include "support/TestEngineConfig.h"
+#include "support/book/BookRenderTestHost.h"
+#include "support/engine/TestEngineConfig.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "book/BookRenderer.h"
 #include "book/ViewerSettings.h"
-#include "support/BookRenderTestHost.h"
-#include "support/TestEngineConfig.h"
+#include "support/book/BookRenderTestHost.h"
+#include "support/engine/TestEngineConfig.h"
 
 namespace {
 

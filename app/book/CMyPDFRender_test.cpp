@@ -12,14 +12,14 @@
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "gdiplus/GpBitmap.h"
-#include "support/BookRenderTestHost.h"
 #include "support/Fixtures.h"
-#include "support/GdiplsPageRender.h"
-#include "support/LayerBitmapImage.h"
-#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/book/BookRenderTestHost.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/TestEngineConfig.h"
+#include "support/platform/LayerBitmapImage.h"
 
 namespace {
 

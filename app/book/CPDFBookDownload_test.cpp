@@ -6,9 +6,9 @@
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
-#include "support/BookStandIns.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestUi.h"
 
 namespace {

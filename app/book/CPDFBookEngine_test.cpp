@@ -8,9 +8,9 @@
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/book/BookStandIns.h"
 #include "ui/core/MemoryProfile.h"
 #include "ui/core/Services.h"
 

@@ -5,11 +5,11 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
-#include "support/BookEngineTest.h"
-#include "support/BookOnWindow.h"
-#include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/book/BookEngineTest.h"
+#include "support/book/BookOnWindow.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestUi.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "book/CPageImageCache.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
-#include "support/BookEngineTest.h"
-#include "support/BookStandIns.h"
 #include "support/ManyPagesDoc.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/TextPageDoc.h"
+#include "support/book/BookEngineTest.h"
+#include "support/book/BookStandIns.h"
+#include "support/text/TextPageDoc.h"
 #include "support/ui/TestUi.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "book/ViewerSettings.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpGraphics.h"
-#include "support/BitmapPixel.h"
-#include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/book/BookStandIns.h"
+#include "support/platform/BitmapPixel.h"
 
 namespace {
 

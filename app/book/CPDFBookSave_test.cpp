@@ -13,9 +13,9 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
-#include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestUi.h"
 
 namespace {

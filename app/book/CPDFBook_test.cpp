@@ -17,9 +17,9 @@
 #include "book/DocumentKey.h"
 #include "book/InfoScript.h"
 #include "book/ViewerSettings.h"
-#include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestUi.h"
 
 namespace {

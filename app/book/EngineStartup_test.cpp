@@ -20,8 +20,8 @@
 #include "forms/js/PDFJSApi.h"
 #include "forms/js/PDFJSEngine.h"
 #include "platform/base/Utf16.h"
-#include "support/EngineMessages.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
 #include "support/ui/TestUi.h"
 
 namespace {

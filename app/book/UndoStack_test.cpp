@@ -7,7 +7,7 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/UndoStack.h"
-#include "support/BookStandIns.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestUi.h"
 
 namespace {

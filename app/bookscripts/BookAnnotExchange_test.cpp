@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
+#include "support/book/AnnotModelBook.h"
 
 namespace {
 

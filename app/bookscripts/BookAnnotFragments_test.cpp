@@ -13,11 +13,11 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "support/AnnotModelBook.h"
-#include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
+#include "support/book/AnnotModelBook.h"
+#include "support/book/BookStandIns.h"
 
 namespace {
 

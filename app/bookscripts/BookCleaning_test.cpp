@@ -15,11 +15,11 @@
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
-#include "support/AnnotModelBook.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
+#include "support/book/AnnotModelBook.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "book/UndoStack.h"
 #include "book/UpdateEditingService.h"
 #include "support/Fixtures.h"
-#include "support/FormBook.h"
 #include "support/Require.h"
+#include "support/book/FormBook.h"
 #include "writer/XTavroIncrementalWriter.h"
 
 namespace {

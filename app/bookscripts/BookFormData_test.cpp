@@ -19,9 +19,9 @@
 #include "forms/XKvFDFWriter.h"
 #include "forms/xfdf/XfdfData.h"
 #include "support/Fixtures.h"
-#include "support/FormBook.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/Require.h"
+#include "support/book/FormBook.h"
 
 namespace {
 

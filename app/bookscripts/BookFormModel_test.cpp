@@ -20,7 +20,7 @@
 #include "book/BookPaint.h"
 #include "book/UndoStack.h"
 #include "bookscripts/BookFieldImage.h"
-#include "support/FormBook.h"
+#include "support/book/FormBook.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/UndoStack.h"
-#include "support/AnnotModelBook.h"
-#include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
+#include "support/book/AnnotModelBook.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestWindow.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
-#include "support/RecordingOutputDev.h"
 #include "support/Require.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/RecordingOutputDev.h"
 
 using namespace tavro::test;
 

@@ -8,7 +8,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/PDFValue.h"
-#include "support/EngineMessages.h"
+#include "support/engine/EngineMessages.h"
 
 namespace {
 

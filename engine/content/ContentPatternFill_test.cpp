@@ -7,8 +7,8 @@
 
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/EngineMessages.h"
-#include "support/ShadingTestDoc.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ShadingTestDoc.h"
 
 using namespace tavro::test;
 

@@ -14,9 +14,9 @@
 #include "content/GfxShading.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
-#include "support/RecordingOutputDev.h"
-#include "support/ShadingTestDoc.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/RecordingOutputDev.h"
+#include "support/engine/ShadingTestDoc.h"
 
 using namespace tavro::test;
 

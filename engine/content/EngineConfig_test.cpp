@@ -15,8 +15,8 @@
 #include "core/PtrList.h"
 #include "core/StrHash.h"
 #include "core/TextString.h"
-#include "support/EngineMessages.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "core/MemStream.h"
 #include "core/XRefTable.h"
-#include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
-#include "support/ResourceTestDoc.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ResourceTestDoc.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 using tavro::FunctionPtr;

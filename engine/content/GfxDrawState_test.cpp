@@ -8,7 +8,7 @@
 
 #include "content/GfxPathData.h"
 #include "core/Memory.h"
-#include "support/ResourceTestDoc.h"
+#include "support/engine/ResourceTestDoc.h"
 
 using namespace tavro::test;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "content/GfxXObject.h"
-#include "support/EngineMessages.h"
-#include "support/ResourceTestDoc.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ResourceTestDoc.h"
 
 using namespace tavro::test;
 using tavro::ExtGStatePtr;

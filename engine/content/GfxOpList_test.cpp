@@ -17,12 +17,12 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
-#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
-#include "support/RecordingOutputDev.h"
 #include "support/Require.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/RecordingOutputDev.h"
 
 using namespace tavro::test;
 

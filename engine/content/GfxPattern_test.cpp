@@ -7,8 +7,8 @@
 
 #include "content/GfxResourceScope.h"
 #include "content/GfxShading.h"
-#include "support/EngineMessages.h"
-#include "support/ResourceTestDoc.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ResourceTestDoc.h"
 
 using namespace tavro::test;
 using tavro::PatternPtr;

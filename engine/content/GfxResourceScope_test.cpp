@@ -20,10 +20,10 @@
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/Require.h"
-#include "support/ResourceTestDoc.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ResourceTestDoc.h"
 
 using namespace tavro::test;
 using tavro::ResourceScopePtr;

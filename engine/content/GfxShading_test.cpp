@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineMessages.h"
-#include "support/ResourceTestDoc.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ResourceTestDoc.h"
 
 using namespace tavro::test;
 using tavro::ShadingPtr;

@@ -10,10 +10,10 @@
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
-#include "support/ResourceTestDoc.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ResourceTestDoc.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 using tavro::XObjectPtr;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineMessages.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 using tavro::FunctionPtr;

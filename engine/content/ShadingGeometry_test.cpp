@@ -5,7 +5,7 @@
 #include <string>
 
 #include "content/GfxShading.h"
-#include "support/ShadingTestDoc.h"
+#include "support/engine/ShadingTestDoc.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "support/EngineMessages.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
 
 namespace {
 

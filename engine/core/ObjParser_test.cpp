@@ -12,8 +12,8 @@
 #include "core/Stream.h"
 #include "core/TokenLexer.h"
 #include "core/XRefTable.h"
-#include "support/EngineMessages.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/StreamTestSupport.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::ScopedValue;
 using tavro::test::PdfBuilder;

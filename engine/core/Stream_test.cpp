@@ -14,9 +14,9 @@
 #include "core/ImageSampleReader.h"
 #include "core/MemStream.h"
 #include "support/Deflate.h"
-#include "support/EngineMessages.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

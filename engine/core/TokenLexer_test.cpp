@@ -7,8 +7,8 @@
 
 #include "core/DynString.h"
 #include "core/MemStream.h"
-#include "support/EngineMessages.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/StreamTestSupport.h"
 
 namespace {
 

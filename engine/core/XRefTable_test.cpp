@@ -14,10 +14,10 @@
 #include "core/RefKeyedCache.h"
 #include "core/Stream.h"
 #include "core/XPDObjBase.h"
-#include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/TestPendingEdits.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/TestPendingEdits.h"
 
 using tavro::ScopedValue;
 using tavro::test::PdfBuilder;

@@ -5,7 +5,7 @@
 #include "core/DynString.h"
 #include "core/XPDObjBase.h"
 #include "document/PageAnnotation.h"
-#include "support/AnnotTestDoc.h"
+#include "support/engine/AnnotTestDoc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/DynString.h"
 #include "document/AnnotValues.h"
 #include "document/PageAnnotation.h"
-#include "support/AnnotTestDoc.h"
+#include "support/engine/AnnotTestDoc.h"
 
 namespace {
 

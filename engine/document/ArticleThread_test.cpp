@@ -8,8 +8,8 @@
 #include "core/DynString.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;

@@ -10,10 +10,10 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;

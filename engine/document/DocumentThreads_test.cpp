@@ -14,10 +14,10 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/StreamTestSupport.h"
 
 using tavro::test::OpenPdfFile;
 using tavro::test::PdfBuilder;

@@ -12,14 +12,14 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
-#include "support/Rc4Security.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/Rc4Security.h"
+#include "support/engine/StreamTestSupport.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;

@@ -8,9 +8,9 @@
 #include "core/DynString.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::TempDir;

@@ -14,8 +14,8 @@
 #include "document/EngineDocument.h"
 #include "document/LinkAction.h"
 #include "document/PageAnnotation.h"
-#include "support/DocumentTestUtil.h"
-#include "support/TestWriter.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/TestWriter.h"
 
 using tavro::test::OpenPdfBytes;
 using tavro::test::PagedDocBuilder;

@@ -10,8 +10,8 @@
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/PageDestination.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::test::ActionPtr;
 using tavro::test::EngineMessages;

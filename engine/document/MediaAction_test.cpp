@@ -11,11 +11,11 @@
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::test::ActionPtr;
 using tavro::test::CommandLine;

@@ -8,10 +8,10 @@
 #include "core/DynString.h"
 #include "core/PtrList.h"
 #include "core/XRefTable.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
-#include "support/ResourceTestDoc.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/ResourceTestDoc.h"
 
 using namespace tavro::test;
 

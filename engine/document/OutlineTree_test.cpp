@@ -13,11 +13,11 @@
 #include "document/EngineDocument.h"
 #include "document/LinkAction.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;

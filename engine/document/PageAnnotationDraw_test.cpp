@@ -11,10 +11,10 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
-#include "support/RecordingOutputDev.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/RecordingOutputDev.h"
 
 using namespace tavro::test;
 

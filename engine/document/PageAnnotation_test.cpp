@@ -12,12 +12,12 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/OptContentConfig.h"
-#include "support/AnnotTestDoc.h"
 #include "support/Corpus.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
-#include "support/TestPendingEdits.h"
+#include "support/engine/AnnotTestDoc.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/TestPendingEdits.h"
 
 namespace {
 

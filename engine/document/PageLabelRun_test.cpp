@@ -10,8 +10,8 @@
 #include "core/PtrList.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
-#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
+#include "support/engine/DocumentTestUtil.h"
 
 using tavro::test::OpenPdfBytes;
 using tavro::test::PdfBuilder;

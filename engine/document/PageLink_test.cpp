@@ -12,8 +12,8 @@
 #include "document/EngineDocument.h"
 #include "document/MediaAction.h"
 #include "document/PageDestination.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;

@@ -11,9 +11,9 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
 
 using tavro::test::TextOf;
 

@@ -11,7 +11,7 @@
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsImageDraw.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -11,8 +11,8 @@
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsOutputDev.h"
-#include "support/GdiplsImageSources.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/GdiplsImageSources.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

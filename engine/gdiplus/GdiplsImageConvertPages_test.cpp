@@ -13,12 +13,12 @@
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/Corpus.h"
 #include "support/Deflate.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
-#include "support/GdiplsPageRender.h"
-#include "support/ImageFixtures.h"
 #include "support/MutoolRender.h"
 #include "support/Require.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/ImageFixtures.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -12,8 +12,8 @@
 #include "core/ImageSampleReader.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsImageCache.h"
-#include "support/GdiplsImageSources.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/GdiplsImageSources.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "gdiplus/GdiplsImageCache.h"
-#include "support/EngineMessages.h"
-#include "support/JPXTestEncoder.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/JPXTestEncoder.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

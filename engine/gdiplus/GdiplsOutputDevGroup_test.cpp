@@ -10,14 +10,14 @@
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "gdiplus/GdiplsOutputDev.h"
-#include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
-#include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
 #include "support/MutoolRender.h"
-#include "support/RenderFixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/RenderFixtures.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -13,14 +13,14 @@
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsOutputDev.h"
-#include "support/DocumentTestUtil.h"
-#include "support/GdiplsImagePage.h"
-#include "support/GdiplsImageSources.h"
-#include "support/GdiplsPageRender.h"
-#include "support/ImageFixtures.h"
 #include "support/MutoolRender.h"
-#include "support/RenderFixtures.h"
 #include "support/Require.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/GdiplsImagePage.h"
+#include "support/engine/GdiplsImageSources.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/ImageFixtures.h"
+#include "support/engine/RenderFixtures.h"
 
 using namespace tavro;
 using namespace tavro::test;

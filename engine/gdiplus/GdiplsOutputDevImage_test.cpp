@@ -10,13 +10,13 @@
 #include "content/GfxDrawState.h"
 #include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GdiplsOutputDev.h"
-#include "support/DocumentTestUtil.h"
-#include "support/GdiplsPageRender.h"
-#include "support/ImageFixtures.h"
 #include "support/MutoolRender.h"
-#include "support/PageRender.h"
-#include "support/ReferencePages.h"
 #include "support/Require.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/ImageFixtures.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/ReferencePages.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -15,15 +15,15 @@
 #include "document/EngineDocument.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
-#include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
-#include "support/RenderFixtures.h"
 #include "support/Require.h"
-#include "support/ShadingPages.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/RenderFixtures.h"
+#include "support/engine/ShadingPages.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -9,17 +9,17 @@
 #include "content/EngineConfig.h"
 #include "content/GfxDrawState.h"
 #include "gdiplus/GdiplsOutputDev.h"
-#include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
-#include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
 #include "support/MutoolRender.h"
-#include "support/ReferencePages.h"
-#include "support/RenderFixtures.h"
 #include "support/Require.h"
-#include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
-#include "support/TextFixtures.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/ReferencePages.h"
+#include "support/engine/RenderFixtures.h"
+#include "support/engine/SystemFontsTest.h"
+#include "support/engine/TextFixtures.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/GlyphFixtures.h"
+#include "support/engine/GlyphFixtures.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // reference renderer at two resolutions.
 #include <gtest/gtest.h>
 
-#include "support/FaultPageCheck.h"
-#include "support/PageRender.h"
 #include "support/Require.h"
+#include "support/engine/FaultPageCheck.h"
+#include "support/engine/PageRender.h"
 
 using namespace tavro::test;
 

@@ -20,8 +20,8 @@
 #include "raster/RasterPixmap.h"
 #include "support/Fixtures.h"
 #include "support/MutoolRender.h"
-#include "support/RasterTestSupport.h"
 #include "support/Require.h"
+#include "support/engine/RasterTestSupport.h"
 
 using namespace tavro;
 

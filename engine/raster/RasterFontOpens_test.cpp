@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "content/font/FontFileOpen.h"
-#include "support/FaultPageCheck.h"
-#include "support/PageRender.h"
-#include "support/RenderFixtures.h"
 #include "support/Require.h"
+#include "support/engine/FaultPageCheck.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/RenderFixtures.h"
 
 using namespace tavro::test;
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/GlyphFixtures.h"
+#include "support/engine/GlyphFixtures.h"
 
 namespace {
 

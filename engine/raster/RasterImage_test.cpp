@@ -9,9 +9,9 @@
 #include "raster/RasterCore.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
-#include "support/EngineMessages.h"
-#include "support/MemoryCacheStream.h"
-#include "support/RasterTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/MemoryCacheStream.h"
+#include "support/engine/RasterTestSupport.h"
 
 using tavro::kRasterBGR8;
 using tavro::kRasterMono8;

@@ -10,7 +10,7 @@
 #include "content/GfxPathData.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
-#include "support/ShadingTestDoc.h"
+#include "support/engine/ShadingTestDoc.h"
 
 using namespace tavro;
 using namespace tavro::test;

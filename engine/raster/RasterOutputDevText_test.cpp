@@ -27,16 +27,16 @@
 #include "raster/RasterPixmap.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
-#include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
-#include "support/ReferencePages.h"
 #include "support/Require.h"
-#include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
-#include "support/TextFixtures.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/ReferencePages.h"
+#include "support/engine/SystemFontsTest.h"
+#include "support/engine/TextFixtures.h"
 
 using namespace tavro;
 using namespace tavro::test;

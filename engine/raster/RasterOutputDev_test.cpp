@@ -22,16 +22,16 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
-#include "support/ReferencePages.h"
-#include "support/RenderFixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/ReferencePages.h"
+#include "support/engine/RenderFixtures.h"
 
 using namespace tavro;
 using namespace tavro::test;

@@ -13,10 +13,10 @@
 #include "document/EngineDocument.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
-#include "support/DocumentTestUtil.h"
-#include "support/PageRender.h"
 #include "support/SharedPagesDoc.h"
-#include "support/SystemFontsTest.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/SystemFontsTest.h"
 
 using namespace tavro;
 using namespace tavro::test;

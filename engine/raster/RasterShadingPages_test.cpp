@@ -9,14 +9,14 @@
 #include "core/DynString.h"
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRender.h"
 #include "support/Require.h"
-#include "support/ShadingPages.h"
-#include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/ShadingPages.h"
+#include "support/engine/SystemFontsTest.h"
 
 using namespace tavro;
 using namespace tavro::test;

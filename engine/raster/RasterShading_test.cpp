@@ -9,7 +9,7 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
-#include "support/RasterTestSupport.h"
+#include "support/engine/RasterTestSupport.h"
 
 using namespace tavro;
 

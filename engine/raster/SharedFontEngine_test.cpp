@@ -27,12 +27,12 @@
 #include "raster/RasterFTFont.h"
 #include "raster/RasterFontFile.h"
 #include "raster/RasterGlyphCache.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
-#include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/FontTestUtil.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 

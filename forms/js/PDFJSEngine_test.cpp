@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "support/ScriptTestSupport.h"
+#include "support/forms/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
 #include "tavro/ScriptLibrary.h"
 

@@ -16,10 +16,10 @@
 #include "forms/js/PDFJSCallbackImpl.h"
 #include "forms/js/PDFJSEngine.h"
 #include "platform/base/Utf16.h"
-#include "support/FormFixtures.h"
-#include "support/FormSession.h"
-#include "support/ScriptTestSupport.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormSession.h"
+#include "support/forms/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
 #include "tavro/ScriptLibrary.h"
 

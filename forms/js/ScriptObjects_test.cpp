@@ -11,7 +11,7 @@
 
 #include "forms/js/PDFJSEngine.h"
 #include "forms/js/ScriptColor.h"
-#include "support/ScriptTestSupport.h"
+#include "support/forms/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
 #include "tavro/ScriptLibrary.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/PageAnnotation.h"
-#include "support/QuizFixtures.h"
-#include "support/QuizTestBook.h"
+#include "support/forms/QuizFixtures.h"
+#include "support/forms/QuizTestBook.h"
 
 namespace tavro {
 namespace {

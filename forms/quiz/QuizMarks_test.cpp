@@ -5,8 +5,8 @@
 
 #include "forms/quiz/CTestWidgetManager.h"
 #include "gdiplus/GpBitmap.h"
-#include "support/QuizFixtures.h"
-#include "support/QuizTestBook.h"
+#include "support/forms/QuizFixtures.h"
+#include "support/forms/QuizTestBook.h"
 
 namespace tavro {
 namespace {

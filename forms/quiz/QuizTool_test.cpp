@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/Fixtures.h"
-#include "support/QuizFixtures.h"
-#include "support/QuizTestBook.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/forms/QuizFixtures.h"
+#include "support/forms/QuizTestBook.h"
 
 using namespace tavro::test;
 

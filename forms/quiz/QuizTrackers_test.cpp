@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "forms/quiz/CTestWidgetManager.h"
-#include "support/PatternedBuffer.h"
-#include "support/QuizFixtures.h"
-#include "support/QuizTestBook.h"
+#include "support/forms/QuizFixtures.h"
+#include "support/forms/QuizTestBook.h"
+#include "support/view/PatternedBuffer.h"
 
 namespace tavro {
 namespace {

@@ -15,9 +15,9 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/load/AnnotEntries.h"
 #include "base/Utf16.h"
-#include "support/AnnotEditFixture.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
+#include "support/annotations/AnnotEditFixture.h"
 #include "xfdf/XfdfData.h"
 
 using namespace tavro::test;

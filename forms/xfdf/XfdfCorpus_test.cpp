@@ -11,10 +11,10 @@
 #include "base/Utf16.h"
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/writer/EditSession.h"
 #include "xfdf/XfdfData.h"
 
 using namespace tavro::test;

@@ -13,10 +13,10 @@
 
 #include "base/Utf16.h"
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
-#include "support/FormSession.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
+#include "support/forms/FormSession.h"
 
 using namespace tavro::test;
 

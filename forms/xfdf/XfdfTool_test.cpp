@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
 
 using namespace tavro::test;
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "support/Deflate.h"
-#include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
 #include "support/GifBuilder.h"
 #include "support/Hex.h"
-#include "support/JBIG2DictTestEncoder.h"
-#include "support/JBIG2TestEncoder.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/engine/FilterTestEncoders.h"
+#include "support/engine/JBIG2DictTestEncoder.h"
+#include "support/engine/JBIG2TestEncoder.h"
+#include "support/forms/FormFixtures.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
-#include "support/EditSession.h"
-#include "support/EditedCopy.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRewriteDoc.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/writer/EditSession.h"
+#include "support/writer/EditedCopy.h"
+#include "support/writer/PageRewriteDoc.h"
 
 namespace tavro::test {
 namespace {

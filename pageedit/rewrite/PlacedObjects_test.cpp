@@ -7,11 +7,11 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "pageedit/rewrite/PageEditSession.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
-#include "support/PageRewriteDoc.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/writer/EditSession.h"
+#include "support/writer/PageRewriteDoc.h"
 
 namespace tavro::test {
 namespace {

@@ -8,12 +8,12 @@
 #include "content/font/BuiltinFontTables.h"
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
-#include "support/EditSession.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRewriteDoc.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
+#include "support/writer/EditSession.h"
+#include "support/writer/PageRewriteDoc.h"
 
 namespace tavro::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gdiplus/GpGraphics.h"
-#include "support/BitmapPixel.h"
+#include "support/platform/BitmapPixel.h"
 
 using namespace plat;
 using tavro::test::Pixel;

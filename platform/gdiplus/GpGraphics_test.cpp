@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/BitmapPixel.h"
+#include "support/platform/BitmapPixel.h"
 
 using namespace plat;
 using tavro::test::Pixel;

@@ -10,8 +10,8 @@
 
 #include <png.h>
 
-#include "support/BitmapPixel.h"
-#include "support/FilterTestEncoders.h"
+#include "support/engine/FilterTestEncoders.h"
+#include "support/platform/BitmapPixel.h"
 
 using namespace plat;
 using tavro::test::Pixel;

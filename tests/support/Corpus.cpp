@@ -1,4 +1,4 @@
-#include "Corpus.h"
+#include "support/Corpus.h"
 
 #include <dirent.h>
 #include <unistd.h>

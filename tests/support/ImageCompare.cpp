@@ -1,4 +1,4 @@
-#include "ImageCompare.h"
+#include "support/ImageCompare.h"
 
 #include <sys/stat.h>
 
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Corpus.h"
-#include "Fixtures.h"
 #include "PngFile.h"
-#include "TempDir.h"
+#include "support/Corpus.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace tavro::test {
 

@@ -1,10 +1,10 @@
-#include "MutoolRender.h"
+#include "support/MutoolRender.h"
 
 #include <sstream>
 
-#include "Fixtures.h"
-#include "PdfBuilder.h"
-#include "TempDir.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
 
 namespace tavro::test {
 

@@ -11,8 +11,8 @@
 #include "content/font/BuiltinFontTables.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
-#include "support/EngineMessages.h"
-#include "support/FontSession.h"
+#include "support/engine/EngineMessages.h"
+#include "support/writer/FontSession.h"
 #include "writer/XPDObj.h"
 #include "writer/fonts/FontManager.h"
 

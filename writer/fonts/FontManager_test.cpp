@@ -14,7 +14,7 @@
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "support/Fixtures.h"
-#include "support/FontSession.h"
+#include "support/writer/FontSession.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 

@@ -10,10 +10,10 @@
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "crypto/CryptoUtil.h"
-#include "support/EditSession.h"
 #include "support/PdfBuilder.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/StreamTestSupport.h"
+#include "support/writer/EditSession.h"
 #include "writer/Encoders.h"
 
 using namespace tavro::test;

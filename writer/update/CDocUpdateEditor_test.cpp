@@ -12,14 +12,14 @@
 
 #include "core/IntHash.h"
 #include "core/Stream.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/PageRender.h"
+#include "support/engine/StreamTestSupport.h"
+#include "support/writer/EditSession.h"
 #include "writer/Encoders.h"
 #include "writer/XTavroIncrementalWriter.h"
 

@@ -9,12 +9,12 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/StreamTestSupport.h"
+#include "support/writer/EditSession.h"
 #include "writer/update/CDocUpdateEditor.h"
 
 using namespace tavro::test;

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/MemStream.h"
-#include "support/EditSession.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/writer/EditSession.h"
 #include "writer/update/EmbeddedFileStore.h"
 #include "writer/update/EmbeddedFileTree.h"
 

@@ -7,12 +7,12 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/writer/EditSession.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/PageInsertion.h"
 

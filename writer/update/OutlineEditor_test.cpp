@@ -12,12 +12,12 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/OutlineTree.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/writer/EditSession.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/OutlineEditor.h"
 

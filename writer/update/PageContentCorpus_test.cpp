@@ -6,12 +6,12 @@
 #include <string>
 
 #include "support/Corpus.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRender.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/PageRender.h"
+#include "support/writer/EditSession.h"
 #include "writer/XPDObj.h"
 
 using namespace tavro::test;

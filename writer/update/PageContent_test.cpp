@@ -7,13 +7,13 @@
 #include "core/Stream.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/PageRender.h"
+#include "support/writer/EditSession.h"
 #include "writer/XPDObj.h"
 
 using namespace tavro::test;

@@ -9,13 +9,13 @@
 #include "book/CPDFBook.h"
 #include "book/UndoStack.h"
 #include "book/UpdateEditingService.h"
-#include "support/AnnotEditFixture.h"
-#include "support/BookEngineTest.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/annotations/AnnotEditFixture.h"
+#include "support/book/BookEngineTest.h"
+#include "support/engine/TestEngineConfig.h"
 
 namespace {
 

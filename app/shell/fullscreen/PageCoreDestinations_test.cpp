@@ -19,11 +19,11 @@
 #include "book/ViewerSettings.h"
 #include "document/PageDestination.h"
 #include "shell/AppViewSettings.h"
-#include "support/FullScreenTestHost.h"
 #include "support/PagesDocument.h"
 #include "support/TempDir.h"
-#include "support/ViewTestHost.h"
+#include "support/shell/FullScreenTestHost.h"
 #include "support/ui/TestUi.h"
+#include "support/view/ViewTestHost.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "annotations/model/AnnotShapes.h"
 #include "book/CPDFBookView.h"
-#include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
-#include "support/ViewTestHost.h"
+#include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
+#include "support/view/ViewTestHost.h"
 #include "talk/TalkClient.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"

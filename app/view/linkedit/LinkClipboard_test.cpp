@@ -13,8 +13,8 @@
 #include "core/DynString.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
-#include "support/LinkViewTest.h"
 #include "support/Require.h"
+#include "support/view/LinkViewTest.h"
 #include "view/linkedit/LinkEdits.h"
 
 namespace {

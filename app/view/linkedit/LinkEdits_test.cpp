@@ -6,8 +6,8 @@
 #include <string>
 
 #include "support/Fixtures.h"
-#include "support/LinkBookTest.h"
 #include "support/Require.h"
+#include "support/book/LinkBookTest.h"
 #include "view/linkedit/LinkDialogFields.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/LinkBookTest.h"
+#include "support/book/LinkBookTest.h"
 
 namespace {
 

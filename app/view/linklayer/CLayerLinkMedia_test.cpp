@@ -13,11 +13,11 @@
 #include "book/BookMediaPlay.h"
 #include "document/MediaAction.h"
 #include "support/Fixtures.h"
-#include "support/LinkViewFixture.h"
 #include "support/NumeralPages.h"
 #include "support/PagesDocument.h"
 #include "support/Require.h"
 #include "support/ScreenMediaDoc.h"
+#include "support/view/LinkViewFixture.h"
 #include "view/ViewConstants.h"
 #include "view/linklayer/CLayerLink.h"
 

@@ -15,9 +15,9 @@
 #include "core/DynString.h"
 #include "document/LinkAction.h"
 #include "support/Corpus.h"
-#include "support/LinkViewFixture.h"
 #include "support/PagesDocument.h"
 #include "support/Require.h"
+#include "support/view/LinkViewFixture.h"
 #include "ui/core/UserGesture.h"
 #include "view/ViewConstants.h"
 

@@ -10,8 +10,8 @@
 #include "book/EngineStartup.h"
 #include "document/EngineDocument.h"
 #include "document/MediaAction.h"
-#include "support/DocumentTestUtil.h"
 #include "support/ZipBuilder.h"
+#include "support/engine/DocumentTestUtil.h"
 #include "view/media/MediaPlayerManager.h"
 
 namespace fs = std::filesystem;

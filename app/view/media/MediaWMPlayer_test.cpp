@@ -6,7 +6,7 @@
 
 #include "book/DocEvents.h"
 #include "document/MediaAction.h"
-#include "support/TestMediaBackend.h"
+#include "support/ui/TestMediaBackend.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/TestWindow.h"
 

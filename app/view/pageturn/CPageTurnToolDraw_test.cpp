@@ -14,12 +14,12 @@
 #include "book/CPDFBook.h"
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpPen.h"
-#include "support/BookEngineTest.h"
-#include "support/BookStandIns.h"
 #include "support/ImageCompare.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/book/BookEngineTest.h"
+#include "support/book/BookStandIns.h"
 #include "view/pageturn/CPageTurnTool.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "book/CPDFBook.h"
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpPen.h"
-#include "support/AnnotModelBook.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/book/AnnotModelBook.h"
 #include "view/pageturn/CPageTurnTool.h"
 
 namespace {

@@ -9,12 +9,12 @@
 
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/writer/EditSession.h"
 #include "view/tags/CUserTagManager.h"
 #include "writer/update/CDocUpdateEditor.h"
 

@@ -13,12 +13,12 @@
 #include "book/UndoStack.h"
 #include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
-#include "support/BookEngineTest.h"
 #include "support/Fixtures.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/book/BookEngineTest.h"
 #include "support/ui/TestUi.h"
 #include "view/tags/BookTagService.h"
 

@@ -14,9 +14,9 @@
 #include "core/MemStream.h"
 #include "core/Memory.h"
 #include "core/PDFValue.h"
-#include "support/EngineMessages.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/TestEngineConfig.h"
 #include "tavro/ResourceStrings.h"
 
 namespace {

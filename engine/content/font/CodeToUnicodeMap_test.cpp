@@ -9,9 +9,9 @@
 #include "content/font/NameToUnicodeTable.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
-#include "support/EngineMessages.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/TestEngineConfig.h"
 #include "tavro/ResourceStrings.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/XRefTable.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/FontBuilder.h"
-#include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/FontTestUtil.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;

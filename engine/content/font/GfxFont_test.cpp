@@ -27,15 +27,15 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "support/Corpus.h"
-#include "support/DocumentTestUtil.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/FontBuilder.h"
-#include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/FontTestUtil.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;

@@ -17,10 +17,10 @@
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/PtrList.h"
-#include "support/EngineMessages.h"
 #include "support/FontBuilder.h"
 #include "support/TempDir.h"
-#include "support/TestEngineConfig.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 

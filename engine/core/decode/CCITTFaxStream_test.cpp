@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "support/EngineMessages.h"
-#include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/FilterTestEncoders.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

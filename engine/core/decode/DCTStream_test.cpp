@@ -10,9 +10,9 @@
 #include <jpeglib.h>
 
 #include "core/DynString.h"
-#include "support/EngineMessages.h"
-#include "support/FilterTestEncoders.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/FilterTestEncoders.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -6,8 +6,8 @@
 
 #include "core/DynString.h"
 #include "support/Deflate.h"
-#include "support/EngineMessages.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
-#include "support/JPXTestEncoder.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/JPXTestEncoder.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -4,8 +4,8 @@
 
 #include "annotations/edit/book/EditorAnnotService.h"
 #include "book/BookRenderHostOfBook.h"
-#include "support/FormBook.h"
-#include "support/QuizFixtures.h"
+#include "support/book/FormBook.h"
+#include "support/forms/QuizFixtures.h"
 
 namespace tavro {
 namespace {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "forms/quiz/QuizTrackers.h"
-#include "support/PatternedBuffer.h"
-#include "support/QuizFixtures.h"
-#include "support/QuizTestBook.h"
+#include "support/forms/QuizFixtures.h"
+#include "support/forms/QuizTestBook.h"
+#include "support/view/PatternedBuffer.h"
 #include "ui/qt/TrackerDriver.h"
 
 namespace tavro {

@@ -10,9 +10,9 @@
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpPdfDocument.h"
 #include "support/Fixtures.h"
-#include "support/RecordingLp.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/platform/RecordingLp.h"
 
 namespace plat {
 namespace {

@@ -15,9 +15,9 @@
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
 #include "print/ui/CPrintPreviewCtrl.h"
-#include "support/BookStandIns.h"
 #include "support/PagesDocument.h"
 #include "support/TempDir.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 

@@ -16,11 +16,11 @@
 #include "book/ViewerSettings.h"
 #include "print/ui/CMyPrintDialog.h"
 #include "print/ui/CMyPrintingDialog.h"
-#include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/MarkerPages.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/book/BookStandIns.h"
 #include "support/ui/TestUi.h"
 #include "ui/print/PdfPrintJob.h"
 

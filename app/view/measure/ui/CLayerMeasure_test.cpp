@@ -11,12 +11,12 @@
 #include <string>
 
 #include "book/DocEvents.h"
-#include "support/BookEngineTest.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/ViewTestHost.h"
+#include "support/book/BookEngineTest.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
+#include "support/view/ViewTestHost.h"
 #include "view/CMyMemDC.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"

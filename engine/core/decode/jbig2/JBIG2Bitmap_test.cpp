@@ -8,9 +8,9 @@
 #include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
 #include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
 #include "core/decode/jbig2/JBIG2MMRDecoder.h"
-#include "support/EngineMessages.h"
-#include "support/JBIG2TestEncoder.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/JBIG2TestEncoder.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 

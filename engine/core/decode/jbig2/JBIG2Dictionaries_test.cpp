@@ -9,12 +9,12 @@
 #include "core/decode/jbig2/JBIG2PatternDict.h"
 #include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/decode/jbig2/JBIG2SymbolDict.h"
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
-#include "support/JBIG2DictTestEncoder.h"
-#include "support/JBIG2TestDecode.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/JBIG2DictTestEncoder.h"
+#include "support/engine/JBIG2TestDecode.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 using namespace tavro::test::jbig2;

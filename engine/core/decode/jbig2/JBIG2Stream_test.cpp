@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
-#include "support/JBIG2TestDecode.h"
-#include "support/JBIG2TestEncoder.h"
 #include "support/Require.h"
-#include "support/StreamTestSupport.h"
+#include "support/engine/EngineMessages.h"
+#include "support/engine/JBIG2TestDecode.h"
+#include "support/engine/JBIG2TestEncoder.h"
+#include "support/engine/StreamTestSupport.h"
 
 using namespace tavro::test;
 using namespace tavro::test::jbig2;
