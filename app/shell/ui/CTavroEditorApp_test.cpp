@@ -32,6 +32,7 @@
 #include "support/NumeralPages.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/shell/ui/TestFrameOptions.h"
 #include "support/ui/TestUi.h"
 #include "tavro/ResourceStrings.h"
 #include "text/TextFindTool.h"
@@ -77,17 +78,8 @@ protected:
         tavro::ResetShellFolderCaches();
         tavro::CommandLine() = {};
     }
-    // The program's own folder, where the build put the Korean table.
-    static std::string BinFolder() { return GetProgramFolder(); }
     // The test's services, the program's folder and a 1000 x 800 window.
-    static CTavroEditorApp::Options WindowedOptions() {
-        CTavroEditorApp::Options options;
-        options.installServices = false;
-        options.programFolder = BinFolder();
-        options.width = 1000;
-        options.height = 800;
-        return options;
-    }
+    static CTavroEditorApp::Options WindowedOptions() { return tavro::test::TestFrameOptions(1000, 800); }
 
     TempDir dir;
     ScopedEnv data{"XDG_DATA_HOME", dir.file("data")};
@@ -117,10 +109,7 @@ TEST_F(ShellApp, KoreanSystemLoadsTheTableAndTheSizeRefusalIsKorean) {
     ScopedEnv all("LC_ALL", "");
     ScopedEnv messages("LC_MESSAGES", "");
     const QFont font = QApplication::font();
-    CTavroEditorApp::Options options;
-    options.installServices = false;
-    options.programFolder = BinFolder();
-    CTavroEditorApp app(options);
+    CTavroEditorApp app(tavro::test::TestFrameOptions());
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.language(), "kor");
     EXPECT_EQ(app.languageId(), 0x412);

@@ -22,13 +22,13 @@
 #include "book/CPDFBook.h"
 #include "shell/CTavroEditorDoc.h"
 #include "shell/EditorBook.h"
-#include "shell/ShellFolders.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
 #include "shell/ui/fullscreen/FullScreenSession.h"
 #include "support/NumeralPages.h"
 #include "support/TempDir.h"
+#include "support/shell/ui/TestFrameOptions.h"
 #include "support/ui/TestUi.h"
 #include "ui/qt/Ribbon.h"
 #include "view/PageView.h"
@@ -104,12 +104,7 @@ struct Seen {
 class RibbonWalk : public ::testing::Test {
 protected:
     void SetUp() override {
-        CTavroEditorApp::Options options;
-        options.installServices = false;
-        options.programFolder = GetProgramFolder();
-        options.width = 1000;
-        options.height = 800;
-        app = std::make_unique<CTavroEditorApp>(options);
+        app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1000, 800));
         ASSERT_TRUE(app->InitInstance());
         ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(5))));
         frame = app->mainWindow();

@@ -36,6 +36,7 @@
 #include "support/PagesDocument.h"
 #include "support/TempDir.h"
 #include "support/shell/SkinFixtures.h"
+#include "support/shell/ui/TestFrameOptions.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
@@ -294,12 +295,7 @@ protected:
 };
 
 TEST_F(FullScreenInProgram, F11CoversTheScreenAndEscapeBringsTheFrameBackAsItWas) {
-    CTavroEditorApp::Options options;
-    options.installServices = false;
-    options.programFolder = GetProgramFolder();
-    options.width = 1000;
-    options.height = 700;
-    auto app = std::make_unique<CTavroEditorApp>(options);
+    auto app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1000, 700));
     ASSERT_TRUE(app->InitInstance());
     ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(6))));
     tavro::CMainFrame *frame = app->mainWindow();
@@ -341,10 +337,7 @@ TEST_F(FullScreenInProgram, F11CoversTheScreenAndEscapeBringsTheFrameBackAsItWas
 }
 
 TEST_F(FullScreenInProgram, SaveAsRunsTheDocumentsAndExitClosesEveryWindow) {
-    CTavroEditorApp::Options options;
-    options.installServices = false;
-    options.programFolder = GetProgramFolder();
-    auto app = std::make_unique<CTavroEditorApp>(options);
+    auto app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions());
     ASSERT_TRUE(app->InitInstance());
     ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(2))));
     tavro::CMainFrame *frame = app->mainWindow();
