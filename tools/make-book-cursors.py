@@ -4,7 +4,8 @@
     132 over a page-turn corner and while a leaf is dragged: a page corner
         folding over, with a curved arrow;
     325 over an annotation: the arrow with a small note beside it;
-    509 over an address link: the arrow with a globe beside it.
+    509 over an address link: the arrow with a globe beside it;
+    30987 over the body of a selected annotation: four arrows to move it.
 Run from the source folder:
     tools/make-book-cursors.py resources/book/cursors
 """
@@ -88,10 +89,31 @@ def address():
                  (box(22.4, 15.5, 23.6, 30.5), WHITE)])
 
 
+def move():
+    """Four arrow heads joined by a cross, white edged."""
+    c = 15.5
+
+    def arms(w):
+        return lambda x, y: (abs(x - c) <= w and abs(y - c) <= 11) or (abs(y - c) <= w and abs(x - c) <= 11)
+
+    def heads(grow):
+        def test(x, y):
+            dx, dy = x - c, y - c
+            for ax, ay in ((dx, dy), (-dx, dy), (dy, dx), (-dy, dx)):
+                # a head pointing to +x: from 8 to 14 out, narrowing to the tip
+                if 8 - grow <= ax <= 14 + grow and abs(ay) <= (14 + grow - ax) * 0.9:
+                    return True
+            return False
+        return test
+
+    return draw([(arms(2.2), WHITE), (heads(1.2), WHITE), (arms(0.9), BLACK), (heads(0), BLACK)])
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "resources/book/cursors"
     os.makedirs(folder, exist_ok=True)
-    cursors = [("132", page_turn(), (16, 16)), ("325", annotation(), (1, 1)), ("509", address(), (1, 1))]
+    cursors = [("132", page_turn(), (16, 16)), ("325", annotation(), (1, 1)), ("509", address(), (1, 1)),
+               ("30987", move(), (15, 15))]
     with open(os.path.join(folder, "cursors.txt"), "w") as listing:
         listing.write("# cursor id, file, hot spot x, y (drawn by tools/make-book-cursors.py)\n")
         for name, data, (hx, hy) in cursors:

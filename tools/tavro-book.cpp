@@ -324,12 +324,12 @@ bool ParsePrintSwitch(int argc, char **argv, int &i, PrintOptions &o) {
 
 // The services the window's books have that show on the page: the
 // annotation models draw every annotation, form widgets included, over the
-// page as the window's view does.
+// page as the window's view and its annotation layer do.
 void InstallWindowServices() {
     tavro::BookServiceFactory f = tavro::GetBookServiceFactory();
     f.editing = tavro::MakeUpdateEditingService;
     f.annotEditing = tavro::MakeAnnotEditingService;
-    f.annotManager = MakeProgramAnnotManager;
+    f.annotManager = MakeLayerlessAnnotManager;
     tavro::SetBookServiceFactory(f);
 }
 

@@ -116,6 +116,11 @@ public:
     // Puts the object back on the selected page at position (clamped);
     // takes the document lock; the object number, 0 on failure.
     int ReinsertAnnot(int position, int32_t objNum);
+    // The object numbers RemoveAnnot (index) takes off the page with the
+    // annotation: its pop-up and its replies (state replies too, group
+    // members not), theirs in turn, each once, parents first; the
+    // annotation itself is not among them. Takes the document lock.
+    std::vector<int32_t> CollectRemovedWith(int index);
     // The count of comment replies to the annotation at index; their numbers
     // go to out while capacity lasts. Takes the document lock.
     int GetReplies(int index, int32_t *out, int capacity);

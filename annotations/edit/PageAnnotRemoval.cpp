@@ -224,11 +224,29 @@ int PageAnnotEditor::ReinsertAnnot(int position, int32_t objNum) {
     auto made =
         std::make_unique<PageAnnotation>(m_document, &obj->value, ObjRef{objNum, obj->srcGen}, m_currentPage, false);
     if (!made->isValid()) return 0;
+    // Drawn again as the page's list drew it when the file gave no appearance.
+    made->buildMissingAppearance(obj->value.getDict());
     const int count = m_currentList->getCount();
     PageAnnotation *annot = m_currentList->addAnnot(position < 0 ? 0 : std::min(position, count), std::move(made));
     if (annot->isSubtype("Widget")) m_currentList->hasWidgets = 1;
     RecordUnlessUnrecorded(annot);
     return objNum;
+}
+
+std::vector<int32_t> PageAnnotEditor::CollectRemovedWith(int index) {
+    PageAnnotation *target = GetAnnot(index);
+    if (!target || !m_document || !m_document->getCatalog()) return {};
+    DocumentLock docLock(*m_document);
+    const ObjRef *pageRef = m_document->getCatalog()->getPageRef(m_currentPage);
+    if (!pageRef) return {};
+    XRefTable *xref = m_document->getXRef();
+    tavro::ScopedValue pageDict, annots;
+    xref->fetch(pageRef->num, pageRef->gen, &pageDict);
+    if (!pageDict->isDict()) return {};
+    pageDict->dictGetResolved("Annots", &annots);
+    std::vector<int32_t> related = CollectRelatedAnnots(ReadAnnotsTables(xref, annots.get()), {target->ref.num});
+    if (!related.empty()) related.erase(related.begin());
+    return related;
 }
 
 int PageAnnotEditor::GetReplies(int index, int32_t *out, int capacity) {

@@ -90,6 +90,12 @@ std::unique_ptr<tavro::AnnotManagerService> MakeLoadingAnnotManager(CPDFBook &bo
 
 std::unique_ptr<tavro::AnnotManagerService> MakeProgramAnnotManager(CPDFBook &book) {
     auto manager = std::make_unique<tavro::LoadingAnnotManager>(book);
+    manager->layerDrawsModels = true;
+    return manager;
+}
+
+std::unique_ptr<tavro::AnnotManagerService> MakeLayerlessAnnotManager(CPDFBook &book) {
+    auto manager = std::make_unique<tavro::LoadingAnnotManager>(book);
     manager->layerDrawsModels = false;
     return manager;
 }

@@ -62,8 +62,10 @@ private:
 
 }  // namespace tavro
 
-// For the book's service factory. The program's view has no annotation
-// layer yet: its manager leaves every annotation to the page rendering.
+// For the book's service factory. The program's view draws the notes,
+// attachments and sounds in its annotation layer; books shown without one
+// leave every annotation to the page rendering.
 std::unique_ptr<tavro::AnnotManagerService> MakeLoadingAnnotManager(CPDFBook &book);
 std::unique_ptr<tavro::AnnotManagerService> MakeProgramAnnotManager(CPDFBook &book);
+std::unique_ptr<tavro::AnnotManagerService> MakeLayerlessAnnotManager(CPDFBook &book);
 std::unique_ptr<tavro::TalkService> MakeBookTalkService(CPDFBook &book);

@@ -68,6 +68,7 @@ const Row kRows[] = {
     {"MaxBitmapGlyph", &ViewerSettingValues::MaxBitmapGlyph, 48, Rule::Clamp, 1, 120, true},
     {"DrawBookmarkTags", &ViewerSettingValues::DrawBookmarkTags, 1, Rule::Bool, 0, 0, true},
     {"AutoSaveBookmark", &ViewerSettingValues::AutoSaveBookmark, 0, Rule::Bool, 0, 0, true},
+    {"AutoSaveAnnotation", &ViewerSettingValues::AutoSaveAnnotation, 0, Rule::Bool, 0, 0, true},
     {"ShowSplash", &ViewerSettingValues::ShowSplash, 1, Rule::Bool, 0, 0, true},
     {"ShowPageTurnHandle", &ViewerSettingValues::ShowPageTurnHandle, 0, Rule::Bool, 0, 0, true},
     {"ScrollSize", &ViewerSettingValues::ScrollSize, 20, Rule::None, 0, 0, false},

@@ -51,6 +51,8 @@ struct ViewerSettingValues {
     std::atomic<int> PageTurnByScroller{1};
     // Each change of the bookmark tags saves the document (or its side file).
     std::atomic<int> AutoSaveBookmark{0};
+    // Each annotation change saves the document (or its notes' side file).
+    std::atomic<int> AutoSaveAnnotation{0};
     // The screen's size in pixels, recorded by the reader (nothing reads it).
     std::atomic<int> ScreenWidth{0}, ScreenHeight{0};
 

@@ -118,9 +118,46 @@ const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
         {kCmdMediaPause, u"Pause", {}},
         {kCmdMediaStop, u"Stop", {}},
     };
+    // The annotation layer's: any selection, one attachment, one sound.
+    static const Items annotHead{
+        {33033, u"&Open Pop-up Note", {}},
+        {33032, u"&Close Pop-up Note", {}},
+        {},
+        {kCmdDelete, u"&Delete", {}},
+        {},
+        {33026, u"&Properties...", {}},
+        {},
+    };
+    const auto annotMenu = [](Items tail) {
+        Items items = annotHead;
+        items.insert(items.end(), tail.begin(), tail.end());
+        return items;
+    };
+    static const Items annotation = annotMenu({
+        {33025, u"&Flatten Slected Annotations", {}},
+        {},
+        {0,
+         u"Align",
+         {{kCmdAlignLeft, u"Align Left", {}},
+          {kCmdAlignRight, u"Align Right", {}},
+          {kCmdAlignTop, u"Align Top", {}},
+          {kCmdAlignBottom, u"Align Bottom", {}}}},
+        {},
+        {0,
+         u"Fit",
+         {{kCmdMatchWidth, u"Match Width", {}},
+          {kCmdMatchHeight, u"Match Height", {}},
+          {kCmdMatchSize, u"Match Size", {}}}},
+    });
+    static const Items attachment =
+        annotMenu({{33213, u"Open Attached File", {}}, {33214, u"Save Attached File...", {}}});
+    static const Items sound = annotMenu({{33218, u"Play Sound", {}}});
     static const Items none;
     switch (menu) {
         case kMenuLink: return link;
+        case kMenuAnnotation: return annotation;
+        case kMenuAnnotAttachment: return attachment;
+        case kMenuAnnotSound: return sound;
         case kMenuMedia: return media;
         case kMenuTextSelect: return textSelect;
         case kMenuZoom: return zoom;

@@ -30,8 +30,12 @@ struct ViewMenuItem {
     const char16_t *caption = nullptr;
     std::vector<ViewMenuItem> items;
 };
-// Menu 337, 338 ("LINK"), 339, 342 or 343; empty for any other.
+// Menu 326 to 328 (the annotation layer's), 337, 338 ("LINK"), 339, 342
+// or 343; empty for any other.
 constexpr int kMenuLink = 338;
+constexpr int kMenuAnnotation = 326;
+constexpr int kMenuAnnotAttachment = 327;
+constexpr int kMenuAnnotSound = 328;
 const std::vector<ViewMenuItem> &ViewContextMenu(int menu);
 
 }  // namespace tavro

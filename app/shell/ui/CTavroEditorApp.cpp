@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/layer/CLayerAnnotation.h"
 #include "annotations/load/LoadingAnnotManager.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "base/Utf16.h"
@@ -49,6 +50,7 @@
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "ui/qt/QtServices.h"
+#include "view/PageView.h"
 #include "view/ViewPrinting.h"
 #include "view/attach/ui/CEmFileSummaryWidget.h"
 #include "view/linkedit/LinkCreateTools.h"
@@ -179,6 +181,8 @@ bool CTavroEditorApp::InitInstance() {
     if (!services.formModel) services.formModel = tavro::MakeShellFormModel;
     // The book's annotations are kept as models of the annotation manager.
     services.annotManager = MakeProgramAnnotManager;
+    // ...which the view's annotation layer draws, selects and edits.
+    tavro::PageView::SetLayerFactory(tavro::MakeProgramLayers);
     services.talk = MakeBookTalkService;
     // Coloured bookmark tags, kept in the document through its writer.
     services.tags = tavro::MakeBookTagService;

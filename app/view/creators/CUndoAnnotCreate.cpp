@@ -20,33 +20,7 @@ void Send(CPDFBook &book, int code, intptr_t arg) {
 
 }  // namespace
 
-int CUndoAnnotCreate::Undo() {
-    CTavroAnnotManager *manager = tavro::BookAnnotManager(m_book);
-    CTalkClient *talks = tavro::BookTalkClient(m_book);
-    if (!manager || !talks) return 0;
-    // The pop-up note and the in-place editor close first.
-    Send(*m_book, DOC_EVENT_ANNOT_LIST_RESET, 0);
-    const int index = manager->FindByObjNum(m_annotNumber);
-    CTavroAnnotation *model = manager->GetAnnotation(index);
-    if (!model) return 0;
-    if (!model->name.empty()) {
-        if (CTalk *talk = talks->FindTalk(model->name)) talks->DeleteTalk(talk);
-        model->SetName(std::u16string());
-    }
-    const bool attachment = model->type == kAnnotFileAttach;
-    Send(*m_book, DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsRemoved, index));
-    if (tavro::AnnotEditingService *service = m_book->m_annotEditing.get()) {
-        service->SelectPage(model->page);
-        service->RemoveAnnot(m_annotNumber);
-        service->ReleasePage();
-    }
-    manager->RemoveAnnotation(index, 0);
-    m_book->FlushAnnotChanges();
-    if (m_book->m_bookView) m_book->m_bookView->Invalidate();
-    Send(*m_book, DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsRemoved, -1));
-    if (attachment) Send(*m_book, DOC_EVENT_ATTACHMENTS_CHANGED, PackDocEventArg(kAnnotsRemoved, -1));
-    return 1;
-}
+int CUndoAnnotCreate::Undo() { return tavro::RemoveAnnotAndModels(m_book, {m_annotNumber}, true); }
 
 int CUndoAnnotCreate::Redo() {
     CTavroAnnotManager *manager = tavro::BookAnnotManager(m_book);
@@ -79,3 +53,38 @@ int RecordAnnotCreateUndo(CPDFBook *book, int page, int annotNumber, int index) 
     if (index < 0 || !stack || stack->GetState() != CUndoStack::kRecording) return 0;
     return stack->Push(std::make_unique<CUndoAnnotCreate>(page, annotNumber, index));
 }
+
+namespace tavro {
+
+int RemoveAnnotAndModels(CPDFBook *book, const std::vector<int32_t> &numbers, bool dropTalks) {
+    CTavroAnnotManager *manager = BookAnnotManager(book);
+    CTalkClient *talks = BookTalkClient(book);
+    if (!manager || numbers.empty() || (dropTalks && !talks)) return 0;
+    Send(*book, DOC_EVENT_ANNOT_LIST_RESET, 0);
+    const CTavroAnnotation *first = manager->GetAnnotation(manager->FindByObjNum(numbers.front()));
+    if (!first) return 0;
+    const int page = first->page;
+    const bool attachment = first->type == kAnnotFileAttach;
+    for (const int32_t number : numbers) {
+        CTavroAnnotation *model = manager->GetAnnotation(manager->FindByObjNum(number));
+        if (!model) continue;
+        if (dropTalks && !model->name.empty()) {
+            if (CTalk *talk = talks->FindTalk(model->name)) talks->DeleteTalk(talk);
+            model->SetName(std::u16string());
+        }
+        Send(*book, DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsRemoved, manager->IndexOf(model)));
+        manager->RemoveAnnotation(manager->IndexOf(model), 0);
+    }
+    if (AnnotEditingService *service = book->m_annotEditing.get()) {
+        service->SelectPage(page);
+        service->RemoveAnnot(numbers.front());
+        service->ReleasePage();
+    }
+    book->FlushAnnotChanges();
+    if (book->m_bookView) book->m_bookView->Invalidate();
+    Send(*book, DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsRemoved, -1));
+    if (attachment) Send(*book, DOC_EVENT_ATTACHMENTS_CHANGED, PackDocEventArg(kAnnotsRemoved, -1));
+    return 1;
+}
+
+}  // namespace tavro

@@ -1,9 +1,12 @@
 #include "view/ui/ViewCursors.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTextStream>
 #include <map>
+#include <optional>
 
 #include "view/ViewConstants.h"
 #include "view/ViewFeedback.h"
@@ -83,6 +86,21 @@ QCursor TextBeam() {
     return QCursor(pixmap, 16, 16);
 }
 
+// A cursor the script drew, listed with its hot spot in cursors.txt.
+std::optional<QCursor> DrawnCursor(int resource) {
+    QFile list(":/book/cursors/cursors.txt");
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+    QTextStream in(&list);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split('\t');
+        if (fields.size() != 4 || fields[0].toInt() != resource) continue;
+        const QPixmap pixmap(":/book/cursors/" + fields[1]);
+        if (pixmap.isNull()) return std::nullopt;
+        return QCursor(pixmap, fields[2].toInt(), fields[3].toInt());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QCursor ViewCursor(int resource) {
@@ -101,7 +119,12 @@ QCursor ViewCursor(int resource) {
         case kSystemHand:
         case kLinkCursor: cursor = QCursor(Qt::PointingHandCursor); break;
         case kPageTurnCursor: cursor = Hand(true); break;
-        default: cursor = LinkCursor(resource).value_or(QCursor(Qt::ArrowCursor)); break;
+        default:
+            if (const std::optional<QCursor> link = LinkCursor(resource))
+                cursor = *link;
+            else
+                cursor = DrawnCursor(resource).value_or(QCursor(Qt::ArrowCursor));
+            break;
     }
     return cache.emplace(resource, cursor).first->second;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The view's cursors by resource id, drawn here (our own artwork).
+// The view's cursors by resource id, drawn here or by
+// tools/make-book-cursors.py (our own artwork).
 #include <QCursor>
 
 namespace tavro {

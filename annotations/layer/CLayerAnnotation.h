@@ -1,0 +1,201 @@
+#pragma once
+// The page view's "ANNOTATION" layer: it draws the models the annotation
+// manager holds for the visible pages (those the page rendering leaves to
+// it), keeps its own selection of models and draws it by exact XOR,
+// selects, moves, resizes, deletes and opens annotations from the mouse,
+// the keys and its context menus, and reacts to the document events.
+//
+// Split by concern: CLayerAnnotation.cpp (selection, drawing, hit tests,
+// cursor), CLayerAnnotationInput.cpp (mouse, keys, commands, deleting,
+// pop-up notes), CLayerAnnotationEvents.cpp (document events and the
+// automatic save), CLayerAnnotationMove.cpp (the drags and moves).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotations/layer/AnnotSelection.h"
+#include "view/CLayerBase.h"
+#include "view/ViewAccelerators.h"
+
+class CTavroAnnotation;
+class CTavroAnnotManager;
+
+namespace tavro {
+class PopupNoteWindow;
+class XorAnnotCanvas;
+}  // namespace tavro
+
+// The name the view finds the annotation layer by.
+constexpr char16_t kAnnotationLayerName[] = u"ANNOTATION";
+
+// Kinds of DOC_EVENT_ANNOTS_CHANGED the layer sends and reacts to, beyond
+// those of the view's header.
+constexpr int kAnnotsOpenPopup = 0x01;
+constexpr int kAnnotsClosePopup = 0x02;
+constexpr int kAnnotsPopupStaleFirst = 0x06;
+constexpr int kAnnotsPopupStaleLast = 0x09;
+constexpr int kAnnotsCloseNoteWindow = 0x0A;
+constexpr int kAnnotsChanged = 0x30;
+constexpr int kAnnotsStyleKept = 0x40;
+constexpr int kAnnotsSelected = 0x50;
+constexpr int kAnnotsOpenEditor = 0x70;
+constexpr int kAnnotsUnselect = 0x80;
+constexpr int kAnnotsDelete = 0xB0;
+
+// Cursors over the selection's handles and models.
+constexpr int kCursorLineEnd = 323;
+constexpr int kCursorAnnotMove = 324;
+constexpr int kCursorOverAnnot = 325;
+constexpr int kCursorSizeNWSE = 30983;
+constexpr int kCursorSizeNESW = 30984;
+constexpr int kCursorSizeNS = 30985;
+constexpr int kCursorSizeWE = 30986;
+constexpr int kCursorSizeAll = 30987;
+// The system's arrow and hand.
+constexpr int kCursorArrow = 32512;
+constexpr int kCursorSystemHand = 1;
+
+class CLayerAnnotation : public CLayerBase {
+public:
+    CLayerAnnotation(CPDFBook *book, plat::Window *view);
+    ~CLayerAnnotation() override;
+
+    // --- the layer's operations
+    void Attach(CPDFBook *book, plat::Window *view) override;
+    void Delete() override;
+    void Deselect() override;
+    bool CanDo(int kind) override;
+    void SetDisplayState(int state) override;
+    int Show(bool show) override;
+    void Draw(tavro::ViewDC *dc) override;
+    bool OnScroll(int dx, int dy, bool doScroll) override;
+    bool OnLButtonDown(unsigned flags, tavro::BookPoint point) override;
+    bool OnMouseMove(unsigned flags, tavro::BookPoint point) override;
+    bool OnLButtonDblClk(unsigned flags, tavro::BookPoint point) override;
+    bool OnRButtonDown(unsigned flags, tavro::BookPoint point) override;
+    int OnDocEvent(uint32_t code, intptr_t arg) override;
+    bool OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
+    bool OnCmdMsg(int id) override;
+    bool OnUpdateCmd(int id, tavro::CmdUI &ui) override;
+    // The document closed: the selection, the note window and the
+    // loaded flag are forgotten.
+    void OnDocClosed();
+
+    // --- the selection
+    // Does nothing unless the model's page is shown. ctrl: Ctrl+click adds
+    // the model, or takes it out when it is in; a plain click makes it the
+    // only selection, unless it is selected already. Always 0.
+    int SelectModel(CTavroAnnotation *model, bool ctrl);
+    bool UnselectModel(CTavroAnnotation *model);
+    // Without drawing.
+    void ClearSelection() { m_selection.clear(); }
+    // The model at that position of the selection order, any position
+    // outside it the primary one; null when none.
+    CTavroAnnotation *GetSelectedModel(int position) const { return m_selection.at(position); }
+    // Selected models of hidden pages or filtered out leave the selection.
+    void DropHiddenFromSelection();
+    bool IsSelectionMovable();
+    // The selected model whose handle (0..7) or line point (above 65536)
+    // is under the point, the primary selection tried first; null when
+    // none or the document is not editable.
+    CTavroAnnotation *HitTestSelectionHandles(int *code, tavro::BookPoint point);
+    // The selection by XOR; drawing it twice restores the pixels. dc: the
+    // paint, null outside a paint (the view's pixels, shown as drawn).
+    // offset: a move drag's; replacement: a resize drag's rectangle.
+    void DrawSelectionXor(tavro::ViewDC *dc, int dx, int dy, const tavro::BookRect *replacement);
+    // Deletes the selected models and their annotations, one undo record
+    // each; the caller holds the undo group.
+    void DeleteSelected();
+    const tavro::AnnotSelection &selection() const { return m_selection; }
+
+    // --- pop-up notes
+    // 1 when a note window opened for the model.
+    int OpenPopupNote(CTavroAnnotation *model);
+    void ClosePopupNote();
+    bool HasPopupNote() const { return m_noteWindow != nullptr; }
+
+    // --- talk records
+    // Copies the XML of one model, or of every named model, into its talk
+    // record: the number of records changed.
+    int SyncTalks(CTavroAnnotation *only);
+    // The side file of a downloaded document's notes: the user's annotation
+    // folder, the document's key and ".xml"; empty without either.
+    std::string GetTalkFilePath() const;
+
+    // --- the drags and moves (CLayerAnnotationMove.cpp)
+    // Moves the selection by device pixels as one undo group: the number
+    // of models moved.
+    int MoveSelection(int dx, int dy);
+    // A press on a handle (0..7) or line point (above 65536) of a selected
+    // model with the hand tool: the drag runs from the point; oldRect is
+    // the annotation's bounds as the PDF has them, deviceRect the same on
+    // the view. True when the press is taken.
+    bool TrackSelectionHandle(CTavroAnnotation *model, int code, const double *oldRect,
+                              const tavro::BookRect &deviceRect, tavro::BookPoint point);
+    // The move drag of the selection from the press point.
+    void TrackMoveDrag(tavro::BookPoint point);
+
+    // --- what the operations check
+    bool HasDocument() const;
+    // A document open, annotations editable and the book not locked.
+    bool IsEditable() const;
+    bool HandToolCurrent() const;
+    CTavroAnnotManager *Manager() const;
+
+    // The automatic save's hook for tests: the save to the document's own
+    // path (the book's save by default); above 0 on success.
+    std::function<int(const std::string &path)> saveDocument;
+
+private:
+    // Runs drawing on the paint's part of the pixels only, or on the
+    // view's pixels outside a paint.
+    void OnPixels(tavro::ViewDC *dc, const std::function<void(tavro::XorAnnotCanvas &)> &draw);
+    void DrawSelectionOn(tavro::XorAnnotCanvas &canvas, const tavro::BookRect *replacement);
+    // Erases the selection's drawing, runs the change, draws it again.
+    void Redraw(const std::function<void()> &change);
+    void Invalidate();
+    void Post(int code, intptr_t arg);
+    intptr_t Send(int code, intptr_t arg);
+    // The selection changed its annotations: talks-dirty and modified.
+    void MarkChanged();
+
+    // Input (CLayerAnnotationInput.cpp).
+    bool PressOnHandle(unsigned flags, tavro::BookPoint point, bool *consumed);
+    void OpenAttachment(CTavroAnnotation *model, int kind);
+    void PlaySound(CTavroAnnotation *model);
+    CTavroAnnotation *SoleSelected(int type) const;
+
+    // Document events (CLayerAnnotationEvents.cpp).
+    int OnAnnotsChanged(intptr_t arg);
+    void SelectAndShow(int annotNumber);
+    void AutoSave();
+    void DocumentReady();
+    void PageLeft();
+
+    tavro::AnnotSelection m_selection;
+    std::unique_ptr<tavro::PopupNoteWindow> m_noteWindow;
+    // A double-click opens the note: its edit is one undo group, opened
+    // once the window opened and closed once when it closes.
+    bool m_noteFromDoubleClick = false;
+    bool m_noteGroupOpen = false;
+    bool m_annotsLoaded = false;
+    // Change kinds 0x10 and 0x20 seen while undoing or redoing.
+    uint32_t m_pendingChanges = 0;
+    // After a failing automatic save (reported once, by the save) the user
+    // saves: no more automatic saves of this document.
+    bool m_autoSaveFailed = false;
+    // Kind 0x60 for a model of a hidden page: its number while the page
+    // change settles, and the posted looks taken so far.
+    int m_keptSelection = 0;
+    int m_keptTries = 0;
+};
+
+namespace tavro {
+
+// The program's layers: the view's seven, with this one in place of the
+// "ANNOTATION" placeholder.
+std::vector<std::unique_ptr<CLayerBase>> MakeProgramLayers(CPDFBook *book, plat::Window *window);
+
+}  // namespace tavro
