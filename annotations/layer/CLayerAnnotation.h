@@ -170,6 +170,9 @@ private:
     // Document events (CLayerAnnotationEvents.cpp).
     int OnAnnotsChanged(intptr_t arg);
     void SelectAndShow(int annotNumber);
+    // A new highlight or underline without its text takes the page's text
+    // of its range.
+    void TakeMarkedText(CTavroAnnotation *model);
     void AutoSave();
     void DocumentReady();
     void PageLeft();

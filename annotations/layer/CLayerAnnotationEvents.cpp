@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "annotations/layer/CLayerAnnotation.h"
+#include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
 #include "base/Utf16.h"
@@ -18,6 +20,8 @@
 #include "book/ViewerSettings.h"
 #include "talk/Talk.h"
 #include "talk/TalkClient.h"
+#include "text/PDFTextExtractor.h"
+#include "text/TextSelection.h"
 #include "view/ViewConstants.h"
 #include "view/creators/CreatorServices.h"
 
@@ -117,6 +121,7 @@ int CLayerAnnotation::OnAnnotsChanged(intptr_t arg) {
             answer = model ? 1 : 0;
             break;
         case kAnnotsClosePopup: answer = model ? 1 : 0; break;
+        case kAnnotsAdded: TakeMarkedText(model); break;
         case kAnnotsCloseNoteWindow:
         case kAnnotsChanged: ClosePopupNote(); break;
         case kAnnotsRemoved:
@@ -150,6 +155,19 @@ int CLayerAnnotation::OnAnnotsChanged(intptr_t arg) {
     m_book->FlushAnnotChanges();
     AutoSave();
     return answer;
+}
+
+void CLayerAnnotation::TakeMarkedText(CTavroAnnotation *model) {
+    auto *markup = dynamic_cast<CTavroMarkupAnnot *>(model);
+    if (!markup || (markup->type != kAnnotHighlight && markup->type != kAnnotUnderline) ||
+        !markup->markedText.empty() || markup->range[0] < 0)
+        return;
+    CPDFTextExtractor *text = m_book->GetTextPage();
+    const std::unique_ptr<CTextSelection> selection(text ? text->SelectTextRange(markup->page, true, false,
+                                                                                 markup->range[0], markup->range[1],
+                                                                                 markup->range[2], markup->range[3])
+                                                         : nullptr);
+    if (selection) markup->SetMarkedText(selection->text);
 }
 
 void CLayerAnnotation::SelectAndShow(int annotNumber) {

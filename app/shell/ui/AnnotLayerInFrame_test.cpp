@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "annotations/layer/CLayerAnnotation.h"
 #include "annotations/model/CTavroAnnotManager.h"
@@ -70,10 +71,19 @@ protected:
             },
             20000);
     }
+    // The picture once it stays the same: layout and rendering end first.
     QImage Grab() {
-        QApplication::processEvents();
-        Settle();
-        return tavro::test::GrabWidget(view->viewport()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage last;
+        for (int round = 0; round < 100; ++round) {
+            QApplication::processEvents();
+            Settle();
+            const QImage now =
+                tavro::test::GrabWidget(view->viewport()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (now == last && tavro::test::DistinctColors(now) > 2) return now;
+            last = now;
+            QTest::qWait(50);
+        }
+        return last;
     }
     // A client point over the first shown highlight that hits it.
     bool HighlightPoint(QPoint *at) {
@@ -113,11 +123,21 @@ TEST_F(AnnotLayerInFrameCorpus, AClickXorsTheFrameAndDeleteThenUndoGivesThePictu
     std::string bytes;
     ASSERT_TRUE(tavro::test::ReadFileBytes(source, &bytes));
     Start(dir.writeFile("annotated.pdf", bytes));
+    // At 100 %, the page's top in sight, once the start's own view settled.
+    ASSERT_TRUE(Settle());
+    frame->postCommand(tavro::kCmdZoom100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->zoom() == 100; }, 5000));
+    view->core().ScrollToPosition(0, 0);
+    const QImage before = Grab();
+    ASSERT_EQ(view->core().scrollPos(), (tavro::BookPoint{0, 0}));
     QPoint at;
     ASSERT_TRUE(HighlightPoint(&at));
-    const QImage before = Grab();
 
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    // The release comes from the loop in case the press starts a drag.
+    QWidget *surface = view->viewport();
+    QTimer::singleShot(0, surface, [&] { QTest::mouseRelease(surface, Qt::LeftButton, {}, at); });
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
     ASSERT_EQ(layer->selection().size(), 1);
     const QImage selected = Grab();
     // What changed is the selection figure XORed over the picture before.
