@@ -105,8 +105,8 @@ void BM_HitTestUnderTheMouse(benchmark::State &state) {
         state.SkipWithError("the grid did not load");
         return;
     }
-    const tavro::BookRect page = grid.book->PageRectToDevice(1, std::vector<double>{0, 0, 600, 800}.data());
-    const tavro::BookRect r = page.normalized();
+    const plat::ui::Rect page = grid.book->PageRectToDevice(1, std::vector<double>{0, 0, 600, 800}.data());
+    const plat::ui::Rect r = page.normalized();
     int i = 0;
     for (auto _ : state) {
         const int x = r.left + (i * 7) % std::max(1, r.width()), y = r.top + (i * 13) % std::max(1, r.height());

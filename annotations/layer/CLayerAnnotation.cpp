@@ -15,8 +15,8 @@
 #include "view/ViewConstants.h"
 #include "view/creators/CreatorServices.h"
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 
 namespace {
 
@@ -128,7 +128,7 @@ CTavroAnnotation *CLayerAnnotation::HitTestSelectionHandles(int *code, BookPoint
         if (!m->CanResize() || !m->IsResizable()) continue;
         double shape[4];
         m->GetShapeRect(shape);
-        const BookRect r = m_book->PageRectToDevice(m->page, shape).normalized();
+        const plat::ui::Rect r = m_book->PageRectToDevice(m->page, shape).normalized();
         const int hit = HitTestHandles(r.left, r.top, r.right, r.bottom, point.x, point.y);
         if (IsHandleCode(hit)) {
             *code = hit;
@@ -172,11 +172,11 @@ void CLayerAnnotation::OnPixels(tavro::ViewDC *dc, const std::function<void(tavr
     // figure already. Drawn twice over the whole buffer, the figure leaves
     // every pixel as it was: the part's pixels after the first pass stay.
     const tavro::PixelBuffer &whole = dc->pixels;
-    const BookRect part = dc->clip.intersected({0, 0, whole.width, whole.height});
+    const plat::ui::Rect part = dc->clip.intersected({0, 0, whole.width, whole.height});
     if (part.isEmpty() || !whole) return;
     tavro::XorAnnotCanvas first(whole);
     draw(first);
-    const BookRect touched = first.changed().intersected(part);
+    const plat::ui::Rect touched = first.changed().intersected(part);
     std::vector<uint8_t> kept(size_t(std::max(0, touched.width())) * 4 * size_t(std::max(0, touched.height())));
     const auto row = [&](int y) { return whole.pixels + ptrdiff_t(y) * whole.stride + ptrdiff_t(touched.left) * 4; };
     const size_t rowBytes = size_t(touched.width()) * 4;
@@ -188,7 +188,7 @@ void CLayerAnnotation::OnPixels(tavro::ViewDC *dc, const std::function<void(tavr
         std::memcpy(row(y), kept.data() + size_t(y - touched.top) * rowBytes, rowBytes);
 }
 
-void CLayerAnnotation::DrawSelectionXor(tavro::ViewDC *dc, int dx, int dy, const BookRect *replacement) {
+void CLayerAnnotation::DrawSelectionXor(tavro::ViewDC *dc, int dx, int dy, const plat::ui::Rect *replacement) {
     if (!HasDocument() || m_selection.empty()) return;
     OnPixels(dc, [&](tavro::XorAnnotCanvas &canvas) {
         canvas.SetOrigin({dx, dy});
@@ -196,7 +196,7 @@ void CLayerAnnotation::DrawSelectionXor(tavro::ViewDC *dc, int dx, int dy, const
     });
 }
 
-void CLayerAnnotation::DrawSelectionOn(tavro::XorAnnotCanvas &canvas, const BookRect *replacement) {
+void CLayerAnnotation::DrawSelectionOn(tavro::XorAnnotCanvas &canvas, const plat::ui::Rect *replacement) {
     using Pen = tavro::XorAnnotCanvas::Pen;
     using Brush = tavro::XorAnnotCanvas::Brush;
     const bool hand = HandToolCurrent();
@@ -228,14 +228,14 @@ void CLayerAnnotation::DrawSelectionOn(tavro::XorAnnotCanvas &canvas, const Book
         canvas.SetPen(pen);
         canvas.SetBrush(brush);
         if (m->CanResize() && !hand) {
-            const BookRect r = deviceShape(m);
+            const plat::ui::Rect r = deviceShape(m);
             DrawHandle(&canvas, r.left, r.top);
             DrawHandle(&canvas, r.right, r.top);
             DrawHandle(&canvas, r.right, r.bottom);
             DrawHandle(&canvas, r.left, r.bottom);
         } else if (m->CanResize()) {
             if (editable && m == primary) canvas.SetBrush(Brush::Solid, tavro::kPrimaryHandleColor);
-            const BookRect r = replacement ? replacement->normalized() : deviceShape(m);
+            const plat::ui::Rect r = replacement ? replacement->normalized() : deviceShape(m);
             DrawHandles(&canvas, r.left, r.top, r.right, r.bottom);
         } else if (m->HasLinePoints()) {
             m->DrawResizeHandles(m_book, &canvas);

@@ -104,7 +104,7 @@ public:
     // The selection by XOR; drawing it twice restores the pixels. dc: the
     // paint, null outside a paint (the view's pixels, shown as drawn).
     // offset: a move drag's; replacement: a resize drag's rectangle.
-    void DrawSelectionXor(tavro::ViewDC *dc, int dx, int dy, const tavro::BookRect *replacement);
+    void DrawSelectionXor(tavro::ViewDC *dc, int dx, int dy, const plat::ui::Rect *replacement);
     // Deletes the selected models and their annotations, one undo record
     // each; the caller holds the undo group.
     void DeleteSelected();
@@ -133,7 +133,7 @@ public:
     // the annotation's bounds as the PDF has them, deviceRect the same on
     // the view. True when the press is taken.
     bool TrackSelectionHandle(CTavroAnnotation *model, int code, const double *oldRect,
-                              const tavro::BookRect &deviceRect, tavro::BookPoint point);
+                              const plat::ui::Rect &deviceRect, tavro::BookPoint point);
     // The move drag of the selection from the press point.
     void TrackMoveDrag(tavro::BookPoint point);
 
@@ -152,7 +152,7 @@ private:
     // Runs drawing on the paint's part of the pixels only, or on the
     // view's pixels outside a paint.
     void OnPixels(tavro::ViewDC *dc, const std::function<void(tavro::XorAnnotCanvas &)> &draw);
-    void DrawSelectionOn(tavro::XorAnnotCanvas &canvas, const tavro::BookRect *replacement);
+    void DrawSelectionOn(tavro::XorAnnotCanvas &canvas, const plat::ui::Rect *replacement);
     // Erases the selection's drawing, runs the change, draws it again.
     void Redraw(const std::function<void()> &change);
     void Invalidate();

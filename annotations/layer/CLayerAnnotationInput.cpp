@@ -21,8 +21,8 @@
 #include "view/creators/CreatorServices.h"
 #include "writer/update/EmbeddedFileStore.h"
 
+using plat::ui::Rect;
 using tavro::BookPoint;
-using tavro::BookRect;
 
 namespace {
 
@@ -62,7 +62,7 @@ bool CLayerAnnotation::PressOnHandle(unsigned flags, BookPoint point, bool *cons
         const int index = selection.locked() ? editor->FindAnnotByObjNum(model->annotNumber) : -1;
         if (index >= 0) editor->GetRect(index, &oldRect[0], &oldRect[1], &oldRect[2], &oldRect[3], true);
     }
-    const BookRect device = m_book->PageRectToDevice(model->page, oldRect).normalized();
+    const plat::ui::Rect device = m_book->PageRectToDevice(model->page, oldRect).normalized();
     const bool lineEnd = code > kHitPointBase && model->type == kAnnotLine;
     if (code >= 0 && code < kHitBody) {
         *consumed = TrackSelectionHandle(model, code, oldRect, device, point);
@@ -291,7 +291,7 @@ int CLayerAnnotation::OpenPopupNote(CTavroAnnotation *model) {
     model->popupOpen = -1;
     CUndoStack *undo = m_book->m_undoStack.get();
     if (fromDoubleClick && undo) m_noteGroupOpen = undo->BeginGroup(model->page) > 0;
-    const BookRect area = m_noteWindow->Area();
+    const plat::ui::Rect area = m_noteWindow->Area();
     tavro::InvalidateWindow(m_view, &area);
     return 1;
 }
@@ -308,7 +308,7 @@ void CLayerAnnotation::ClosePopupNote() {
     // The double-click's group ends here, once, however the note ended.
     if (m_noteGroupOpen && undo) undo->EndGroup();
     m_noteGroupOpen = false;
-    const BookRect area = window->Area().inflated(4);
+    const plat::ui::Rect area = window->Area().inflated(4);
     window.reset();
     tavro::InvalidateWindow(m_view, &area);
 }

@@ -6,7 +6,7 @@
 
 int CLayerAnnotation::MoveSelection(int, int) { return 0; }
 
-bool CLayerAnnotation::TrackSelectionHandle(CTavroAnnotation *, int, const double *, const tavro::BookRect &,
+bool CLayerAnnotation::TrackSelectionHandle(CTavroAnnotation *, int, const double *, const plat::ui::Rect &,
                                             tavro::BookPoint) {
     return true;
 }

@@ -75,11 +75,11 @@ protected:
     CTavroAnnotation *Model(int number) { return manager()->GetAnnotation(manager()->FindByObjNum(number)); }
     // The client point at the middle of a model.
     BookPoint Middle(CTavroAnnotation *m) {
-        const BookRect r = book->PageRectToDevice(m->page, m->rect).normalized();
+        const plat::ui::Rect r = book->PageRectToDevice(m->page, m->rect).normalized();
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     BookPoint Corner(CTavroAnnotation *m) {
-        const BookRect r = book->PageRectToDevice(m->page, m->rect).normalized();
+        const plat::ui::Rect r = book->PageRectToDevice(m->page, m->rect).normalized();
         return {r.right, r.bottom};
     }
     std::vector<int> Selected() {
@@ -431,7 +431,7 @@ public:
         if (book_->m_undoStack->GetState() == CUndoStack::kRecording)
             book_->m_undoStack->Push(std::make_unique<Change>());
     }
-    BookRect Area() const override { return {10, 10, 160, 130}; }
+    plat::ui::Rect Area() const override { return {10, 10, 160, 130}; }
 
 private:
     CPDFBook *book_;

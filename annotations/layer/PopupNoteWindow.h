@@ -26,7 +26,7 @@ public:
     // each change with its undo record; called once, as the window closes.
     virtual void Commit() = 0;
     // Where it shows, in client pixels of the view.
-    virtual BookRect Area() const = 0;
+    virtual plat::ui::Rect Area() const = 0;
 };
 
 // A note window in editing mode for the model, shown; null when none opens.

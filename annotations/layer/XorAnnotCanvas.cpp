@@ -13,19 +13,20 @@ uint32_t Rgb(uint32_t colorRef) { return (colorRef & 0xFF) << 16 | (colorRef & 0
 
 }  // namespace
 
-void XorAnnotCanvas::Note(const BookRect &r) {
+void XorAnnotCanvas::Note(const plat::ui::Rect &r) {
     if (r.isEmpty()) return;
-    changed_ = changed_.isEmpty() ? r
-                                  : BookRect{std::min(changed_.left, r.left), std::min(changed_.top, r.top),
-                                             std::max(changed_.right, r.right), std::max(changed_.bottom, r.bottom)};
+    changed_ = changed_.isEmpty()
+                   ? r
+                   : plat::ui::Rect{std::min(changed_.left, r.left), std::min(changed_.top, r.top),
+                                    std::max(changed_.right, r.right), std::max(changed_.bottom, r.bottom)};
 }
 
-BookRect XorAnnotCanvas::Moved(int left, int top, int right, int bottom) const {
-    return BookRect{left, top, right, bottom}.offset(origin_.x, origin_.y);
+plat::ui::Rect XorAnnotCanvas::Moved(int left, int top, int right, int bottom) const {
+    return plat::ui::Rect{left, top, right, bottom}.offset(origin_.x, origin_.y);
 }
 
 void XorAnnotCanvas::Rectangle(int left, int top, int right, int bottom) {
-    const BookRect r = Moved(left, top, right, bottom).normalized();
+    const plat::ui::Rect r = Moved(left, top, right, bottom).normalized();
     switch (brush_) {
         case Brush::White: Note(XorSquare(pixels_, r, true)); break;
         case Brush::Solid: {
@@ -62,7 +63,7 @@ void XorAnnotCanvas::Polygon(const std::vector<CanvasPoint> &points) {
     Polyline(closed);
 }
 
-void XorAnnotCanvas::FocusRect(const BookRect &rect) {
+void XorAnnotCanvas::FocusRect(const plat::ui::Rect &rect) {
     Note(XorDottedFrame(pixels_, rect.offset(origin_.x, origin_.y)));
 }
 

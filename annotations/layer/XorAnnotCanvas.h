@@ -40,21 +40,21 @@ public:
     void Polyline(const std::vector<CanvasPoint> &points) override;
     void Polygon(const std::vector<CanvasPoint> &points) override;
     // The dotted focus frame of a rectangle.
-    void FocusRect(const BookRect &rect);
+    void FocusRect(const plat::ui::Rect &rect);
 
     // Every pixel changed so far lies inside.
-    const BookRect &changed() const { return changed_; }
+    const plat::ui::Rect &changed() const { return changed_; }
 
 private:
-    void Note(const BookRect &r);
-    BookRect Moved(int left, int top, int right, int bottom) const;
+    void Note(const plat::ui::Rect &r);
+    plat::ui::Rect Moved(int left, int top, int right, int bottom) const;
 
     PixelBuffer pixels_;
     BookPoint origin_;
     Pen pen_ = Pen::Hatched;
     Brush brush_ = Brush::None;
     uint32_t brushColor_ = 0;
-    BookRect changed_;
+    plat::ui::Rect changed_;
 };
 
 }  // namespace tavro

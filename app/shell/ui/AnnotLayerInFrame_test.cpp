@@ -91,7 +91,7 @@ protected:
         for (int i = 0; manager && i < manager->GetCount(); ++i) {
             CTavroAnnotation *m = manager->GetAnnotation(i);
             if (!m || m->type != kAnnotHighlight || !book->IsPageVisible(m->page)) continue;
-            const tavro::BookRect r = m->DeviceRect(book);
+            const plat::ui::Rect r = m->DeviceRect(book);
             for (int y = r.top; y < r.bottom; ++y)
                 for (int x = r.left; x < r.right; ++x)
                     if (book->AnnotAt(x, y) == m) {
