@@ -25,6 +25,7 @@ class CTavroAnnotManager;
 namespace tavro {
 class PopupNoteWindow;
 class XorAnnotCanvas;
+struct AnnotDragContext;
 }  // namespace tavro
 
 // The name the view finds the annotation layer by.
@@ -37,16 +38,13 @@ constexpr int kAnnotsClosePopup = 0x02;
 constexpr int kAnnotsPopupStaleFirst = 0x06;
 constexpr int kAnnotsPopupStaleLast = 0x09;
 constexpr int kAnnotsCloseNoteWindow = 0x0A;
-constexpr int kAnnotsChanged = 0x30;
 constexpr int kAnnotsStyleKept = 0x40;
 constexpr int kAnnotsSelected = 0x50;
 constexpr int kAnnotsOpenEditor = 0x70;
 constexpr int kAnnotsUnselect = 0x80;
 constexpr int kAnnotsDelete = 0xB0;
 
-// Cursors over the selection's handles and models.
-constexpr int kCursorLineEnd = 323;
-constexpr int kCursorAnnotMove = 324;
+// Cursors over the selection's handles and models (the drags show theirs).
 constexpr int kCursorOverAnnot = 325;
 constexpr int kCursorSizeNWSE = 30983;
 constexpr int kCursorSizeNESW = 30984;
@@ -136,6 +134,11 @@ public:
                               const plat::ui::Rect &deviceRect, tavro::BookPoint point);
     // The move drag of the selection from the press point.
     void TrackMoveDrag(tavro::BookPoint point);
+    // What the drags draw with.
+    tavro::AnnotDragContext DragContext();
+    // Align Left .. Match Size of the context menu; false for other ids.
+    bool RunPlacementCommand(int id);
+    bool UpdatePlacementCommand(int id, tavro::CmdUI &ui);
 
     // --- what the operations check
     bool HasDocument() const;

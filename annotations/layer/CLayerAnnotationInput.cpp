@@ -195,7 +195,7 @@ bool CLayerAnnotation::OnCmdMsg(int id) {
             if (CTavroAnnotation *model = m_selection.primary()) OpenPopupNote(model);
             return true;
         case kCmdClosePopupNote: ClosePopupNote(); return true;
-        default: return false;
+        default: return RunPlacementCommand(id);
     }
 }
 
@@ -209,7 +209,7 @@ bool CLayerAnnotation::OnUpdateCmd(int id, tavro::CmdUI &ui) {
             ui.enabled = HasDocument() && !m_selection.empty() && tavro::GetPopupNoteMaker();
             return true;
         case kCmdClosePopupNote: ui.enabled = HasPopupNote(); return true;
-        default: return false;
+        default: return UpdatePlacementCommand(id, ui);
     }
 }
 

@@ -36,13 +36,13 @@ void XorAnnotCanvas::Rectangle(int left, int top, int right, int bottom) {
         }
         default: break;
     }
-    if (pen_ == Pen::Hatched) Note(XorHatchedRectangle(pixels_, r, kSelectionPenWidth, kSelectionPenColor));
+    if (pen_ == Pen::Hatched) Note(XorHatchedRectangle(pixels_, r, kSelectionPenWidth, kShapeTrackerColor));
     if (pen_ == Pen::White) Note(XorSquare(pixels_, r, false));
 }
 
 void XorAnnotCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (pen_ != Pen::Hatched) return Rectangle(left, top, right, bottom);
-    Note(XorHatchedEllipse(pixels_, Moved(left, top, right, bottom), kSelectionPenWidth, kSelectionPenColor));
+    Note(XorHatchedEllipse(pixels_, Moved(left, top, right, bottom), kSelectionPenWidth, kShapeTrackerColor));
 }
 
 void XorAnnotCanvas::Line(int x1, int y1, int x2, int y2) { Polyline({{x1, y1}, {x2, y2}}); }
@@ -53,7 +53,7 @@ void XorAnnotCanvas::Polyline(const std::vector<CanvasPoint> &points) {
     moved.reserve(points.size());
     for (const CanvasPoint &p : points) moved.push_back({p.x + origin_.x, p.y + origin_.y});
     const int width = pen_ == Pen::Hatched ? kSelectionPenWidth : 1;
-    Note(XorHatchedPolyline(pixels_, moved, width, pen_ == Pen::Hatched ? kSelectionPenColor : 0xFFFFFF));
+    Note(XorHatchedPolyline(pixels_, moved, width, pen_ == Pen::Hatched ? kShapeTrackerColor : 0xFFFFFF));
 }
 
 void XorAnnotCanvas::Polygon(const std::vector<CanvasPoint> &points) {

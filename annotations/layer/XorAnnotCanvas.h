@@ -9,12 +9,12 @@
 #include "annotations/model/AnnotCanvas.h"
 #include "book/BookGeometry.h"
 #include "book/BookPaint.h"
+#include "view/XorFigures.h"
 
 namespace tavro {
 
-// The selection's pen: width and background colour (0x00BBGGRR).
-constexpr int kSelectionPenWidth = 3;
-constexpr uint32_t kSelectionPenColor = 0x164E98;
+// The selection's pen is the figures' kSelectionPenWidth over
+// kShapeTrackerColor.
 // The primary selection's handles (0x00BBGGRR).
 constexpr uint32_t kPrimaryHandleColor = 0x00FFFF00;
 
