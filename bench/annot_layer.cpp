@@ -17,7 +17,7 @@
 #include "book/UpdateEditingService.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/ViewTestHost.h"
+#include "support/view/ViewTestHost.h"
 #include "support/ui/TestUi.h"
 #include "view/PageView.h"
 

@@ -20,6 +20,7 @@
 #include "support/Corpus.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/shell/ui/TestFrameOptions.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
@@ -48,12 +49,7 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
     void Start(const std::string &path) {
-        CTavroEditorApp::Options options;
-        options.installServices = false;
-        options.programFolder = GetProgramFolder();
-        options.width = 1280;
-        options.height = 960;
-        app = std::make_unique<CTavroEditorApp>(options);
+        app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1280, 960));
         ASSERT_TRUE(app->InitInstance());
         ASSERT_TRUE(app->OpenDocumentFile(path));
         frame = app->mainWindow();
