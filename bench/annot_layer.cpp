@@ -17,8 +17,8 @@
 #include "book/UpdateEditingService.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/view/ViewTestHost.h"
 #include "support/ui/TestUi.h"
+#include "support/view/ViewTestHost.h"
 #include "view/PageView.h"
 
 namespace {
