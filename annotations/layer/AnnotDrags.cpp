@@ -7,6 +7,20 @@
 #include "book/CPDFBook.h"
 
 namespace tavro {
+namespace {
+
+// The drag through the view's loop: true when the left button ended it.
+// Unlike a rubber band's, a drag along one axis counts.
+bool TrackToRelease(CRectTracker &tracker, ViewFeedback *view, BookPoint start) {
+    tracker.Begin(start);
+    const bool ended = view && view->TrackMouse(start, [&](const plat::ui::Rect &, const plat::ui::Rect &now) {
+        tracker.MoveTo({now.right, now.bottom});
+    });
+    tracker.End(!ended);
+    return ended;
+}
+
+}  // namespace
 
 bool RunAnnotResizeDrag(const AnnotDragContext &context, CTavroAnnotation &model, int handle, BookPoint point) {
     CPDFBook *book = context.book;
@@ -20,7 +34,7 @@ bool RunAnnotResizeDrag(const AnnotDragContext &context, CTavroAnnotation &model
     }
     const double rect[4] = {old.x0, old.y0, old.x1, old.y1};
     CAnnotScaleTracker tracker(context.view, context.draw, handle, book->PageRectToDevice(model.page, rect), point);
-    const bool ended = tracker.TrackRubberBand(point) != 0;
+    const bool ended = TrackToRelease(tracker, context.view, point);
     tracker.RestoreFeedback();
     if (!ended || !tracker.m_started) return false;
     CommitAnnotResize(book, model, tracker.m_current, old);
@@ -36,7 +50,7 @@ bool RunLineEndDrag(const AnnotDragContext &context, CTavroAnnotation &model, in
     const BookPoint b = book->PagePointToDevice(model.page, float(line->points[2]), float(line->points[3]));
     ScopedTrackingCursor cursor(context.view, kCursorCrosshair);
     CLineEditTracker tracker(context.view, start ? b : a, start ? a : b);
-    const bool ended = tracker.TrackRubberBand(point) != 0;
+    const bool ended = TrackToRelease(tracker, context.view, point);
     tracker.RestoreFeedback();
     if (!ended || !tracker.m_started) return false;
     CommitLineEnd(book, model, start, tracker.m_moving);
@@ -46,7 +60,7 @@ bool RunLineEndDrag(const AnnotDragContext &context, CTavroAnnotation &model, in
 BookPoint RunAnnotMoveDrag(const AnnotDragContext &context, BookPoint point) {
     ScopedTrackingCursor cursor(context.view, kCursorAnnotMove);
     CAnnotationMoveTracker tracker(context.view, context.draw, point);
-    const bool ended = tracker.TrackRubberBand(point) != 0;
+    const bool ended = TrackToRelease(tracker, context.view, point);
     tracker.RestoreFeedback();
     return ended && tracker.m_started ? tracker.m_offset : BookPoint{};
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "annotations/layer/AnnotDrags.h"
 #include "annotations/layer/AnnotTrackGeometry.h"
 #include "view/CMyMemDC.h"
 #include "view/ViewConstants.h"
@@ -26,7 +27,17 @@ public:
     PixelBuffer FeedbackPixels() override { return buffer.pixels(); }
     void ShowFeedback(const plat::ui::Rect &) override {}
     unsigned FeedbackModifiers() const override { return modifiers; }
-    bool TrackMouse(BookPoint, const PageViewHost::BandChanged &) override { return false; }
+    // Feeds the pointer positions of `path`; the left button ends the
+    // drag unless cancel is set.
+    bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override {
+        plat::ui::Rect before{start.x, start.y, start.x, start.y};
+        for (const BookPoint &p : path) {
+            const plat::ui::Rect now{start.x, start.y, p.x, p.y};
+            changed(before, now);
+            before = now;
+        }
+        return !cancel;
+    }
     void Repaint(const plat::ui::Rect &) override {}
     plat::ui::Rect FeedbackClient() const override { return {0, 0, 200, 150}; }
     std::vector<uint32_t> Pixels() const {
@@ -37,6 +48,8 @@ public:
 
     CMyMemDC buffer;
     unsigned modifiers = 0;
+    std::vector<BookPoint> path;
+    bool cancel = false;
 };
 
 // The selection drawings asked for, as (dx, dy, replacement or empty).
@@ -109,6 +122,20 @@ TEST(AnnotTrackers, ALineEndSnapsWithShiftAndItsFeedbackComesOffAgain) {
     // Equal points draw nothing.
     DrawLineFeedback(&view, {30, 30}, {30, 30});
     EXPECT_EQ(view.Pixels(), before);
+}
+
+TEST(AnnotTrackers, AMoveDragAlongOneAxisCountsAndACancelledOneGivesNoOffset) {
+    FakeView view;
+    int drawn = 0;
+    const AnnotDragContext context{nullptr, &view, [&](int, int, const plat::ui::Rect *) { ++drawn; }};
+    view.path = {{60, 50}, {110, 50}};  // 60 right, not a pixel down
+    EXPECT_EQ(RunAnnotMoveDrag(context, {50, 50}), (BookPoint{60, 0}));
+    EXPECT_EQ(drawn % 2, 0);  // every drawing taken back
+    view.cancel = true;
+    EXPECT_EQ(RunAnnotMoveDrag(context, {50, 50}), (BookPoint{}));
+    view.path = {{52, 53}};  // within the threshold
+    view.cancel = false;
+    EXPECT_EQ(RunAnnotMoveDrag(context, {50, 50}), (BookPoint{}));
 }
 
 }  // namespace
