@@ -39,6 +39,10 @@ protected:
     }
     // Opens the bytes in a view of 1000 x 800 in the mode and paints it.
     void Open(const std::string &bytes, int mode) {
+        // A document opened before goes first, as at the end of the test:
+        // its render workers post to the window until the book has closed.
+        book.reset();
+        view.reset();
         window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
         view = std::make_unique<PageView>(host, *window);
         window->view = view.get();
