@@ -73,9 +73,8 @@ int CMyPDF::OpenFile(const std::u16string &path, const std::u16string *cacheFold
         if (cacheFolder) cacheName = plat::Utf16ToUtf8(*cacheFolder);
         DynString *folder = NewDynStringOrNull(cacheName);
         m_doc = std::make_unique<EngineDocument>(DynString::fromCStr(pathUtf8.c_str()),
-                                                 static_cast<SecurityHandler *>(nullptr), folder);
+                                                 std::unique_ptr<SecurityHandler>(), folder);
         DeleteDynString(folder);
-        m_securityHandler = m_doc->getSecurityHandler();
         m_printMode = 0;
         if (!m_doc->isOk()) {
             m_pageCount = 0;
@@ -98,7 +97,6 @@ int CMyPDF::OpenStream(BaseStream *stream, const std::u16string *cacheFolder) {
         DynString *folder = NewDynStringOrNull(cacheName);
         m_doc = std::make_unique<EngineDocument>(stream, folder);
         DeleteDynString(folder);
-        m_securityHandler = m_doc->getSecurityHandler();
         m_printMode = 0;
         // A stream that failed (a broken download) fails the open even when
         // what arrived parses.
@@ -144,7 +142,6 @@ bool CMyPDF::ReopenFile(const std::u16string &path) {
 
 int CMyPDF::Close() {
     std::lock_guard<std::recursive_mutex> hold(m_docLock);
-    m_securityHandler = nullptr;
     m_printMode = 0;
     ReleasePrintFonts();
     m_pageLinks.clear();
@@ -159,10 +156,7 @@ int CMyPDF::Close() {
 
 // ---- permissions
 
-SecurityHandler *CMyPDF::PermissionHandler() const {
-    if (m_securityHandler) return m_securityHandler;
-    return m_doc ? m_doc->getSecurityHandler() : nullptr;
-}
+SecurityHandler *CMyPDF::GetSecurityHandler() const { return m_doc ? m_doc->getSecurityHandler() : nullptr; }
 
 namespace {
 
@@ -176,7 +170,7 @@ bool EngineAllows(EngineDocument *doc, int32_t bits) {
 
 bool CMyPDF::Permits(bool (SecurityHandler::*asked)(), int32_t bits) const {
     if (!IsOpen()) return false;
-    SecurityHandler *h = PermissionHandler();
+    SecurityHandler *h = GetSecurityHandler();
     return h ? (h->*asked)() : EngineAllows(m_doc.get(), bits);
 }
 
@@ -201,7 +195,7 @@ bool CMyPDF::HandlerQuery22() { return true; }
 
 bool CMyPDF::OkToEditAnnots() {
     if (!IsOpen()) return true;
-    SecurityHandler *h = PermissionHandler();
+    SecurityHandler *h = GetSecurityHandler();
     return h ? h->mayAnnotate() : true;
 }
 
@@ -286,7 +280,7 @@ void CMyPDF::ReleaseAllPageLinks() {
 int CMyPDF::BeginPrint(const char16_t *pageList, int firstPage, int lastPage, const int *ranges, int rangeCount,
                        int copies) {
     if (!OkToPrint()) return 0;
-    SecurityHandler *h = PermissionHandler();
+    SecurityHandler *h = GetSecurityHandler();
     // The handler is asked with the request; the standard one answers with
     // its print permission.
     int mode =
@@ -302,7 +296,7 @@ int CMyPDF::EndPrint(const char16_t *pageList, int firstPage, int lastPage, cons
     int result = 0;
     if (m_doc) {
         if (OptContentConfig *oc = m_doc->getOptContentConfig()) oc->applyUsage("View");
-        if (SecurityHandler *h = PermissionHandler()) {
+        if (SecurityHandler *h = GetSecurityHandler()) {
             h->onPrintEnd(pageList, firstPage, lastPage, ranges, rangeCount, copies);
             result = h->mayPrint() ? 1 : 0;
         }

@@ -147,9 +147,10 @@ public:
     CPageImageFileCache *GetFileCache() const { return m_fileCache.get(); }
     // Times the page contents were interpreted for the file cache (misses).
     int64_t GetContentRenderCount() const { return m_contentRenders.load(); }
-    // The open document's security handler (the document owns it); null
-    // when the file is not encrypted or none is open.
-    SecurityHandler *GetSecurityHandler() const { return m_securityHandler; }
+    // The open document's security handler, which the document owns: the
+    // one the permission tests ask; null when the file is not encrypted or
+    // none is open.
+    SecurityHandler *GetSecurityHandler() const;
 
     // --- fields the book reads and sets
     std::recursive_mutex m_docLock;
@@ -168,12 +169,6 @@ public:
 private:
     void SetupDevices();
     void DeleteLinkLists();
-    // The handler the permission tests ask: m_securityHandler, else the
-    // document's own.
-    SecurityHandler *PermissionHandler() const;
-    // The open document's own handler, taken at the open and let go at the
-    // close; the document is its one owner.
-    SecurityHandler *m_securityHandler = nullptr;
     // The handler's answer, or the engine's P bits when there is none.
     bool Permits(bool (SecurityHandler::*asked)(), int32_t bits) const;
     // Whether the page's object is in the catalog's page table.

@@ -266,8 +266,8 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderAnnotAppearance(double resolution, i
 int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const plat::ui::Rect *area,
                                  int modeOffset, int annotMode, GdiplsRegionList *regionList,
                                  std::unique_ptr<plat::Bitmap> *outBitmap, double resolution) {
-    if (!IsOpen() || !OkToPrint() || m_doc->getSecurityHandler() != m_securityHandler || m_printMode != 1 ||
-        !m_gdiplsDevice || !m_splashDevice || page < 1 || page > m_pageCount || !IsPageObjectLoaded(page))
+    if (!IsOpen() || !OkToPrint() || m_printMode != 1 || !m_gdiplsDevice || !m_splashDevice || page < 1 ||
+        page > m_pageCount || !IsPageObjectLoaded(page))
         return 0;
     if (resolution <= 0) resolution = m_resolution;
     if (rotation < 0) rotation = m_rotation;

@@ -30,8 +30,8 @@ EngineDocument::EngineDocument(DynString *path, const DynString *ownerPassword, 
     openFile(path, ownerPassword, userPassword, tempFolder);
 }
 
-EngineDocument::EngineDocument(DynString *path, SecurityHandler *handler, const DynString *tempFolder) {
-    securityHandler = handler;
+EngineDocument::EngineDocument(DynString *path, std::unique_ptr<SecurityHandler> handler, const DynString *tempFolder)
+    : securityHandler(std::move(handler)) {
     openFile(path, nullptr, nullptr, tempFolder);
 }
 
@@ -65,7 +65,7 @@ EngineDocument::~EngineDocument() {
     xref.reset();
     delete baseStream;
     DeleteDynString(fileName);
-    delete securityHandler;
+    securityHandler.reset();
     DeleteDynString(fileId1);
     DeleteDynString(fileId2);
 }
@@ -133,7 +133,7 @@ bool EngineDocument::buildXRefAndCatalog(const DynString *ownerPassword, const D
 }
 
 void EngineDocument::copyEncryptionToXRef() {
-    SecurityHandler *h = securityHandler;
+    SecurityHandler *h = securityHandler.get();
     xref->setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(), h->getFileKeyLength(),
                         h->getEncVersion(), h->getEncAlgorithm());
     int32_t strings = 0, streams = 0, embeddedFiles = 0;
@@ -152,7 +152,7 @@ bool EngineDocument::setupEncryption(const DynString *ownerPassword, const DynSt
         } else if (std::unique_ptr<SecurityHandler> h = SecurityHandler::create(this, &encrypt.get())) {
             if (!h->isUnencrypted()) {
                 // Kept after a failure too: its error code and text say why.
-                securityHandler = h.release();
+                securityHandler = std::move(h);
                 if (securityHandler->authenticate(ownerPassword, userPassword))
                     copyEncryptionToXRef();
                 else

@@ -28,7 +28,7 @@ public:
                    const DynString *tempFolder);
     // With the handler of an earlier opening of the same file (taken over),
     // which is used instead of authorising again; null creates one.
-    EngineDocument(DynString *path, SecurityHandler *handler, const DynString *tempFolder);
+    EngineDocument(DynString *path, std::unique_ptr<SecurityHandler> handler, const DynString *tempFolder);
     // Over a stream that the document takes over.
     EngineDocument(BaseStream *stream, const DynString *tempFolder);
     ~EngineDocument() override;
@@ -64,7 +64,7 @@ public:
     // OCProperties) and gives it to the xref as well.
     OptContentConfig *reloadOptionalContent();
     BaseStream *getBaseStream() const { return baseStream; }
-    SecurityHandler *getSecurityHandler() const { return securityHandler; }
+    SecurityHandler *getSecurityHandler() const { return securityHandler.get(); }
     double getPDFVersion() const { return pdfVersion; }
     bool isOk() const { return ok; }
     int32_t getErrorCode() const { return errorCode; }
@@ -102,7 +102,7 @@ private:
     std::vector<std::unique_ptr<OptContentConfig>> retiredOptContent;
     bool ok = false;
     int32_t errorCode = docErrNone;
-    SecurityHandler *securityHandler = nullptr;
+    std::unique_ptr<SecurityHandler> securityHandler;
     DynString *fileId1 = nullptr;
     DynString *fileId2 = nullptr;
     std::recursive_mutex *documentLock = nullptr;

@@ -257,14 +257,15 @@ TEST_F(EngineDocumentEncryptedReference, HandlerOfEarlierOpeningIsReused) {
     PlainDocument first(paths[0]);
     tavro::ScopedValue encrypt;
     first.xref->getTrailerDict()->dictGetResolved("Encrypt", &encrypt);
-    // The document takes the handler over.
-    SecurityHandler *handler = SecurityHandler::create(&first, &encrypt.get()).release();
-    ASSERT_NE(handler, nullptr);
+    std::unique_ptr<SecurityHandler> owned = SecurityHandler::create(&first, &encrypt.get());
+    ASSERT_NE(owned, nullptr);
+    SecurityHandler *handler = owned.get();
     DynString *pw = DynString::fromCStr("userpw");
     ASSERT_TRUE(handler->authenticate(pw, pw));
     DeleteDynString(pw);
     ScriptedPrompt prompt({});
-    EngineDocument second(DynString::fromCStr(paths[0].c_str()), handler, nullptr);
+    // The document takes the handler over.
+    EngineDocument second(DynString::fromCStr(paths[0].c_str()), std::move(owned), nullptr);
     EXPECT_TRUE(second.isOk());
     EXPECT_TRUE(second.getXRef()->isEncrypted());
     EXPECT_EQ(prompt.calls, 0);
