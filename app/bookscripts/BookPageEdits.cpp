@@ -18,6 +18,7 @@
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookAnnotExchange.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -198,12 +199,11 @@ int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const 
     book.CancelBackgroundWork();
     std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
     // The document as it stands, into a private file the copy is made from.
-    DynString *tempPath = nullptr;
+    tavro::DynStringPtr tempPath;
     FILE *f = CreateTempFileExclusive(editor->GetTempFolder().c_str(), "_redacted_", &tempPath);
     if (!f) return 0;
     fclose(f);
     const std::string temp = tempPath->getCString();
-    DeleteDynString(tempPath);
     int result = 0;
     {
         CPageEditSession current(editor);

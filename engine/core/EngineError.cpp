@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ void EmitEngineErrorV(int category, int64_t position, const char *format, const 
     EngineErrorCallbackFn fn = GetEngineErrorCallback(&data);
     // Without a callback the message would be dropped; skip formatting it.
     if (!fn) return;
-    DynString *msg = DynString::formatV(format, args, count);
+    const tavro::DynStringPtr msg(DynString::formatV(format, args, count));
     fn(data, category, position, msg->getCString());
-    DeleteDynString(msg);
 }

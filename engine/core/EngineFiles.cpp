@@ -14,6 +14,7 @@
 
 #include "base/PrivateTempFolder.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 
 std::atomic<int> LastSystemErrorCode{0};
 
@@ -165,11 +166,10 @@ DynString *MakeTempFileName(const char *folder, const char *prefix, const void *
 }
 
 DirEntry::DirEntry(const char *dirPath, const char *entryName) : name(DynString::fromCStr(entryName)), dir(false) {
-    DynString *full = DynString::fromCStr(dirPath);
-    AppendPathComponent(full, entryName);
+    const tavro::DynStringPtr full = tavro::MakeDynString(dirPath);
+    AppendPathComponent(full.get(), entryName);
     struct stat st;
     dir = stat(full->getCString(), &st) == 0 && S_ISDIR(st.st_mode);
-    DeleteDynString(full);
 }
 
 DirEntry::~DirEntry() { DeleteDynString(name); }
@@ -200,8 +200,8 @@ const char *GetEngineTempDir() { return tempFolderFor(nullptr); }
 
 void SetEngineHomeDir(const char *dir) { setFolder(engineHomeDir, dir); }
 
-FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynString **outPath) {
-    if (outPath) *outPath = nullptr;
+FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynStringPtr *outPath) {
+    if (outPath) outPath->reset();
     const char *dir = tempFolderFor(folder);
     if (!*dir) {
         LastSystemErrorCode = ENOENT;
@@ -209,12 +209,11 @@ FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynString 
     }
     // A clash with an existing name is retried with a new random part.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        DynString *path = MakeTempFileName(dir, prefix, nullptr);
+        DynStringPtr path(MakeTempFileName(dir, prefix, nullptr));
         plat::MakeProcessTempFolderFor(path->getCString());
         int fd = open(path->getCString(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             int err = errno;
-            DeleteDynString(path);
             LastSystemErrorCode = err;
             if (err == EEXIST) continue;
             return nullptr;
@@ -224,14 +223,10 @@ FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynString 
             LastSystemErrorCode = errno;
             close(fd);
             unlink(path->getCString());
-            DeleteDynString(path);
             return nullptr;
         }
         LastSystemErrorCode = 0;
-        if (outPath)
-            *outPath = path;
-        else
-            DeleteDynString(path);
+        if (outPath) *outPath = std::move(path);
         return f;
     }
     return nullptr;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-class DynString;
+#include "core/DynStringPtr.h"
 
 // The last failing system call's error code (errno), 0 after a success.
 extern std::atomic<int> LastSystemErrorCode;
@@ -77,6 +77,6 @@ void SetEngineHomeDir(const char *dir);
 // readable only by the user (mode 0600), opened for reading and writing.
 // Gives the stream and, when outPath is not null, the new file's path;
 // null on failure with LastSystemErrorCode set.
-FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynString **outPath);
+FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynStringPtr *outPath);
 
 }  // namespace tavro

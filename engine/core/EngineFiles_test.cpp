@@ -98,7 +98,7 @@ TEST(EngineFiles, TempNamesAreRandomAndCreatedExclusively) {
     std::string c = take(MakeTempFileName(dir.path().c_str(), nullptr, nullptr));
     EXPECT_EQ(c.rfind(dir.path() + "/_tmp_", 0), 0u) << c;
 
-    DynString *path = nullptr;
+    tavro::DynStringPtr path;
     FILE *f = tavro::CreateTempFileExclusive(dir.path().c_str(), "_pg_", &path);
     ASSERT_NE(f, nullptr);
     ASSERT_NE(path, nullptr);
@@ -113,7 +113,6 @@ TEST(EngineFiles, TempNamesAreRandomAndCreatedExclusively) {
     EXPECT_EQ(fread(buf, 1, 3, f), 3u);
     EXPECT_STREQ(buf, "xyz");
     fclose(f);
-    DeleteDynString(path);
 
     EXPECT_EQ(tavro::CreateTempFileExclusive(dir.file("no/such").c_str(), "_t_", &path), nullptr);
     EXPECT_EQ(path, nullptr);

@@ -5,6 +5,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/FileBlockCache.h"
 #include "core/PtrList.h"
@@ -32,9 +33,8 @@ CImageFileCache::CImageFileCache(const char *folderPath, int maxEntries, int mem
     : maximumEntries(maxEntries), recency(std::make_unique<PtrList>()),
       keyTable(std::make_unique<StrHash>(true, kKeyBuckets)), folder(DynString::fromCStr(folderPath ? folderPath : "")),
       byteLimit(byteLimitMB > 0 ? int64_t(byteLimitMB) * 1048576 : 0), memoryBlocks(memBlocks), cipherMode(cipher) {
-    DynString *path = MakeTempFileName(folder->getCString(), "_pg_", this);
+    const tavro::DynStringPtr path(MakeTempFileName(folder->getCString(), "_pg_", this));
     store = tavro::MakeRef<CFileBlockCache>(path->getCString(), 0, memoryBlocks, cipherMode, kBlockSize);
-    DeleteDynString(path);
 }
 
 CImageFileCache::~CImageFileCache() {

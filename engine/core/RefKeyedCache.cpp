@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/FileBlockCache.h"
 #include "core/StrHash.h"
@@ -169,12 +170,11 @@ std::unique_ptr<CStreamCache> CStreamCache::create(XRefTable *xref) {
 
 std::unique_ptr<CStreamCache> CStreamCache::createInFolder(const char *folder) {
     auto c = std::make_unique<CStreamCache>();
-    DynString *path = MakeTempFileName(folder, "_objstm_", c.get());
+    const tavro::DynStringPtr path(MakeTempFileName(folder, "_objstm_", c.get()));
     // Always enciphered on disk: whether the document is encrypted is known
     // only after the store is made, and its decoded objects are plaintext.
     c->blockStore =
         tavro::MakeRef<CFileBlockCache>(path->getCString(), 0, kMemoryBlocks, CFileBlockCache::CipherAES, kBlockSize);
-    DeleteDynString(path);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/HexDigit.h"
 #include "core/Memory.h"
@@ -307,14 +308,14 @@ PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {
 }
 
 PDFValue *TokenLexer::readName(PDFValue *out) {
-    DynString *longName = nullptr;
+    tavro::DynStringPtr longName;
     int n = 0;
     auto put = [&](int b) {
         if (n < TokenBufSize - 1) {
             tokBuf[n++] = static_cast<char>(b);
             return;
         }
-        if (!longName) longName = DynString::fromBytes(tokBuf, n);
+        if (!longName) longName = tavro::MakeDynString(std::string_view(tokBuf, size_t(n)));
         longName->appendChar(static_cast<char>(b));
     };
     for (int c = peekChar(); !EndsToken(c); c = peekChar()) {
@@ -343,7 +344,6 @@ PDFValue *TokenLexer::readName(PDFValue *out) {
     }
     if (longName) {
         out->initName(longName->getCString());
-        DeleteDynString(longName);
         return out;
     }
     tokBuf[n] = '\0';

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Memory.h"
 
 namespace {
@@ -88,14 +89,11 @@ DynString *LocalTextToUtf8(const char *bytes) {
     if (!bytes) return new DynString();
     char16_t *w = Utf8ToWideAlloc(bytes);
     if (w[0] != 0) {
-        DynString *again = WideToUtf8(w);
-        bool same = again->view() == std::string_view(bytes);
-        if (same) {
+        const tavro::DynStringPtr again(WideToUtf8(w));
+        if (again->view() == std::string_view(bytes)) {
             free(w);
-            DeleteDynString(again);
             return DynString::fromCStr(bytes);
         }
-        DeleteDynString(again);
     }
     free(w);
     // Not UTF-8: the local code page here is Latin-1, whose bytes are the

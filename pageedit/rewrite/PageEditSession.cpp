@@ -12,6 +12,7 @@
 #include "content/font/GfxFont.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/PDFDate.h"
 #include "core/RefKeyedCache.h"
@@ -183,9 +184,8 @@ int CPageEditSession::attachOwnDocument(std::unique_ptr<EngineDocument> doc,
 
 int CPageEditSession::OpenExisting(const char *path) {
     if (!ownsEditor || !path || !editor || document || writer) return 0;
-    DynString *folder = DynString::fromCStr(tempFolder().c_str());
-    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path), nullptr, nullptr, folder);
-    DeleteDynString(folder);
+    const tavro::DynStringPtr folder = tavro::MakeDynString(tempFolder().c_str());
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path), nullptr, nullptr, folder.get());
     if (!doc->isOk() || doc->getXRef()->isEncrypted()) return 0;
     if (!attachOwnDocument(std::move(doc), std::make_unique<tavro::CompactingWriter>())) return 0;
     incrementalSave = 0;
@@ -198,9 +198,8 @@ int CPageEditSession::OpenBlankDocument(int incremental) {
     CachedBlockStream *stream = editor->NewTempStream(PDFValue(), 1).release();  // the document's below
     if (!stream) return 0;
     stream->write(kBlankTemplate, kBlankTemplateLength);
-    DynString *folder = DynString::fromCStr(tempFolder().c_str());
-    auto doc = std::make_unique<EngineDocument>(stream, folder);
-    DeleteDynString(folder);
+    const tavro::DynStringPtr folder = tavro::MakeDynString(tempFolder().c_str());
+    auto doc = std::make_unique<EngineDocument>(stream, folder.get());
     // The template's identifier never reaches a saved document: without
     // one, the writer makes a fresh identifier for both strings.
     if (doc->isOk() && doc->getXRef()->getTrailerDict()->isDict())
@@ -212,10 +211,9 @@ int CPageEditSession::OpenBlankDocument(int incremental) {
         own = std::make_unique<tavro::CompactingWriter>();
     if (!attachOwnDocument(std::move(doc), std::move(own))) return 0;
     incrementalSave = incremental;
-    DynString *now = CurrentPDFDateString();
-    editor->SetInfoEntry("ModDate", now);
-    editor->SetInfoEntry("CreationDate", now);
-    DeleteDynString(now);
+    const tavro::DynStringPtr now(CurrentPDFDateString());
+    editor->SetInfoEntry("ModDate", now.get());
+    editor->SetInfoEntry("CreationDate", now.get());
     return 1;
 }
 
@@ -250,12 +248,11 @@ int CPageEditSession::SaveAs(const char *path, int renumber, int recompress, int
     if (!editor || !document || !path) return 0;
     // The edits so far, saved as they stand into a file of this instance's
     // private folder, made exclusively.
-    DynString *tempPath = nullptr;
+    tavro::DynStringPtr tempPath;
     FILE *f = tavro::CreateTempFileExclusive(tempFolder().c_str(), "_compacted_", &tempPath);
     if (!f) return 0;
     fclose(f);
     std::string temp = tempPath->getCString();
-    DeleteDynString(tempPath);
     // A bound session without edits compacts the file itself.
     XTavroIncrementalWriter *update = editor->GetWriter();
     const bool unchanged = !isOpen && update && update->CountChangedObjects() == 0 && document->getFileName();
@@ -297,19 +294,16 @@ int CPageEditSession::SaveAs(const char *path, int renumber, int recompress, int
     w->compressPlainStreams = recompress ? 1 : 0;
     CDocUpdateEditor *e = target->editor;
     e->RemovePieceInfo(0, CDocUpdateEditor::kUpdateRecordApp);
-    DynString *xmp = target->document->getCatalog()->readMetadata();
+    const tavro::DynStringPtr xmp(target->document->getCatalog()->readMetadata());
     e->RemoveMetadataStreams();
     e->RemoveThumbnails();
     int ret = target->CompactObjects(w, mergeDuplicates);
     if (ret > 0) {
-        DynString *now = CurrentPDFDateString();
-        e->SetInfoEntry("ModDate", now);
-        DeleteDynString(now);
-        if (xmp) e->UpdateXmpMetadata(xmp);
+        e->SetInfoEntry("ModDate", tavro::DynStringPtr(CurrentPDFDateString()).get());
+        if (xmp) e->UpdateXmpMetadata(xmp.get());
         if (onStatus) onStatus(statusUser, "Saving", 0);
         ret = w->WriteToFile(path) == xwOk ? 1 : 0;
     }
-    DeleteDynString(xmp);
     return ret;
 }
 
@@ -405,10 +399,10 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
     const int pages = document->getPageCount();
     int go = 1;
     OptContentConfig *oc = document->getOptContentConfig();
-    DynString *savedStates = nullptr;
+    tavro::DynStringPtr savedStates;
     const bool layers = oc && oc->getGroupCount() > 0;
     if (layers) {
-        savedStates = oc->saveStates();
+        savedStates.reset(oc->saveStates());
         if (viewOnly)
             oc->applyUsage("View");
         else
@@ -521,10 +515,7 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
             writer->DeleteObjectByNumber(r.objectNumber, r.generation);
         }
     }
-    if (savedStates) {
-        oc->restoreStates(savedStates);
-        DeleteDynString(savedStates);
-    }
+    if (savedStates) oc->restoreStates(savedStates.get());
     if (go && viewOnly && layers) {
         // Hidden layers were dropped: what the View state showed is plain
         // content now.
