@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PendingEdits.h"
 #include "core/Stream.h"
 #include "core/XPDObjBase.h"
@@ -255,12 +256,12 @@ DynString *PageAnnotation::getFontName(const PDFDict *dict) const {
     }
     ScopedValue da;
     inheritedEntry(dict, "DA", &da);
-    DynString *n = ReadDA(da.get())->getFontName();
+    tavro::DynStringPtr n(ReadDA(da.get())->getFontName());
     if (!n) return nullptr;
     if (n->getLength() >= kMinIdentityName &&
         strcmp(n->getCString() + n->getLength() - kIdentitySuffixLength, kIdentitySuffix) == 0) {
         n->Delete(n->getLength() - kIdentitySuffixLength, kIdentitySuffixLength);
-        return n;
+        return n.release();
     }
     // A resource name: the BaseFont of that font in the form's resources.
     const PDFValue *form = doc->getCatalog() ? doc->getCatalog()->getAcroForm() : nullptr;
@@ -273,7 +274,6 @@ DynString *PageAnnotation::getFontName(const PDFDict *dict) const {
         if (font->isDict() && font->isDictOfType("Font")) font->getDict()->getResolved("BaseFont", &base);
         if (base->isName()) result = DynString::fromCStr(base->getName());
     }
-    DeleteDynString(n);
     return result;
 }
 
@@ -287,12 +287,11 @@ int PageAnnotation::setFontName(PDFDict *dict, const char *name) {
     if (!isSubtype("FreeText")) return 1;
     bool isString = false;
     auto ds = ReadDS(dict, &isString);
-    DynString *current = isString ? ds->getFontName() : nullptr;
+    const tavro::DynStringPtr current(isString ? ds->getFontName() : nullptr);
     if (!isString || !current || current->compareCStr(name) != 0) {
         ds->parseFontFamily(name);
         WriteDS(dict, ds.get());
     }
-    DeleteDynString(current);
     auto change = RunChange(tavro::RichRunChange::fontName);
     change.name = name;
     ChangeRichRuns(dict, change);
@@ -350,13 +349,11 @@ int PageAnnotation::setLineHeight(PDFDict *dict, double height) {
     if (isSubtype("FreeText")) {
         bool isString = false;
         auto ds = ReadDS(dict, &isString);
-        DynString *value = DynString::format("{0:.2g}pt", height);
+        tavro::DynStringPtr value = tavro::FormatDynString("{0:.2g}pt", height);
         const std::string *old = ds->getProperty("line-height");
         if (!isString || !old || *old != value->view()) {
-            ds->setProperty("line-height", value);
+            ds->setProperty("line-height", value.release());
             WriteDS(dict, ds.get());
-        } else {
-            DeleteDynString(value);
         }
         // Run line heights below 0 are minus hundredths of a point.
         auto change = RunChange(tavro::RichRunChange::lineHeight);
@@ -542,12 +539,10 @@ int PageAnnotation::setLineEndings(PDFDict *dict, const char *start, const char 
 
 namespace {
 
-int SetTextEntry(PDFDict *dict, const char *key, DynString *value) {
+int SetTextEntry(PDFDict *dict, const char *key, DynString *given) {
+    tavro::DynStringPtr value(given);
     dict->remove(key);
-    if (value && value->getLength() > 0)
-        dict->set(key, MakeTakenString(value));
-    else
-        DeleteDynString(value);
+    if (value && value->getLength() > 0) dict->set(key, MakeTakenString(value.release()));
     return 1;
 }
 

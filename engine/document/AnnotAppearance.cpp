@@ -8,6 +8,7 @@
 
 #include "content/GfxXObject.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/XRefTable.h"
@@ -314,9 +315,7 @@ PDFValue AppearanceFormDict(tavro::AppearanceBuild &build, double box[4]) {
     formDict->set("Subtype", tavro::NameValue("Form"));
     for (int i = 0; i < 4; ++i) box[i] = build.ownBox ? build.box[i] : a.rect[i];
     if (box[0] != 0 || box[1] != 0) {
-        DynString *shift = DynString::format("q 1 0 0 1 {0:.4g} {1:.4g} cm\n", -box[0], -box[1]);
-        content->insert(0, shift);
-        DeleteDynString(shift);
+        content->insert(0, tavro::FormatDynString("q 1 0 0 1 {0:.4g} {1:.4g} cm\n", -box[0], -box[1]).get());
         content->appendCStr(" Q\n");
         box[2] -= box[0];
         box[3] -= box[1];

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
 #include "document/AnnotAppearanceBuild.h"
@@ -178,10 +179,7 @@ void SetPlainTextStyle(FreeTextBuild &f) {
     if (f.da) {
         if (!f.da->getFillRGB(&r, &g, &b)) r = g = b = 0;
         f.size = f.da->getFontSize() > 0 ? f.da->getFontSize() : kDefaultSize;
-        if (DynString *name = f.da->getFontName()) {
-            fontName = name->toStdString();
-            DeleteDynString(name);
-        }
+        if (const tavro::DynStringPtr name{f.da->getFontName()}) fontName = name->toStdString();
     }
     ScopedValue ds;
     f.dict->getResolved("DS", &ds);
@@ -191,10 +189,7 @@ void SetPlainTextStyle(FreeTextBuild &f) {
         if (style.getColor(&sr, &sg, &sb)) r = sr, g = sg, b = sb;
         if (style.getTextAlign() >= 0) align = style.getTextAlign();
         if (style.getFontSize() > 0) f.size = style.getFontSize();
-        if (DynString *name = style.getFontName()) {
-            fontName = name->toStdString();
-            DeleteDynString(name);
-        }
+        if (const tavro::DynStringPtr name{style.getFontName()}) fontName = name->toStdString();
     }
     // Text in the colour of its own background.
     const double *bg = f.bg;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/AnnotAppearanceBuild.h"
@@ -175,10 +176,10 @@ void DrawIconAppearance(AppearanceBuild &build) {
         if (quad.size() == size_t(kQuadGroup)) {
             const double angle = std::atan2(quad[7] - quad[5], quad[6] - quad[4]);
             if (angle != 0) {
-                DynString *turn = DynString::format("q {0:.4g} {1:.4g} {2:.4g} {3:.4g} 0 0 cm\n", std::cos(angle),
-                                                    std::sin(angle), -std::sin(angle), std::cos(angle));
-                build.out()->insert(0, turn);
-                DeleteDynString(turn);
+                build.out()->insert(0, tavro::FormatDynString("q {0:.4g} {1:.4g} {2:.4g} {3:.4g} 0 0 cm\n",
+                                                              std::cos(angle), std::sin(angle), -std::sin(angle),
+                                                              std::cos(angle))
+                                           .get());
                 build.out()->appendCStr(" Q ");
                 double turned[4];
                 RotatedBox(build.box, angle, turned);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/AnnotAppearanceBuild.h"
@@ -164,9 +165,7 @@ ButtonCaption ReadButtonCaption(AppearanceBuild &build, const PDFDict *mk) {
     const auto parsed = ParseDA(da.get());
     if (!parsed->getFillRGB(&caption.r, &caption.g, &caption.b)) caption.r = caption.g = caption.b = 0;
     caption.size = std::fmax(parsed->getFontSize(), 0.0);
-    DynString *name = parsed->getFontName();
-    if (name) caption.fontName = name->toStdString();
-    DeleteDynString(name);
+    if (const tavro::DynStringPtr name{parsed->getFontName()}) caption.fontName = name->toStdString();
     return caption;
 }
 

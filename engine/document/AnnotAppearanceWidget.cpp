@@ -12,6 +12,7 @@
 
 #include "content/GfxXObject.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/XRefTable.h"
@@ -97,10 +98,7 @@ DAParts ParseDA(const DynString *da) {
     DefaultAppearance parsed(da);
     if (!parsed.getFillRGB(&parts.r, &parts.g, &parts.b)) parts.r = parts.g = parts.b = 0;
     parts.size = parsed.getFontSize();
-    if (DynString *name = parsed.getFontName()) {
-        parts.font = name->toStdString();
-        DeleteDynString(name);
-    }
+    if (const tavro::DynStringPtr name{parsed.getFontName()}) parts.font = name->toStdString();
     // ZapfDingbats draws symbols, never field text.
     if (parts.font == "ZaDb") parts.font.clear();
     return parts;
@@ -669,11 +667,11 @@ void DrawCheckState(WidgetBuild &w) {
 }
 
 // The DA in red when a pending value is shown marked, else null.
-DynString *PendingDA(const PageAnnotation &a, const DynString *da) {
+tavro::DynStringPtr PendingDA(const PageAnnotation &a, const DynString *da) {
     if (!a.pendingValue || !a.pendingValueMode) return nullptr;
     DefaultAppearance red(da);
     red.setFillRGB(1, 0, 0);
-    return red.toString();
+    return tavro::DynStringPtr(red.toString());
 }
 
 void DrawTextValue(WidgetBuild &w) {
@@ -689,7 +687,7 @@ void DrawTextValue(WidgetBuild &w) {
     if (m > 0 && w.comb) m = -m;
     if (m == INT32_MIN) m = -INT32_MAX;
     std::u16string text;
-    DynString *redDA = nullptr;
+    tavro::DynStringPtr redDA;
     if (w.ff & kFfPassword) {
         // Only stars: the value never reaches the appearance.
         const std::u16string typed = a.pendingValue ? tavro::WideText(a.pendingValue) : tavro::WideText(v.get());
@@ -701,9 +699,8 @@ void DrawTextValue(WidgetBuild &w) {
         text = tavro::WideText(v.get());
     }
     if (v->isString() || a.pendingValue)
-        a.drawFieldText(text, redDA ? redDA : w.daString, w.fontTable, w.ff & kFfMultiline, m, IntEntry(q.get(), 0),
-                        true, w.R, w.bordered, &w.fontResources);
-    DeleteDynString(redDA);
+        a.drawFieldText(text, redDA ? redDA.get() : w.daString, w.fontTable, w.ff & kFfMultiline, m,
+                        IntEntry(q.get(), 0), true, w.R, w.bordered, &w.fontResources);
 }
 
 // A combo box's value: the selected option's text, or the text of the
@@ -729,14 +726,13 @@ void DrawComboValue(WidgetBuild &w, const PDFValue &v, const PDFValue &opt, cons
             }
         }
     }
-    DynString *redDA = nullptr;
+    tavro::DynStringPtr redDA;
     if (a.pendingValue) {
         text = tavro::WideText(a.pendingValue);
         redDA = PendingDA(a, w.daString);
     }
-    a.drawFieldText(text, redDA ? redDA : w.daString, w.fontTable, false, 0, IntEntry(q, 0), true, w.R, w.bordered,
-                    &w.fontResources);
-    DeleteDynString(redDA);
+    a.drawFieldText(text, redDA ? redDA.get() : w.daString, w.fontTable, false, 0, IntEntry(q, 0), true, w.R,
+                    w.bordered, &w.fontResources);
 }
 
 // A list box's options, the selected ones (by index, else by value)

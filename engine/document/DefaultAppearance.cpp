@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/HexDigit.h"
 #include "core/TokenLexer.h"
 
@@ -15,12 +16,7 @@ constexpr int kMatrixOperands = 6;
 constexpr int kRGBOperands = 3;
 constexpr int kOneOperand = 1;
 
-std::string FormatNumber(const char *format, double v) {
-    DynString *s = DynString::format(format, v);
-    std::string out = s->toStdString();
-    DeleteDynString(s);
-    return out;
-}
+std::string FormatNumber(const char *format, double v) { return tavro::FormatDynString(format, v)->toStdString(); }
 
 // 0 and 1 exactly, anything else with three decimals.
 std::string ColorComponent(double c) {

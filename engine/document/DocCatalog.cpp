@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/IntHash.h"
@@ -446,10 +447,9 @@ void DocCatalog::readBaseURI(const PDFValue *catalog) {
     }
     const DynString *fileName = document->getFileName();
     if (!fileName) return;
-    DynString *dir = GetDirPart(fileName->getCString());
+    const tavro::DynStringPtr dir(GetDirPart(fileName->getCString()));
     // A name without a folder lies in the current folder.
     std::string folder = dir->getLength() > 0 ? dir->toStdString() : std::string(".");
-    DeleteDynString(dir);
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(folder, ec);
     std::string text;

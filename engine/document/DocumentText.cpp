@@ -1,5 +1,6 @@
 #include "document/DocumentText.h"
 
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 
 namespace tavro {
@@ -7,7 +8,7 @@ namespace tavro {
 std::unique_ptr<DynString> DocumentText::lastPathComponent() const {
     auto out = std::make_unique<DynString>();
     if (!text) return out;
-    DynString *utf8 = TextStringToUtf8(text.get());
+    const DynStringPtr utf8(TextStringToUtf8(text.get()));
     // UTF-8 never has '/' or '\\' inside a multi-byte character.
     const std::string_view all = utf8->view();
     const size_t cut = all.find_last_of("/\\");
@@ -16,7 +17,6 @@ std::unique_ptr<DynString> DocumentText::lastPathComponent() const {
         // Control characters (and NUL) never reach a file name.
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out->appendChar(c);
     }
-    DeleteDynString(utf8);
     if (out->view() == "." || out->view() == "..") out->clear();
     return out;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/FileStream.h"
@@ -292,10 +293,8 @@ int EngineDocument::getGeoKind(int page) {
     if (gpts->isArray()) {
         kind = 1;
     } else if (catalog) {
-        if (DynString *meta = catalog->readMetadata()) {
-            if (meta->view().find("OnMapScale") != std::string_view::npos) kind = 2;
-            DeleteDynString(meta);
-        }
+        const tavro::DynStringPtr meta(catalog->readMetadata());
+        if (meta && meta->view().find("OnMapScale") != std::string_view::npos) kind = 2;
     }
     unlock();
     return kind;
@@ -304,7 +303,7 @@ int EngineDocument::getGeoKind(int page) {
 int EngineDocument::getMapScale() {
     lock();
     int scale = 0;
-    DynString *meta = catalog ? catalog->readMetadata() : nullptr;
+    const tavro::DynStringPtr meta(catalog ? catalog->readMetadata() : nullptr);
     if (meta) {
         const std::string_view text = meta->view();
         size_t at = text.find("OnMapScale");
@@ -319,7 +318,6 @@ int EngineDocument::getMapScale() {
             int v = 0;
             if (std::from_chars(digits.data(), digits.data() + digits.size(), v).ec == std::errc()) scale = v;
         }
-        DeleteDynString(meta);
     }
     unlock();
     return scale;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/FileStream.h"
@@ -129,18 +130,17 @@ void FdfFile::walkKids(const PDFValue *kids, const DynString *nameSoFar, int dep
 void FdfFile::walkField(const PDFValue *dict, const DynString *nameSoFar, int depth, std::set<int32_t> *visited) {
     // Direct kids nested past the bound end there.
     if (depth >= tavro::kMaxFieldDepth) return;
-    DynString *name = DynString::copy(nameSoFar);
+    tavro::DynStringPtr name = tavro::CopyDynString(nameSoFar);
     tavro::ScopedValue t, kids;
     dict->dictGetResolved("T", &t);
-    if (t->isString()) tavro::AppendPartialFieldName(name, t->getString());
+    if (t->isString()) tavro::AppendPartialFieldName(name.get(), t->getString());
     dict->dictGetResolved("Kids", &kids);
     if (kids->isArray()) {
-        walkKids(&kids.get(), name, depth + 1, visited);
-        DeleteDynString(name);
+        walkKids(&kids.get(), name.get(), depth + 1, visited);
         return;
     }
     auto field = std::make_unique<FdfField>();
-    field->fullName.reset(name);
+    field->fullName.reset(name.release());
     field->value.reset(tavro::CopyStringEntry(dict, "V"));
     if (!field->value) field->value = std::make_unique<DynString>();
     fieldList->fields.push_back(std::move(field));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
@@ -103,11 +104,10 @@ tavro::LinkActionPtr ParseMovieAction(const PDFValue *action) {
     if (!movie->isDict()) return nullptr;
     const ObjRef annotRef = tavro::RawRefEntry(action, "Annotation");
     action->dictGetResolved("Operation", &op);
-    DynString *operation = op->isString() ? DynString::copy(op->getString())
-                           : op->isName() ? DynString::fromCStr(op->getName())
-                                          : DynString::fromCStr("Play");
-    tavro::LinkActionPtr a = LinkMovie::Parse(&movie.get(), &annotRef, operation);
-    DeleteDynString(operation);
+    const tavro::DynStringPtr operation = op->isString() ? tavro::CopyDynString(op->getString())
+                                          : op->isName() ? tavro::MakeDynString(op->getName())
+                                                         : tavro::MakeDynString("Play");
+    tavro::LinkActionPtr a = LinkMovie::Parse(&movie.get(), &annotRef, operation.get());
     return a;
 }
 

@@ -10,6 +10,7 @@
 #include "core/CachedBlockStream.h"
 #include "core/DocumentCaches.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/RefKeyedCache.h"
 #include "core/Stream.h"
@@ -129,11 +130,10 @@ MediaClipData::MediaClipData(const PDFValue *clip, const PDFValue *stored) {
     clip->dictGetResolved("D", &d);
     // A file specification: a dictionary, or the plain string form.
     if (tavro::NameEntryIs(clip, "S", "MCD") && (d->isDict() || d->isString())) {
-        DynString *contentType = tavro::CopyStringEntry(clip, "CT");
+        const tavro::DynStringPtr contentType(tavro::CopyStringEntry(clip, "CT"));
         tavro::ScopedValue raw;
         clip->dictGetRaw("D", &raw);
-        file = std::make_unique<MultimediaFile>(&d.get(), contentType, &raw.get());
-        DeleteDynString(contentType);
+        file = std::make_unique<MultimediaFile>(&d.get(), contentType.get(), &raw.get());
     }
     tavro::ScopedValue p;
     clip->dictGetResolved("P", &p);
@@ -499,9 +499,7 @@ tavro::RefPtr<LinkSound> LinkSound::Parse(const PDFValue *sound, const PDFValue 
     }
     SoundFormat fmt;
     if (!fmt.read(sound)) return nullptr;
-    DynString *pcm = DynString::fromCStr("audio/pcm");
-    auto file = std::make_unique<MultimediaFile>(sound, pcm, stored);
-    DeleteDynString(pcm);
+    auto file = std::make_unique<MultimediaFile>(sound, tavro::MakeDynString("audio/pcm").get(), stored);
     if (!file->IsOk()) return nullptr;
     return tavro::MakeRef<LinkSound>(std::move(file), annotRef, fmt);
 }

@@ -8,6 +8,7 @@
 
 #include "content/font/FontSource.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFDocEncoding.h"
 #include "core/PtrList.h"
 #include "core/TextString.h"
@@ -46,11 +47,7 @@ std::string CleanFamily(std::string v) {
     return StripQuotes(std::move(v));
 }
 
-std::string TakeString(DynString *s) {
-    std::string out = s->toStdString();
-    DeleteDynString(s);
-    return out;
-}
+std::string TakeString(DynString *s) { return tavro::DynStringPtr(s)->toStdString(); }
 
 std::string Formatted(const char *format, double v) { return TakeString(DynString::format(format, v)); }
 
@@ -228,9 +225,7 @@ DynString *RichTextStyle::toString(DynString *out, bool keepUtf8) {
         std::unique_ptr<char16_t, decltype(&free)> wide(Utf8ToWideAlloc(text.c_str()), &free);
         const int count = WideStrLen(wide.get());
         if (!IsPDFDocEncodable(wide.get(), count)) {
-            DynString *marked = MakePDFTextString(wide.get(), nullptr);
-            out->append(marked);
-            DeleteDynString(marked);
+            out->append(tavro::DynStringPtr(MakePDFTextString(wide.get(), nullptr)).get());
             return out;
         }
     }
