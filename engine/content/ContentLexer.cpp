@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/HexDigit.h"
 #include "core/Memory.h"
@@ -307,14 +308,14 @@ int ContentLexer::readNumber(int c, PDFValue *out) {
 
 int ContentLexer::readName(PDFValue *out) {
     int len = 0;
-    DynString *longName = nullptr;
+    tavro::DynStringPtr longName;
     auto put = [&](int b) {
         if (longName) {
             longName->appendChar(static_cast<char>(b));
         } else if (len < kTokenBufSize - 1) {
             token[len++] = static_cast<char>(b);
         } else {
-            longName = DynString::fromBytes(token, len);
+            longName = tavro::MakeDynString(std::string_view(token, size_t(len)));
             longName->appendChar(static_cast<char>(b));
         }
     };
@@ -343,7 +344,6 @@ int ContentLexer::readName(PDFValue *out) {
     }
     if (longName) {
         out->initName(longName->getCString());
-        DeleteDynString(longName);
     } else {
         token[len] = '\0';
         out->initName(token);

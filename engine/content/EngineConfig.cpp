@@ -20,6 +20,7 @@
 #include "content/font/ResidentEncodings.h"
 #include "content/font/SystemFontTable.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/OutputEncodingMap.h"
@@ -791,37 +792,35 @@ EngineConfig::EngineConfig(const char *configFileName)
     // The file: the given one, else "pellixrc" in the home folder, then
     // beside the executable. No file leaves the defaults, silently.
     FILE *f = nullptr;
-    DynString *name = nullptr;
+    tavro::DynStringPtr name;
     if (configFileName && *configFileName) {
         f = OpenRegularFile(configFileName, "r");
-        if (f) name = DynString::fromCStr(configFileName);
+        if (f) name = tavro::MakeDynString(configFileName);
     }
     if (!f) {
-        name = GetHomeDir();
-        AppendPathComponent(name, "pellixrc");
+        name.reset(GetHomeDir());
+        AppendPathComponent(name.get(), "pellixrc");
         f = OpenRegularFile(name->getCString(), "r");
     }
     if (!f) {
-        DeleteDynString(name);
-        name = nullptr;
+        name.reset();
         char exe[512];
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
         // A path that does not fit gives no folder: nothing is read from the
         // working folder in its place.
         if (n > 0 && n < static_cast<ssize_t>(sizeof exe)) {
             exe[n] = 0;
-            name = GetDirPart(exe);
+            name.reset(GetDirPart(exe));
             if (name->getLength() > 0) {
-                AppendPathComponent(name, "pellixrc");
+                AppendPathComponent(name.get(), "pellixrc");
                 f = OpenRegularFile(name->getCString(), "r");
             }
         }
     }
     if (f) {
-        readConfigFile(f, name);
+        readConfigFile(f, name.get());
         fclose(f);
     }
-    if (name) DeleteDynString(name);
 }
 
 void EngineConfig::readConfigFile(FILE *file, const DynString *fileName) {
@@ -964,14 +963,13 @@ CodeToUnicodeMap *EngineConfig::getCidToUnicode(const DynString *collection) {
     if (CodeToUnicodeMap *hit = cidToUnicodeCache->get(collection)) return hit;
 
     CodeToUnicodeMap *map = nullptr;
-    DynString *ucs2Name = DynString::copy(collection)->appendCStr("-UCS2");
-    if (FILE *f = findToUnicodeFile(ucs2Name)) {
+    const tavro::DynStringPtr ucs2Name(DynString::copy(collection)->appendCStr("-UCS2"));
+    if (FILE *f = findToUnicodeFile(ucs2Name.get())) {
         map = CodeToUnicodeMap::parseToUnicodeFile(f);
         fclose(f);
         map->setTag(DynString::copy(collection));
         cidToUnicodeCache->add(map);
     }
-    DeleteDynString(ucs2Name);
 
     if (const DynString *file = static_cast<const DynString *>(cidToUnicodeFiles->lookup(collection))) {
         CodeToUnicodeMap *list = CodeToUnicodeMap::parseCidToUnicodeFile(file, collection);

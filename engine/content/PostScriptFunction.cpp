@@ -8,6 +8,7 @@
 
 #include "content/FunctionCache.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/Stream.h"
 
@@ -346,9 +347,8 @@ bool PostScriptFunction::compileBlock(Stream *str, int32_t *codeIndex, int nesti
                     lo = hi = mid;
             }
             if (lo != hi) {
-                DynString *name = DynString::fromCStr(token.c_str());
-                EmitEngineError(errSyntaxError, -1, "Unknown operator '{0:t}' in PostScript function", name);
-                DeleteDynString(name);
+                EmitEngineError(errSyntaxError, -1, "Unknown operator '{0:t}' in PostScript function",
+                                tavro::MakeDynString(token.c_str()).get());
                 return false;
             }
             if (!reserve(*codeIndex, 1)) return false;

@@ -5,6 +5,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/FileBlockCache.h"
 #include "core/RefPtr.h"
@@ -98,9 +99,8 @@ std::shared_ptr<ImageCacheStore> CreateImageCacheStore(int cipherMode, int64_t m
     // private folder the blocks stay in memory (the byte limit still bounds
     // them) rather than go to a shared place.
     const std::string folder = GetEngineTempDir();
-    DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_im_", nullptr);
+    const tavro::DynStringPtr path(folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_im_", nullptr));
     auto store = tavro::MakeRef<CFileBlockCache>(path ? path->getCString() : nullptr, 0, blocks, cipherMode, size);
-    DeleteDynString(path);
     return std::make_shared<FileStore>(std::move(store));
 }
 

@@ -14,6 +14,7 @@
 #include "content/font/FontSource.h"
 #include "content/font/GfxFont.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "geometry/BoxBounds.h"
 #include "geometry/RasterVectorPath.h"
@@ -104,13 +105,10 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
     if (!file) {
         if (!config) return nullptr;
         int face = 0, kind = 0;
-        DynString *path = config->findFontFileByName(kFallbackFaceName, &face);
+        tavro::DynStringPtr path(config->findFontFileByName(kFallbackFaceName, &face));
         if (!path) {
-            path = config->findSystemFont(kFallbackFaceName, &kind, &face);
-            if (path && kind != kSingleFontFile && kind != kFontCollection) {
-                DeleteDynString(path);
-                path = nullptr;
-            }
+            path.reset(config->findSystemFont(kFallbackFaceName, &kind, &face));
+            if (path && kind != kSingleFontFile && kind != kFontCollection) path.reset();
         }
         if (!path) return nullptr;
         // The fallback must be another face than the one that lacks the glyph.
@@ -118,17 +116,13 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
         auto sameAsOwn = [&](const DynString *p, int f) {
             return own && own->isFile && own->path && p && own->path->compare(p) == 0 && own->faceIndex == f;
         };
-        if (sameAsOwn(path, face)) {
-            DeleteDynString(path);
+        if (sameAsOwn(path.get(), face)) {
             const DynString *collection = cid->getCollection();
-            path = collection ? config->findCollectionFont(collection->getCString(), &face) : nullptr;
-            if (!path || sameAsOwn(path, face)) {
-                DeleteDynString(path);
-                return nullptr;
-            }
+            path.reset(collection ? config->findCollectionFont(collection->getCString(), &face) : nullptr);
+            if (!path || sameAsOwn(path.get(), face)) return nullptr;
         }
-        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), std::unique_ptr<DynString>(path), face,
-                                            cid);
+        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key),
+                                            std::unique_ptr<DynString>(path.release()), face, cid);
         if (!file) return nullptr;
     }
     double t[4];

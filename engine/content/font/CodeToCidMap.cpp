@@ -7,6 +7,7 @@
 #include "content/ResourceFiles.h"
 #include "content/font/PsTokenReader.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/HexDigit.h"
 #include "core/LockedRefCount.h"
@@ -97,14 +98,13 @@ int64_t CodeToCidMap::newVector() {
 
 tavro::RefPtr<CodeToCidMap> CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *encoding) {
     if (encoding && encoding->isName()) {
-        DynString *cMapName = DynString::fromCStr(encoding->getName());
+        const tavro::DynStringPtr cMapName = tavro::MakeDynString(encoding->getName());
         EngineConfig *config = tavro::GetEngineConfig();
         tavro::RefPtr<CodeToCidMap> map =
-            config ? config->getCodeToCidMap(coll, cMapName) : parseFile(nullptr, coll, cMapName);
+            config ? config->getCodeToCidMap(coll, cMapName.get()) : parseFile(nullptr, coll, cMapName.get());
         if (!map)
-            EmitEngineError(errSyntaxError, -1, "Unknown CMap '{0:t}' for character collection '{1:t}'", cMapName,
+            EmitEngineError(errSyntaxError, -1, "Unknown CMap '{0:t}' for character collection '{1:t}'", cMapName.get(),
                             coll);
-        DeleteDynString(cMapName);
         return map;
     }
     if (encoding && encoding->isStream()) {
@@ -192,16 +192,15 @@ void CodeToCidMap::mergeFrom(const CodeToCidMap *base) {
 }
 
 void CodeToCidMap::mergeBaseMap(CodeToCidMapCache *cache, const char *baseName) {
-    DynString *nm = DynString::fromCStr(baseName);
+    const tavro::DynStringPtr nm = tavro::MakeDynString(baseName);
     tavro::RefPtr<CodeToCidMap> base;
     if (cache) {
-        base = cache->get(collection, nm);
+        base = cache->get(collection, nm.get());
     } else if (EngineConfig *config = tavro::GetEngineConfig()) {
-        base = config->getCodeToCidMap(collection, nm);
+        base = config->getCodeToCidMap(collection, nm.get());
     } else {
-        base = parseFile(nullptr, collection, nm);
+        base = parseFile(nullptr, collection, nm.get());
     }
-    DeleteDynString(nm);
     if (base) mergeFrom(base.get());
 }
 

@@ -9,6 +9,7 @@
 #include "content/EngineConfig.h"
 #include "content/ResourceFiles.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/HexDigit.h"
@@ -253,21 +254,20 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
             // Both ways below may parse further text that uses other maps.
             ++gUseCMapDepth;
             EngineConfig *config = tavro::GetEngineConfig();
-            DynString *nm = DynString::fromCStr(tok1 + 1);
+            const tavro::DynStringPtr nm = tavro::MakeDynString(tok1 + 1);
             bool done = false;
             if (config && nm->view().find("-UCS2") != std::string_view::npos && nm->getLength() >= 5) {
-                DynString *coll = DynString::fromSubstring(nm, 0, nm->getLength() - 5);
-                if (CodeToUnicodeMap *base = config->getCidToUnicode(coll)) {
+                const tavro::DynStringPtr coll(DynString::fromSubstring(nm.get(), 0, nm->getLength() - 5));
+                if (CodeToUnicodeMap *base = config->getCidToUnicode(coll.get())) {
                     merge(base);
                     base->release();
                     done = true;
                 }
-                DeleteDynString(coll);
             }
             if (!done) {
-                FILE *f = config && tavro::IsSafeResourceName(nm) ? config->findToUnicodeFile(nm) : nullptr;
+                FILE *f = config && tavro::IsSafeResourceName(nm.get()) ? config->findToUnicodeFile(nm.get()) : nullptr;
                 if (!f) {
-                    EmitEngineError(errSyntaxError, -1, "Couldn't find ToUnicode CMap file for '{0:t}'", nm);
+                    EmitEngineError(errSyntaxError, -1, "Couldn't find ToUnicode CMap file for '{0:t}'", nm.get());
                 } else {
                     {
                         tavro::FileBlockReader fileReader(f);
@@ -276,7 +276,6 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                     fclose(f);
                 }
             }
-            DeleteDynString(nm);
             --gUseCMapDepth;
         } else if (!std::strcmp(tok2, "beginbfchar")) {
             while (reader.nextToken(tok1, &n1) && std::strcmp(tok1, "endbfchar") != 0) {

@@ -5,6 +5,7 @@
 
 #include "content/font/FontNameTables.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Memory.h"
 #include "core/StrHash.h"
 
@@ -305,12 +306,9 @@ bool FontProgTrueType::parsePostNames(int64_t post, uint32_t version, const char
             continue;
         }
         int64_t p = extraPos[k];
-        DynString *name = DynString::fromBytes(data + p + 1, data[p]);
-        if (wanted && !wanted->lookup(name)) {
-            DeleteDynString(name);
-            continue;
-        }
-        setName(nameToGid.get(), name, i);
+        tavro::DynStringPtr name(DynString::fromBytes(data + p + 1, data[p]));
+        if (wanted && !wanted->lookup(name.get())) continue;
+        setName(nameToGid.get(), name.release(), i);
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include "content/font/FontIdentify.h"
 #include "content/font/FontSubstitute.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/TextString.h"
 #include "core/WideText.h"
@@ -47,13 +48,12 @@ std::unique_ptr<FontSourceInfo> FileSourceByName(EngineConfig *config, const cha
 // over, may be null), reported as a substitution.
 std::unique_ptr<FontSourceInfo> CollectionFileSource(DynString *path, int face, const DynString *fontName) {
     if (!path) return nullptr;
-    DynString *shownPath = DynString::copy(path);
+    const tavro::DynStringPtr shownPath = tavro::CopyDynString(path);
     std::unique_ptr<FontSourceInfo> source = MakeFileFontSource(path, true);
     if (source) {
         source->faceIndex = face;
-        EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", shownPath, fontName);
+        EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", shownPath.get(), fontName);
     }
-    DeleteDynString(shownPath);
     return source;
 }
 
@@ -177,11 +177,10 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
                         FileSourceByName(config, tavro::kStandardFonts[alias].name, false))
                     return source;
         }
-        DynString *utf8 = NameAsUtf8(baseName);
+        const tavro::DynStringPtr utf8(NameAsUtf8(baseName));
         int faceKind = 0, face = 0;
         DynString *path = config->findSystemFontByPsName(utf8->getCString(), &faceKind, &face);
         if (!path) path = config->findSystemFont(utf8->getCString(), &faceKind, &face);
-        DeleteDynString(utf8);
         if (path) {
             // A face that was installed and is gone gets no stand-in.
             if (!FileExists(path->getCString())) {
@@ -196,7 +195,7 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
             return source;
         }
     }
-    DynString *shownName = baseName ? DynString::copy(baseName) : DynString::fromCStr("(unnamed)");
+    const tavro::DynStringPtr shownName = baseName ? tavro::CopyDynString(baseName) : tavro::MakeDynString("(unnamed)");
 
     // 6. A standard font by class for a simple font.
     if (!cid) {
@@ -205,9 +204,8 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
         std::unique_ptr<FontSourceInfo> source = FileSourceByName(config, standard, false);
         if (source) {
             source->substituteIndex = index;
-            EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", standard, shownName);
+            EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", standard, shownName.get());
         }
-        DeleteDynString(shownName);
         return source;
     }
 
@@ -233,13 +231,12 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
                 face = fixedFace;
             }
         }
-        source = CollectionFileSource(path, face, shownName);
+        source = CollectionFileSource(path, face, shownName.get());
         if (!source)
-            source = CollectionFileSource(config->findCollectionFont(coll->getCString(), &face), face, shownName);
+            source = CollectionFileSource(config->findCollectionFont(coll->getCString(), &face), face, shownName.get());
     }
     // 8. A face of the system by the font's family and style.
-    if (!source) source = FontconfigSource(cidFont, shownName);
-    DeleteDynString(shownName);
+    if (!source) source = FontconfigSource(cidFont, shownName.get());
     return source;
 }
 

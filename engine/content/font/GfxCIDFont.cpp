@@ -12,6 +12,7 @@
 #include "content/font/CodeToUnicodeMap.h"
 #include "content/font/GfxFont.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
@@ -77,9 +78,8 @@ GfxCIDFont::GfxCIDFont(XRefTable *xref, const char *fontTag, ObjRef id, DynStrin
         isValid = true;
         return;
     }
-    DynString *shown = baseName ? DynString::copy(baseName) : DynString::fromCStr("");
-    EmitEngineError(errSyntaxError, -1, "Failed to parse font object for '{0:t}'", shown);
-    DeleteDynString(shown);
+    const tavro::DynStringPtr shown = baseName ? tavro::CopyDynString(baseName) : tavro::MakeDynString("");
+    EmitEngineError(errSyntaxError, -1, "Failed to parse font object for '{0:t}'", shown.get());
 }
 
 GfxCIDFont::~GfxCIDFont() {

@@ -30,6 +30,7 @@
 #include "content/font/SfntFaceFlags.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/WideText.h"
 
@@ -68,11 +69,10 @@ bool StartsNoCase(const std::string &s, const std::string &prefix) {
 }
 
 std::string Utf8Name(const TrueTypeNameTable *table, int language, int nameId, bool *found) {
-    DynString *s = GetFontNameRecordUtf8(table, language, nameId);
+    const tavro::DynStringPtr s(GetFontNameRecordUtf8(table, language, nameId));
     *found = s != nullptr;
     if (!s) return std::string();
     std::string out = s->toStdString();
-    DeleteDynString(s);
     return out;
 }
 
@@ -83,9 +83,8 @@ FaceNames ReadFaceNames(const TrueTypeNameTable *table, int language) {
     FaceNames n;
     n.family = Utf8Name(table, language, kFamilyNameId, &n.hasFamily);
     n.style = Utf8Name(table, language, kStyleNameId, &n.hasStyle);
-    DynString *localFull = language ? GetTrueTypeNameRecord(table, 3, 1, language, kFullNameId) : nullptr;
+    const tavro::DynStringPtr localFull(language ? GetTrueTypeNameRecord(table, 3, 1, language, kFullNameId) : nullptr);
     bool hasFull = !language || localFull;
-    if (localFull) DeleteDynString(localFull);
     const std::string full = hasFull ? Utf8Name(table, language, kFullNameId, &hasFull) : std::string();
     if (n.hasFamily && n.hasStyle && hasFull && n.family != full && n.family + " " + n.style != full) n.family = full;
     return n;
@@ -342,11 +341,8 @@ void SystemFontTable::addFace(const char *path, int faceIndex, int kind, int lan
                                                                             FreeTableBuffer);
     if (!table) return;
     std::string ps;
-    DynString *psName = GetTrueTypeFontName(table.get());
-    if (psName) {
-        ps = psName->toStdString();
-        DeleteDynString(psName);
-    }
+    const tavro::DynStringPtr psName(GetTrueTypeFontName(table.get()));
+    if (psName) ps = psName->toStdString();
     const FaceNames english = ReadFaceNames(table.get(), 0);
     const FaceNames local = language ? ReadFaceNames(table.get(), language) : FaceNames();
     addFaceEntries(english, language ? &local : nullptr, language, path, faceIndex, kind, psName ? &ps : nullptr);

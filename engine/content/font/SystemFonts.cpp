@@ -14,6 +14,7 @@
 #include "content/font/FontIdentify.h"
 #include "content/font/SystemFontTable.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/PtrList.h"
@@ -98,10 +99,9 @@ const CollectionDefaults *CollectionOfKey(const char *key) {
 }
 
 std::string Join(const char *folder, const std::string &name) {
-    DynString *p = DynString::fromCStr(folder);
-    AppendPathComponent(p, name.c_str());
+    const tavro::DynStringPtr p = tavro::MakeDynString(folder);
+    AppendPathComponent(p.get(), name.c_str());
     std::string out = p->toStdString();
-    DeleteDynString(p);
     return out;
 }
 
@@ -358,7 +358,7 @@ DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndex
         if (faceIndexOut) *faceIndexOut = listed->second.faceIndex;
         return NewString(listed->second.path);
     }
-    DynString *utf8 = LocalTextToUtf8(fontName);
+    const tavro::DynStringPtr utf8(LocalTextToUtf8(fontName));
     DynString *found = nullptr;
     for (size_t i = 0; i < fontDirs.size() && !found; ++i) {
         const std::string &dir = fontDirs[i];
@@ -373,7 +373,6 @@ DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndex
             }
         }
     }
-    DeleteDynString(utf8);
     return found;
 }
 

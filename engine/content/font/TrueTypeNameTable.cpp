@@ -6,6 +6,7 @@
 
 #include "content/font/FontFileOpen.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/TextString.h"
 #include "core/WideText.h"
@@ -93,10 +94,9 @@ DynString *GetTrueTypeNameRecord(const TrueTypeNameTable *table, int platform, i
 
 DynString *GetTrueTypeFontName(const TrueTypeNameTable *table) {
     constexpr int kPostScriptNameId = 6;
-    if (DynString *wide = GetTrueTypeNameRecord(table, 3, 1, kEnglishUS, kPostScriptNameId)) {
+    if (const tavro::DynStringPtr wide{GetTrueTypeNameRecord(table, 3, 1, kEnglishUS, kPostScriptNameId)}) {
         DynString *narrow = new DynString();
         for (int i = 3; i < wide->getLength(); i += 2) narrow->appendChar(wide->getChar(i));
-        DeleteDynString(wide);
         return narrow;
     }
     return GetTrueTypeNameRecord(table, 1, 0, 0, kPostScriptNameId);
@@ -105,11 +105,9 @@ DynString *GetTrueTypeFontName(const TrueTypeNameTable *table) {
 void FreeTableBuffer(TrueTypeNameTable *table) { delete table; }
 
 DynString *GetFontNameRecordUtf8(const TrueTypeNameTable *table, int language, int nameId) {
-    DynString *raw = language ? GetTrueTypeNameRecord(table, 3, 1, language, nameId) : nullptr;
-    if (!raw) raw = GetTrueTypeNameRecord(table, 1, 0, 0, nameId);
-    if (!raw) raw = GetTrueTypeNameRecord(table, 3, 1, kEnglishUS, nameId);
+    tavro::DynStringPtr raw(language ? GetTrueTypeNameRecord(table, 3, 1, language, nameId) : nullptr);
+    if (!raw) raw.reset(GetTrueTypeNameRecord(table, 1, 0, 0, nameId));
+    if (!raw) raw.reset(GetTrueTypeNameRecord(table, 3, 1, kEnglishUS, nameId));
     if (!raw) return nullptr;
-    DynString *utf8 = raw->hasUtf16BEMark() ? TextStringToUtf8(raw) : LocalTextToUtf8(raw->getCString());
-    DeleteDynString(raw);
-    return utf8;
+    return raw->hasUtf16BEMark() ? TextStringToUtf8(raw.get()) : LocalTextToUtf8(raw->getCString());
 }
