@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -42,9 +43,8 @@ const char *ModeName(Mode m) {
 }
 
 std::unique_ptr<EngineDocument> Open(const std::string &path, const std::string &password) {
-    DynString *pw = password.empty() ? nullptr : DynString::fromCStr(password.c_str());
-    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw, pw, nullptr);
-    DeleteDynString(pw);
+    const tavro::DynStringPtr pw = password.empty() ? nullptr : tavro::MakeDynString(password.c_str());
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw.get(), pw.get(), nullptr);
     return doc;
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "core/TextString.h"
 #include "document/CFontManager.h"
@@ -121,7 +122,7 @@ const char *AlignName(int32_t align) {
 
 CRichTextStyle::CRichTextStyle(const CRichTextStyle *base, RichTextStyle *properties, CFontManager *fonts) {
     if (base) {
-        fontName = base->fontName ? DynString::copy(base->fontName) : nullptr;
+        fontName = base->fontName ? tavro::CopyDynString(base->fontName.get()) : nullptr;
         fontIndex = base->fontIndex;
         fontState = base->fontState;
         spaceWidth = base->spaceWidth;
@@ -148,7 +149,7 @@ CRichTextStyle::CRichTextStyle(const CRichTextStyle *base, RichTextStyle *proper
     if (properties) apply(properties, fonts);
 }
 
-CRichTextStyle::~CRichTextStyle() { DeleteDynString(fontName); }
+CRichTextStyle::~CRichTextStyle() = default;
 
 void CRichTextStyle::apply(RichTextStyle *p, CFontManager *fonts) {
     p->getColor(&r, &g, &b);
@@ -156,12 +157,9 @@ void CRichTextStyle::apply(RichTextStyle *p, CFontManager *fonts) {
         const double size = LeadingNumber(*v);
         if (size > 0) fontSize = size;
     }
-    if (DynString *name = p->getFontName()) {
-        if (SameName(name, fontName)) {
-            DeleteDynString(name);
-        } else {
-            DeleteDynString(fontName);
-            fontName = name;
+    if (tavro::DynStringPtr name{p->getFontName()}) {
+        if (!SameName(name.get(), fontName.get())) {
+            fontName = std::move(name);
             fontState = 0;
             if (fonts) fontIndex = fonts->SelectFontByResourceName(nullptr, fontName->getCString(), false);
         }
@@ -217,7 +215,7 @@ bool CRichTextStyle::Equals(const CRichTextStyle &o) const {
            superscript == o.superscript && verticalAlign == o.verticalAlign && textAlign == o.textAlign &&
            horizontalScale == o.horizontalScale && letterSpacing == o.letterSpacing && wordSpacing == o.wordSpacing &&
            lineHeight == o.lineHeight && marginTop == o.marginTop && marginBottom == o.marginBottom &&
-           textIndent == o.textIndent && SameName(fontName, o.fontName);
+           textIndent == o.textIndent && SameName(fontName.get(), o.fontName.get());
 }
 
 size_t CRichTextStyle::hash() const {
@@ -236,7 +234,7 @@ size_t CRichTextStyle::hash() const {
 void CRichTextStyle::ToCss(const CRichTextStyle *base, DynString *out) const {
     RichTextStyle css(nullptr, nullptr, true);
     const CRichTextStyle *B = base;
-    if (fontName && (!B || !B->fontName || !SameName(fontName, B->fontName)))
+    if (fontName && (!B || !B->fontName || !SameName(fontName.get(), B->fontName.get())))
         css.parseFontFamily(fontName->getCString());
     if (!B || r != B->r || g != B->g || b != B->b) css.setColor(r, g, b);
     if (fontSize > 0 && (!B || fontSize != B->fontSize)) css.setProperty("font-size", Points(fontSize));
@@ -310,8 +308,7 @@ void ParseFontStyleSuffix(CRichTextStyle *style, const char *name) {
             style->italic = 1;
     }
     if (!style->fontName || style->fontName->compareCStr(name) != 0) {
-        DeleteDynString(style->fontName);
-        style->fontName = DynString::fromCStr(name);
+        style->fontName = tavro::MakeDynString(name);
     }
 }
 
@@ -425,10 +422,7 @@ namespace {
 // engine reads local text.
 std::string RichContentsUtf8(const DynString *text) {
     if (!text->hasUtf16BEMark() && !text->hasUtf16LEMark()) {
-        DynString *local = TextStringToUtf8(text);
-        std::string utf8 = local->toStdString();
-        DeleteDynString(local);
-        return utf8;
+        return tavro::DynStringPtr(TextStringToUtf8(text))->toStdString();
     }
     const int units = DecodePDFTextString(text, nullptr, 0);
     std::u16string wide(size_t(units) + 1, u'\0');
@@ -472,20 +466,21 @@ void CRichTextDoc::parseNode(Context &c, const ZxNode *node, int depth) {
         return;
     }
     const DynString *declarations = nullptr;
-    DynString *fixed = nullptr;
+    tavro::DynStringPtr fixed;
     if (element->isElementNamed("span")) {
         declarations = StyleAttr(node);
     } else if (element->isElementNamed("b")) {
-        declarations = fixed = DynString::fromCStr("font-weight: bold");
+        fixed = tavro::MakeDynString("font-weight: bold");
+        declarations = fixed.get();
     } else if (element->isElementNamed("i")) {
-        declarations = fixed = DynString::fromCStr("font-style: italic");
+        fixed = tavro::MakeDynString("font-style: italic");
+        declarations = fixed.get();
     }
     if (!declarations) {
         children();
         return;
     }
     c.properties.push_back(std::make_unique<RichTextStyle>(declarations, c.topProperties(), true));
-    DeleteDynString(fixed);
     c.styles.push_back(InternStyle(std::make_unique<CRichTextStyle>(c.topStyle(), c.properties.back().get(), c.fonts)));
     children();
     c.styles.pop_back();
@@ -569,9 +564,10 @@ DynString *CRichTextDoc::ToXhtml(int first, int last) const {
     } else {
         body = cells[size_t(first)].style;
     }
-    DynString *out = DynString::fromCStr("<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\" "
-                                         "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\" xfa:spec=\"3.3\"");
-    if (body) AppendStyleAttr(out, body, nullptr);
+    const tavro::DynStringPtr out =
+        tavro::MakeDynString("<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\" "
+                             "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\" xfa:spec=\"3.3\"");
+    if (body) AppendStyleAttr(out.get(), body, nullptr);
     out->appendCStr("><p dir=\"ltr\">");
     for (int i = first; i <= last;) {
         const CRichTextStyle *style = cells[size_t(i)].style;
@@ -582,7 +578,7 @@ DynString *CRichTextDoc::ToXhtml(int first, int last) const {
         int end = i;
         while (end + 1 <= last && cells[size_t(end + 1)].style == style) ++end;
         out->appendCStr("<span");
-        AppendStyleAttr(out, style, body);
+        AppendStyleAttr(out.get(), style, body);
         out->appendChar('>');
         const bool sub = style && style->subscript;
         const bool sup = style && !sub && style->superscript;
@@ -617,7 +613,6 @@ DynString *CRichTextDoc::ToXhtml(int first, int last) const {
     }
     out->appendCStr("</p></body>");
     const std::u16string wide = plat::Utf8ToUtf16(out->view());
-    DeleteDynString(out);
     return MakePDFTextString(wide.c_str(), nullptr);
 }
 

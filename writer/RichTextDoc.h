@@ -9,8 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/DynStringPtr.h"
+
 class CFontManager;
-class DynString;
 class RichTextStyle;
 class ZxNode;
 
@@ -45,7 +46,7 @@ public:
     // A hash that equal styles share.
     size_t hash() const;
 
-    DynString *fontName = nullptr;
+    tavro::DynStringPtr fontName;
     int32_t fontIndex = -1;
     int32_t fontState = 0;
     int32_t spaceWidth = 0;

@@ -7,6 +7,7 @@
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "document/RichContentsEdit.h"
 #include "document/RichTextStyle.h"
@@ -39,12 +40,9 @@ std::string Css(const CRichTextStyle &s, const CRichTextStyle *base) {
     return out.toStdString();
 }
 
-std::string Utf8(DynString *text) {
-    DynString *u = TextStringToUtf8(text);
-    std::string s = u->toStdString();
-    DeleteDynString(u);
-    DeleteDynString(text);
-    return s;
+std::string Utf8(DynString *given) {
+    const tavro::DynStringPtr text(given);
+    return tavro::DynStringPtr(TextStringToUtf8(text.get()))->toStdString();
 }
 
 std::string Text(const CRichTextDoc &doc) {

@@ -11,6 +11,7 @@
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
@@ -161,10 +162,9 @@ TEST(TrueTypeFontSubSetReference, SubsetsOfInstalledFontsPassFreeTypeAndFontTool
         }
         // The subset carries the new name.
         TrueTypeNameTable *names = ReadTrueTypeNameTable(out.c_str(), 0);
-        DynString *ps = GetTrueTypeFontName(names);
+        const tavro::DynStringPtr ps(GetTrueTypeFontName(names));
         ASSERT_NE(ps, nullptr);
         EXPECT_EQ(ps->toStdString(), "ABCDEF+Subset");
-        DeleteDynString(ps);
         FreeTableBuffer(names);
     }
     FT_Done_FreeType(ft);
@@ -192,12 +192,11 @@ std::string FcQuery(const std::string &path, int face, const char *format) {
 }
 
 std::string Utf16Record(const TrueTypeNameTable *table, int nameId) {
-    DynString *s = GetTrueTypeNameRecord(table, 3, 1, 0x409, nameId);
+    const tavro::DynStringPtr s(GetTrueTypeNameRecord(table, 3, 1, 0x409, nameId));
     if (!s) return "";
     std::u16string wide;
     for (int i = 2; i + 1 < s->getLength(); i += 2)
         wide.push_back(char16_t(uint8_t(s->getChar(i)) << 8 | uint8_t(s->getChar(i + 1))));
-    DeleteDynString(s);
     return plat::Utf16ToUtf8(wide);
 }
 
@@ -207,15 +206,13 @@ TEST(TrueTypeNames, NamesMatchFontconfig) {
     for (const char *path : {kDejaVu, kNanum, kDejaVuSerif}) {
         TrueTypeNameTable *table = ReadTrueTypeNameTable(path, 0);
         ASSERT_NE(table, nullptr) << path;
-        DynString *ps = GetTrueTypeFontName(table);
+        const tavro::DynStringPtr ps(GetTrueTypeFontName(table));
         ASSERT_NE(ps, nullptr);
         EXPECT_EQ(ps->toStdString(), FcQuery(path, 0, "%{postscriptname}")) << path;
-        DeleteDynString(ps);
         EXPECT_EQ(Utf16Record(table, 1), FcQuery(path, 0, "%{family[0]}")) << path;
         // A Macintosh record comes without the byte-order mark.
-        if (DynString *mac = GetTrueTypeNameRecord(table, 1, 0, 0, 1)) {
+        if (const tavro::DynStringPtr mac{GetTrueTypeNameRecord(table, 1, 0, 0, 1)}) {
             EXPECT_NE(mac->getChar(0), '\xFE');
-            DeleteDynString(mac);
         }
         FreeTableBuffer(table);
     }

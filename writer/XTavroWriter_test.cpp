@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -58,9 +59,8 @@ Options Compacting() {
 }
 
 std::unique_ptr<EngineDocument> Open(const std::string &path, const char *password = nullptr) {
-    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
-    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw, pw, nullptr);
-    DeleteDynString(pw);
+    const tavro::DynStringPtr pw = password ? tavro::MakeDynString(password) : nullptr;
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw.get(), pw.get(), nullptr);
     return doc;
 }
 

@@ -21,6 +21,7 @@
 #include "content/font/GfxFont.h"
 #include "content/font/NameCodeHash.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFDocEncoding.h"
 #include "core/XRefTable.h"
 #include "writer/XPDObj.h"
@@ -122,10 +123,9 @@ CEmbedFont::CEmbedFont(FT_Face faceA, const char *baseName, const char *collecti
     if (fontFileA) fontFile = fontFileA;
     if (!collection.empty() && !encoding.empty() && !isIdentityH()) {
         if (EngineConfig *config = tavro::GetEngineConfig()) {
-            DynString *c = DynString::fromCStr(collection.c_str()), *e = DynString::fromCStr(encoding.c_str());
-            cMap = config->getCodeToCidMap(c, e).release();  // released by the destructor
-            DeleteDynString(c);
-            DeleteDynString(e);
+            const tavro::DynStringPtr c = tavro::MakeDynString(collection.c_str());
+            const tavro::DynStringPtr e = tavro::MakeDynString(encoding.c_str());
+            cMap = config->getCodeToCidMap(c.get(), e.get()).release();  // released by the destructor
         }
     }
 }
@@ -179,10 +179,8 @@ std::string CEmbedFont::GetBaseFontName() const {
     if (!base.empty()) {
         if (EngineConfig *config = tavro::GetEngineConfig()) {
             std::lock_guard<std::recursive_mutex> hold(config->configLock);
-            DynString *ps = config->findSystemFontPsName(base.c_str());
-            if (ps) {
+            if (const tavro::DynStringPtr ps{config->findSystemFontPsName(base.c_str())}) {
                 std::string name = ps->toStdString();
-                DeleteDynString(ps);
                 if (!name.empty()) return name;
             }
         }

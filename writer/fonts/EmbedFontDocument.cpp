@@ -7,6 +7,7 @@
 #include "content/font/CodeToUnicodeMap.h"
 #include "content/font/GfxFont.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
@@ -42,9 +43,7 @@ CEmbedFont::CEmbedFont(XRefTable *xref, SharedFontEngine *engine, GfxFont *font)
     rasterFont = fontEngine->getFont(file, t, kCellTransform);
     const ObjRef id = engineFont->objectId;
     if (xref) xref->makeRef(id.num, id.gen, &fontObject);
-    DynString *name = DynString::format("embfnt_{0:d}_{1:d}", id.num, id.gen);
-    resName = name->toStdString();
-    DeleteDynString(name);
+    resName = tavro::FormatDynString("embfnt_{0:d}_{1:d}", id.num, id.gen)->toStdString();
     if (auto *ft = dynamic_cast<RasterFTFontFile *>(file)) {
         std::lock_guard<std::mutex> faceHold(*ft->lock);
         if (ft->face && ft->face->style_name) style = ft->face->style_name;

@@ -15,6 +15,7 @@
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/FontIdentify.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "raster/SharedFontEngine.h"
 #include "writer/TrueTypeSubset.h"
 
@@ -46,12 +47,13 @@ struct FoundFile {
     explicit operator bool() const { return !path.empty(); }
 };
 
-FoundFile Take(DynString *path, int faceIndex) {
+// Callers look up first, in a statement of its own, so the face index
+// passed is the one the lookup set.
+FoundFile Take(tavro::DynStringPtr path, int faceIndex) {
     FoundFile f;
     if (path) {
         f.path = path->toStdString();
         f.faceIndex = faceIndex;
-        DeleteDynString(path);
     }
     return f;
 }
@@ -60,7 +62,8 @@ FoundFile FindByName(const char *name) {
     EngineConfig *config = GetEngineConfig();
     if (!config || !name) return {};
     int face = 0;
-    return Take(config->findFontFileByName(name, &face), face);
+    tavro::DynStringPtr path(config->findFontFileByName(name, &face));
+    return Take(std::move(path), face);
 }
 
 FoundFile FindSystem(const char *name, int *kind) {
@@ -68,14 +71,16 @@ FoundFile FindSystem(const char *name, int *kind) {
     if (!config || !name) return {};
     int face = 0;
     *kind = 0;
-    return Take(config->findSystemFont(name, kind, &face), face);
+    tavro::DynStringPtr path(config->findSystemFont(name, kind, &face));
+    return Take(std::move(path), face);
 }
 
 FoundFile FindCollection(const char *key) {
     EngineConfig *config = GetEngineConfig();
     if (!config || !key) return {};
     int face = 0;
-    return Take(config->findCollectionFont(key, &face), face);
+    tavro::DynStringPtr path(config->findCollectionFont(key, &face));
+    return Take(std::move(path), face);
 }
 
 bool IsTrueTypeFile(FontFileKind k) { return k == FontFileKind::TrueType || k == FontFileKind::TrueTypeCollection; }

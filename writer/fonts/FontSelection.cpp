@@ -14,6 +14,7 @@
 #include "content/font/SystemFontTable.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFDocEncoding.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -49,11 +50,10 @@ std::string StyleSuffix(bool bold, bool italic) {
 // with its style; empty when the file has no name.
 std::string FileFontName(const char *path, int faceIndex) {
     bool bold = false, italic = false;
-    DynString *name = ReadTrueTypeFontNames(path, faceIndex, tavro::SystemDefaultLanguage(), &bold, &italic);
+    const tavro::DynStringPtr name(
+        ReadTrueTypeFontNames(path, faceIndex, tavro::SystemDefaultLanguage(), &bold, &italic));
     if (!name) return {};
-    std::string s = name->toStdString() + StyleSuffix(bold, italic);
-    DeleteDynString(name);
-    return s;
+    return name->toStdString() + StyleSuffix(bold, italic);
 }
 
 }  // namespace
@@ -74,11 +74,9 @@ std::string MakeStyledFontName(const char *name) {
     if (!config) return {};
     std::lock_guard<std::recursive_mutex> hold(config->configLock);
     bool bold = false, italic = false;
-    DynString *found = config->findSystemFontDetails(name, &bold, &italic);
+    const tavro::DynStringPtr found(config->findSystemFontDetails(name, &bold, &italic));
     if (!found) return {};
-    std::string s = found->toStdString() + StyleSuffix(bold, italic);
-    DeleteDynString(found);
-    return s;
+    return found->toStdString() + StyleSuffix(bold, italic);
 }
 
 std::string StripSubsetTag(const std::string &name) {
@@ -285,11 +283,10 @@ std::string FontManager::MapToSubstituteFont(GfxFont *font, const char16_t *text
         if (config) {
             auto find = [&](const std::string &key) {
                 int face = 0;
-                DynString *p = config->findCollectionFont(key.c_str(), &face);
+                const tavro::DynStringPtr p(config->findCollectionFont(key.c_str(), &face));
                 if (!p) return false;
                 path = p->toStdString();
                 faceIndex = face;
-                DeleteDynString(p);
                 return true;
             };
             const std::string styled = collection + (serif ? "-SERIF" : "-SANS");

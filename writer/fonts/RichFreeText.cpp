@@ -5,6 +5,7 @@
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/AnnotAppearanceFreeTextRich.h"
@@ -33,11 +34,9 @@ std::u16string PlainText(const CRichTextDoc &doc) {
 
 // The default appearance of the first character's style.
 std::string DefaultAppearanceOf(const CRichTextStyle *s) {
-    DynString *da = DynString::format("{0:.3f} {1:.3f} {2:.3f} rg /Helv {3:.2f} Tf", s ? s->r : 0, s ? s->g : 0,
-                                      s ? s->b : 0, s && s->fontSize > 0 ? s->fontSize : 12.0);
-    std::string out = da->toStdString();
-    DeleteDynString(da);
-    return out;
+    return tavro::FormatDynString("{0:.3f} {1:.3f} {2:.3f} rg /Helv {3:.2f} Tf", s ? s->r : 0, s ? s->g : 0,
+                                  s ? s->b : 0, s && s->fontSize > 0 ? s->fontSize : 12.0)
+        ->toStdString();
 }
 
 // Rich contents in their own document, laid out by the manager.
@@ -120,14 +119,11 @@ bool AddRichFreeText(CDocUpdateEditor *editor, int page, const double rect[4], c
     XRefTable *x = editor->xref();
 
     const std::u16string wide = plat::Utf8ToUtf16(xhtml);
-    DynString *rc = MakePDFTextString(wide.c_str(), nullptr);
+    tavro::DynStringPtr rc(MakePDFTextString(wide.c_str(), nullptr));
     CRichTextDoc rich;
     fonts->SelectFontByResourceName(nullptr, nullptr, true);
-    const int count = rich.LoadXhtml(fonts, rc);
-    if (count < 2) {
-        DeleteDynString(rc);
-        return false;
-    }
+    const int count = rich.LoadXhtml(fonts, rc.get());
+    if (count < 2) return false;
     // The text from the box's top-left corner.
     PDFValue used;
     used.initDict(x);
@@ -146,10 +142,7 @@ bool AddRichFreeText(CDocUpdateEditor *editor, int page, const double rect[4], c
     resources.getDict()->set("Font", used);
     const double box[4] = {0, 0, W, H};
     XPDObj *form = NewFormXObject(editor, box, resources, text.toStdString());
-    if (!form) {
-        DeleteDynString(rc);
-        return false;
-    }
+    if (!form) return false;
 
     PDFValue annot, r, ap, n, rcValue, contents, p;
     annot.initDict(x);
@@ -161,7 +154,7 @@ bool AddRichFreeText(CDocUpdateEditor *editor, int page, const double rect[4], c
     a->set("Rect", r);
     const std::u16string plain = PlainText(rich);
     a->set("Contents", *contents.initString(MakePDFTextString(plain.c_str(), nullptr)));
-    a->set("RC", *rcValue.initString(rc));
+    a->set("RC", *rcValue.initString(rc.release()));
     const std::string da = DefaultAppearanceOf(rich.getCell(0).style);
     a->set("DA", StringValue(da.data(), int(da.size())));
     a->set("F", IntValue(kPrintFlag));

@@ -9,6 +9,7 @@
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
@@ -40,10 +41,8 @@ Laid Lay(FontSession &s, CRichTextDoc &doc, const std::string &paragraphs, doubl
     Laid laid;
     const std::string xhtml =
         kBody + "style=\"font-family:Helvetica;font-size:10pt;color:#000000\">" + paragraphs + "</body>";
-    DynString *rc = DynString::fromBytes(xhtml.data(), int(xhtml.size()));
     s.fonts->SelectFontByResourceName(nullptr, nullptr, true);
-    const int n = doc.LoadXhtml(s.fonts, rc);
-    DeleteDynString(rc);
+    const int n = doc.LoadXhtml(s.fonts, tavro::MakeDynString(std::string_view(xhtml)).get());
     if (n == 0) return laid;
     DynString out;
     tavro::RichTextLayoutCall call;

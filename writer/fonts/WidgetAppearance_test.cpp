@@ -11,6 +11,7 @@
 
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -420,10 +421,9 @@ TEST(WidgetAppearanceCorpusReference, CorpusFormFilledThroughItsFieldTree) {
         UpdateAppearanceEditor editor(s.editor());
         for (const auto &[name, value] : values) {
             // Full names are UTF-16BE with the byte-order mark.
-            DynString *wanted = DynString::fromCStr("\xFE\xFF");
+            const tavro::DynStringPtr wanted = tavro::MakeDynString("\xFE\xFF");
             for (char c : name) wanted->appendBytes(std::string{'\0', c}.data(), 2);
-            const int index = tree.findFieldByName(wanted);
-            DeleteDynString(wanted);
+            const int index = tree.findFieldByName(wanted.get());
             ASSERT_GE(index, 0) << name;
             FormFieldNode *field = tree.getField(index);
             ASSERT_EQ(field->getWidgetCount(), 1) << name;

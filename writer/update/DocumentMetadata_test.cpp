@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "crypto/CryptoUtil.h"
@@ -32,17 +33,12 @@ std::string InfoText(EditSession &s, const char *key) {
 }
 
 bool Set(EditSession &s, const char *key, const std::string &bytes) {
-    DynString *v = DynString::fromBytes(bytes.data(), int(bytes.size()));
-    const int ok = s.editor->SetInfoEntry(key, v);
-    DeleteDynString(v);
-    return ok == 1;
+    return s.editor->SetInfoEntry(key, tavro::MakeDynString(std::string_view(bytes)).get()) == 1;
 }
 
 std::string Packet(EditSession &s) {
-    DynString *d = s.doc->getCatalog()->readMetadata();
-    std::string text = d ? d->toStdString() : "";
-    DeleteDynString(d);
-    return text;
+    const tavro::DynStringPtr d(s.doc->getCatalog()->readMetadata());
+    return d ? d->toStdString() : "";
 }
 
 bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
@@ -134,14 +130,13 @@ TEST(DocumentMetadata, XmpIdentifiers) {
     // A packet's own document identifier is kept, with a new instance.
     const std::string old = "<?xpacket begin=\"\"?><x:xmpmeta><rdf:RDF><rdf:Description><xapMM:DocumentID>uuid:kept-id"
                             "</xapMM:DocumentID></rdf:Description></rdf:RDF></x:xmpmeta>";
-    DynString *given = DynString::fromCStr(old.c_str());
-    ASSERT_EQ(s->editor->UpdateXmpMetadata(given), 1);
+    const tavro::DynStringPtr given = tavro::MakeDynString(old.c_str());
+    ASSERT_EQ(s->editor->UpdateXmpMetadata(given.get()), 1);
     packet = Packet(*s);
     EXPECT_TRUE(Contains(packet, "<xmpMM:DocumentID>uuid:kept-id</xmpMM:DocumentID>")) << packet;
     EXPECT_FALSE(Contains(packet, "uuid:f0f1f2f3"));
-    ASSERT_EQ(s->editor->UpdateXmpMetadata(given), 1);
+    ASSERT_EQ(s->editor->UpdateXmpMetadata(given.get()), 1);
     EXPECT_NE(Packet(*s), packet);
-    DeleteDynString(given);
 }
 
 TEST(DocumentMetadata, XmpDatesHoldWhatTheDateHolds) {

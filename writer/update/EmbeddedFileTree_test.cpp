@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -49,13 +50,13 @@ int32_t Attach(CEmbeddedFileTree &tree, const char16_t *name, const char *fileNa
     return tree.AddStream(name, fileName, nullptr, std::move(chain));
 }
 
-std::string Text(DynString *s) {
+std::string Text(DynString *given) {
+    const tavro::DynStringPtr s(given);
     if (!s) return "(null)";
-    char16_t *w = TextStringToWide(s);
+    char16_t *w = TextStringToWide(s.get());
     std::string out;
     for (const char16_t *p = w; *p; ++p) out += char(*p);
     free(w);
-    DeleteDynString(s);
     return out;
 }
 
@@ -175,8 +176,8 @@ TEST(EmbeddedFileTreeReference, NewKeysKeepTheStoredByteOrder) {
     b.addObjectAt(20, 0,
                   "<< /Names [(m.txt) << /Type /Filespec /F (m.txt) /EF << /F 30 0 R >> >> "
                   "<FEFF00E9002E007400780074> << /Type /Filespec /F (e.txt) /EF << /F 30 0 R >> >>] >>");
-    auto t = OpenTree(dir.writeFile("in.pdf", PagesDocument(b, {""}, "/MediaBox [0 0 200 300]",
-                                                              "/Names << /EmbeddedFiles 20 0 R >>")));
+    auto t = OpenTree(dir.writeFile(
+        "in.pdf", PagesDocument(b, {""}, "/MediaBox [0 0 200 300]", "/Names << /EmbeddedFiles 20 0 R >>")));
     ASSERT_TRUE(t);
     ASSERT_GT(Attach(t->tree, u"b.txt", "b.txt", "beta"), 0);
     ASSERT_GT(Attach(t->tree, u"z.txt", "z.txt", "zeta"), 0);

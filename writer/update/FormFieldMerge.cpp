@@ -271,18 +271,17 @@ int CDocUpdateEditor::MergeFormFields(EngineDocument *source) {
                     // Each new name joins the taken ones: two copies never
                     // get the same name (their values would merge).
                     for (int k = 1;; ++k) {
-                        DynString *candidate = Candidate(t->getString(), k);
+                        tavro::DynStringPtr candidate(Candidate(t->getString(), k));
                         PDFValue probe;
                         probe.initDict(xref());
-                        probe.getDict()->set("T", *PDFValue().initString(DynString::copy(candidate)));
+                        probe.getDict()->set("T", *PDFValue().initString(DynString::copy(candidate.get())));
                         const std::string key = NameKey(probe);
                         probe.clear();
                         if (!taken.count(key)) {
-                            field->value.getDict()->set("T", *PDFValue().initString(candidate));
+                            field->value.getDict()->set("T", *PDFValue().initString(candidate.release()));
                             taken.insert(key);
                             break;
                         }
-                        DeleteDynString(candidate);
                     }
                 } else {
                     taken.insert(NameKey(field->value));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "support/Fixtures.h"
@@ -34,10 +35,7 @@ std::string Bytes(const std::string &path) {
 }
 
 bool SetTitle(EditSession &s, const char *title) {
-    DynString *t = DynString::fromCStr(title);
-    const int ok = s.editor->SetInfoEntry("Title", t);
-    DeleteDynString(t);
-    return ok == 1;
+    return s.editor->SetInfoEntry("Title", tavro::MakeDynString(title).get()) == 1;
 }
 
 std::string Title(const std::string &path) {
