@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -41,22 +42,19 @@ class AllLayersOn {
 public:
     explicit AllLayersOn(EngineDocument *doc) : oc(doc->getOptContentConfig()) {
         if (oc && oc->getGroupCount() > 0) {
-            saved = oc->saveStates();
+            saved.reset(oc->saveStates());
             oc->setAllOn();
         }
     }
     ~AllLayersOn() {
-        if (saved) {
-            oc->restoreStates(saved);
-            DeleteDynString(saved);
-        }
+        if (saved) oc->restoreStates(saved.get());
     }
     AllLayersOn(const AllLayersOn &) = delete;
     AllLayersOn &operator=(const AllLayersOn &) = delete;
 
 private:
     OptContentConfig *oc;
-    DynString *saved = nullptr;
+    tavro::DynStringPtr saved;
 };
 
 int32_t LinkNumber(const PDFValue &v) {
