@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/EngineDocument.h"
 #include "forms/FormText.h"
 #include "support/Fixtures.h"
@@ -35,15 +36,14 @@ TEST(WidgetAppearanceReference, WrittenValuesShowInBothReaders) {
     {
         FormSession s(path);
         ASSERT_EQ(s.loaded, 1);
-        std::vector<DynString *> owned;
+        std::vector<tavro::DynStringPtr> owned;
         std::vector<std::pair<const DynString *, const DynString *>> pairs;
         for (const auto &[name, value] : values) {
-            owned.push_back(tavro::MakeUcs2TextString(name));
-            owned.push_back(tavro::MakeUcs2TextString(value));
-            pairs.emplace_back(owned[owned.size() - 2], owned.back());
+            owned.emplace_back(tavro::MakeUcs2TextString(name));
+            owned.emplace_back(tavro::MakeUcs2TextString(value));
+            pairs.emplace_back(owned[owned.size() - 2].get(), owned.back().get());
         }
         EXPECT_EQ(s.model->SetValuesByName(pairs), int(values.size()));
-        for (DynString *d : owned) DeleteDynString(d);
         // A single value after the batch; its fonts are completed at once.
         EXPECT_EQ(s.model->SetFieldValue(s.find(u"num"), u"42"), 1);
         ASSERT_EQ(s.editor->Save(path.c_str()), 1);

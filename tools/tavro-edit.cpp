@@ -21,6 +21,7 @@
 #include "book/EngineStartup.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/PtrList.h"
 #include "core/Stream.h"
@@ -243,9 +244,9 @@ bool OutlineEdit(COutlineEditor &outline, const Edit &e) {
 }
 
 // UTF-8 text as a PDF text string.
-DynString *TextString(const std::string &utf8) {
+tavro::DynStringPtr TextString(const std::string &utf8) {
     const std::u16string wide = plat::Utf8ToUtf16(utf8);
-    return MakePDFTextString(wide.c_str(), nullptr);
+    return tavro::DynStringPtr(MakePDFTextString(wide.c_str(), nullptr));
 }
 
 int64_t FileLength(const char *path) {
@@ -371,9 +372,8 @@ int Run(int argc, char **argv) {
     const int64_t length = FileLength(in);
     if (length < 0 || length >= CDocUpdateEditor::kNoBaseFile) return fail("cannot read the document");
 
-    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
-    auto *doc = new EngineDocument(DynString::fromCStr(in), pw, pw, nullptr);
-    DeleteDynString(pw);
+    const tavro::DynStringPtr pw = password ? tavro::MakeDynString(password) : nullptr;
+    auto *doc = new EngineDocument(DynString::fromCStr(in), pw.get(), pw.get(), nullptr);
     XTavroIncrementalWriter writer{int32_t(length)};
     if (writer.AttachDocument(doc) != xwOk || !doc->isOk()) return fail("cannot open the document");
     CDocUpdateEditor editor(nullptr);
@@ -415,9 +415,7 @@ int Run(int argc, char **argv) {
         if (e.name == "--info") {
             const size_t eq = e.arg.find('=');
             if (eq == std::string::npos || eq == 0) return usage();
-            DynString *text = TextString(e.arg.substr(eq + 1));
-            const int ok = editor.SetInfoEntry(e.arg.substr(0, eq).c_str(), text);
-            DeleteDynString(text);
+            const int ok = editor.SetInfoEntry(e.arg.substr(0, eq).c_str(), TextString(e.arg.substr(eq + 1)).get());
             if (!ok) return fail("cannot set the Info entry");
             infoChanged = true;
         } else if (e.name == "--remove-thumbnails") {
@@ -471,9 +469,8 @@ int Run(int argc, char **argv) {
         fonts->SetDeferFinishing(false);
     }
     if (infoChanged) {
-        DynString *packet = doc->getCatalog()->readMetadata();
-        const int ok = editor.UpdateXmpMetadata(packet);
-        DeleteDynString(packet);
+        const tavro::DynStringPtr packet(doc->getCatalog()->readMetadata());
+        const int ok = editor.UpdateXmpMetadata(packet.get());
         if (!ok) return fail("cannot write the XMP packet");
     }
     std::string pageError;

@@ -15,6 +15,7 @@
 #include "book/AppUtils.h"
 #include "book/EngineStartup.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -139,9 +140,8 @@ std::string PageLabel(DocCatalog *catalog, int page) {
 // The document, or null after printing why it cannot be opened.
 EngineDocument *OpenDocument(const char *path, const char *password) {
     SetEngineErrorCallback(RememberMessage, nullptr);
-    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
-    auto *doc = new EngineDocument(DynString::fromCStr(path), pw, pw, nullptr);
-    DeleteDynString(pw);
+    const tavro::DynStringPtr pw = password ? tavro::MakeDynString(password) : nullptr;
+    auto *doc = new EngineDocument(DynString::fromCStr(path), pw.get(), pw.get(), nullptr);
     if (doc->isOk()) return doc;
     printf("error: %s", ErrorText(doc->getErrorCode()));
     if (!lastMessage.empty()) printf(" (%s)", lastMessage.c_str());

@@ -12,6 +12,7 @@
 #include "book/AppUtils.h"
 #include "book/EngineStartup.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "document/EngineDocument.h"
@@ -147,9 +148,8 @@ int main(int argc, char **argv) {
     int32_t permissions = XPDEncrypt::kDefaultPermissions;
     if (!ParsePermissions(permissionList, &permissions)) return usage();
 
-    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
-    auto *doc = new EngineDocument(DynString::fromCStr(in), pw, pw, nullptr);
-    DeleteDynString(pw);
+    const tavro::DynStringPtr pw = password ? tavro::MakeDynString(password) : nullptr;
+    auto *doc = new EngineDocument(DynString::fromCStr(in), pw.get(), pw.get(), nullptr);
     XTavroWriter writer;
     const int attached = writer.AttachDocument(doc);
     if (attached != xwOk) {

@@ -7,6 +7,7 @@
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/FdfFile.h"
@@ -46,10 +47,7 @@ std::string Entry(EngineDocument *doc, const PageAnnotation *a, const char *key)
 }
 
 std::unique_ptr<FdfFile> ReadFdf(const std::string &path) {
-    DynString *p = DynString::fromCStr(path.c_str());
-    auto fdf = std::make_unique<FdfFile>(p, nullptr);
-    DeleteDynString(p);
-    return fdf;
+    return std::make_unique<FdfFile>(tavro::MakeDynString(path.c_str()).get(), nullptr);
 }
 
 // A highlight with its pop-up and two comment replies, and a square of its

@@ -141,9 +141,3 @@ std::u16string DecodeTextString(const DynString *text) {
     DecodePDFTextString(text, wide.data(), n + 1);
     return std::u16string(wide.data(), size_t(n));
 }
-
-std::u16string TakeTextString(DynString *text) {
-    std::u16string out = DecodeTextString(text);
-    DeleteDynString(text);
-    return out;
-}

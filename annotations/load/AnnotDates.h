@@ -25,7 +25,5 @@ int64_t ParseCompactDateTime(const std::u16string &text);
 std::u16string MakeTalkTimeStamp(int64_t time);
 
 // Decodes a PDF text string (UTF-16 with its mark, UTF-8 with EF BB BF,
-// else PDFDocEncoding) and deletes it; null gives an empty string.
-std::u16string TakeTextString(DynString *text);
-// The same without taking the string over.
+// else PDFDocEncoding); null gives an empty string.
 std::u16string DecodeTextString(const DynString *text);

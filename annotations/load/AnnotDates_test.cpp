@@ -8,6 +8,7 @@
 
 #include "annotations/load/AnnotDates.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 
 namespace {
 
@@ -130,7 +131,6 @@ TEST(AnnotDates, TextStrings) {
         {"\xEF\xBB\xBF", u""},
         {"", u""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(TakeTextString(DynString::fromBytes(c.bytes.data(), int(c.bytes.size()))), c.expected) << c.bytes;
-    EXPECT_EQ(TakeTextString(nullptr), u"");
+    for (const auto &c : cases) EXPECT_EQ(DecodeTextString(tavro::MakeDynString(c.bytes).get()), c.expected) << c.bytes;
+    EXPECT_EQ(DecodeTextString(nullptr), u"");
 }

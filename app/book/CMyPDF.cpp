@@ -6,6 +6,7 @@
 #include "content/EngineConfig.h"
 #include "content/GfxOpList.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/RefKeyedCache.h"
 #include "core/SecurityHandler.h"
@@ -52,8 +53,8 @@ std::u16string ExpandLineBreaks(const std::u16string &text) {
 }
 
 // A new engine string of a UTF-8 text, or null for an empty one.
-DynString *NewDynStringOrNull(const std::string &text) {
-    return text.empty() ? nullptr : DynString::fromCStr(text.c_str());
+tavro::DynStringPtr NewDynStringOrNull(const std::string &text) {
+    return text.empty() ? nullptr : tavro::MakeDynString(text.c_str());
 }
 
 }  // namespace
@@ -71,10 +72,9 @@ int CMyPDF::OpenFile(const std::u16string &path, const std::u16string *cacheFold
         std::lock_guard<std::recursive_mutex> hold(m_docLock);
         const std::string pathUtf8 = plat::Utf16ToUtf8(path);
         if (cacheFolder) cacheName = plat::Utf16ToUtf8(*cacheFolder);
-        DynString *folder = NewDynStringOrNull(cacheName);
+        const tavro::DynStringPtr folder = NewDynStringOrNull(cacheName);
         m_doc = std::make_unique<EngineDocument>(DynString::fromCStr(pathUtf8.c_str()),
-                                                 std::unique_ptr<SecurityHandler>(), folder);
-        DeleteDynString(folder);
+                                                 std::unique_ptr<SecurityHandler>(), folder.get());
         m_printMode = 0;
         if (!m_doc->isOk()) {
             m_pageCount = 0;
@@ -94,9 +94,8 @@ int CMyPDF::OpenStream(BaseStream *stream, const std::u16string *cacheFolder) {
     {
         std::lock_guard<std::recursive_mutex> hold(m_docLock);
         if (cacheFolder) cacheName = plat::Utf16ToUtf8(*cacheFolder);
-        DynString *folder = NewDynStringOrNull(cacheName);
-        m_doc = std::make_unique<EngineDocument>(stream, folder);
-        DeleteDynString(folder);
+        const tavro::DynStringPtr folder = NewDynStringOrNull(cacheName);
+        m_doc = std::make_unique<EngineDocument>(stream, folder.get());
         m_printMode = 0;
         // A stream that failed (a broken download) fails the open even when
         // what arrived parses.

@@ -14,6 +14,7 @@
 #include "book/AppUtils.h"
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/PtrList.h"
 #include "core/StrHash.h"
@@ -90,9 +91,7 @@ TEST(EngineStartup, StartWritesReadsAndDeletesTheConfigFileAndNests) {
     EXPECT_EQ(CountConfigFiles(folder), 0);
     EXPECT_EQ(CountConfigFiles(plat::ProcessUserTempFolder()), 0);
     EXPECT_EQ(std::string(tavro::GetEngineTempDir()), folder);
-    DynString *home = GetHomeDir();
-    EXPECT_EQ(home->toStdString(), program.path());
-    DeleteDynString(home);
+    EXPECT_EQ(tavro::DynStringPtr(GetHomeDir())->toStdString(), program.path());
 
     // Nested starts share one configuration; the last shut-down ends it.
     ASSERT_EQ(InitEngineGlobals(program.path().c_str(), nullptr), 1);

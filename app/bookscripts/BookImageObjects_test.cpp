@@ -15,6 +15,7 @@
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookPageEdits.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "forms/FormText.h"
 #include "gdiplus/GpImageCodec.h"
@@ -188,13 +189,10 @@ TEST_F(ImageObjectsReference, FilesAttachWithNameAndTimes) {
     tree.writer = editing()->writer();
     ASSERT_EQ(tree.GetCount(), 1);
     auto text = [](DynString *s) {
-        std::string t = s ? std::string(s->getCString(), size_t(s->getLength())) : std::string();
-        DeleteDynString(s);
-        return t;
+        const tavro::DynStringPtr held(s);
+        return held ? std::string(held->getCString(), size_t(held->getLength())) : std::string();
     };
-    DynString *name = tree.GetFileName(0);
-    EXPECT_EQ(TextStringToU16(name), u"report.txt");
-    DeleteDynString(name);
+    EXPECT_EQ(TextStringToU16(tavro::DynStringPtr(tree.GetFileName(0)).get()), u"report.txt");
     EXPECT_EQ(tree.GetSize(0), 18);
     EXPECT_EQ(text(tree.GetModDate(0)).substr(0, 8), "D:202103");
     EXPECT_EQ(text(tree.GetCreationDate(0)).substr(0, 2), "D:");

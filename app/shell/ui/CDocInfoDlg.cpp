@@ -10,6 +10,7 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/SecurityHandler.h"
 #include "core/TextString.h"
@@ -282,14 +283,12 @@ bool CDocInfoDlg::WriteInfoTexts() {
     for (const InfoItem &i : infoItems_) {
         if (i.item->value() == i.shown) continue;
         const std::u16string wide = i.item->value().toStdU16String();
-        DynString *text = MakePDFTextString(wide.c_str(), nullptr);
-        wrote |= editor->SetInfoEntry(i.key, text) != 0;
-        DeleteDynString(text);
+        const tavro::DynStringPtr text(MakePDFTextString(wide.c_str(), nullptr));
+        wrote |= editor->SetInfoEntry(i.key, text.get()) != 0;
     }
     if (wrote) {
-        DynString *packet = m_book->m_renderer->m_doc->getCatalog()->readMetadata();
-        editor->UpdateXmpMetadata(packet);
-        DeleteDynString(packet);
+        const tavro::DynStringPtr packet(m_book->m_renderer->m_doc->getCatalog()->readMetadata());
+        editor->UpdateXmpMetadata(packet.get());
     }
     return wrote;
 }
