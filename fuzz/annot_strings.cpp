@@ -5,25 +5,21 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/DefaultAppearance.h"
 #include "document/RichTextStyle.h"
 
 namespace {
 
-std::string Written(const DefaultAppearance &da) {
-    DynString *s = da.toString();
-    std::string out = s->toStdString();
-    DeleteDynString(s);
-    return out;
-}
+std::string Written(const DefaultAppearance &da) { return tavro::DynStringPtr(da.toString())->toStdString(); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > 1 << 20) return 0;
-    DynString *text = DynString::fromBytes(data, static_cast<int>(size));
+    const tavro::DynStringPtr text(DynString::fromBytes(data, static_cast<int>(size)));
 
-    DefaultAppearance da(text);
+    DefaultAppearance da(text.get());
     double r = 0, g = 0, b = 0;
     da.getFillRGB(&r, &g, &b);
     da.getStrokeRGB(&r, &g, &b);
@@ -32,11 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DeleteDynString(da.getFontName());
     // Writing back and reading again gives the same tokens.
     const std::string once = Written(da);
-    DynString *again = DynString::fromBytes(once.data(), static_cast<int>(once.size()));
-    DefaultAppearance reread(again);
+    DefaultAppearance reread(tavro::MakeDynString(std::string_view(once)).get());
     if (Written(reread) != once || reread.fontNameIndex != da.fontNameIndex || reread.fillIndex != da.fillIndex)
         abort();
-    DeleteDynString(again);
     da.setFontName(once.c_str());
     da.setFontSize(9.75);
     da.setLeading(12);
@@ -45,18 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DeleteDynString(da.toString());
 
     for (bool keep : {false, true}) {
-        RichTextStyle style(text, nullptr, keep);
+        RichTextStyle style(text.get(), nullptr, keep);
         style.getColor(&r, &g, &b);
         style.getTextAlign();
         style.getFontSize();
         style.getLineHeight();
         DeleteDynString(style.getFontName());
         DeleteDynString(style.toString(nullptr, false));
-        RichTextStyle derived(text, &style, keep);
+        RichTextStyle derived(text.get(), &style, keep);
         derived.parseFontFamily(std::string(reinterpret_cast<const char *>(data), size).c_str());
         derived.setColor(0.2, 0.4, 2);
         DeleteDynString(derived.toString(nullptr, true));
     }
-    DeleteDynString(text);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "content/font/CodeToCidMap.h"
 #include "content/font/CodeToUnicodeMap.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
@@ -99,11 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             dict.getDict()->set("UseCMap", name);
         }
         MemStream *s = new MemStream(buf, 0, static_cast<int>(size), dict, true);
-        DynString *coll = DynString::fromCStr("Adobe-Japan1");
-        if (tavro::RefPtr<CodeToCidMap> map = CodeToCidMap::parseEmbedded(coll, s)) {
+        const tavro::DynStringPtr coll = tavro::MakeDynString("Adobe-Japan1");
+        if (tavro::RefPtr<CodeToCidMap> map = CodeToCidMap::parseEmbedded(coll.get(), s)) {
             QueryCids(map.get(), data, size);
         }
-        DeleteDynString(coll);
         delete s;
     } else {
         std::string text(reinterpret_cast<const char *>(data), size);

@@ -8,6 +8,7 @@
 
 #include "DocumentBytes.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "core/XRefTable.h"
 #include "document/ArticleThread.h"
@@ -76,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     cat->findPage(1, 0);
     for (const char *name : {"a", "Chapter1", "\xfe\xff\0a"}) {
-        DynString *key = DynString::fromBytes(name, name[0] == '\xfe' ? 4 : int(strlen(name)));
+        const tavro::DynStringPtr key =
+            tavro::MakeDynString(std::string_view(name, name[0] == '\xfe' ? 4 : strlen(name)));
         tavro::ScopedValue dest;
-        cat->lookupDestArray(key, &dest);
-        DeleteDynString(key);
+        cat->lookupDestArray(key.get(), &dest);
     }
     doc.getMapScale();
     return 0;

@@ -19,6 +19,7 @@
 #include "content/GfxXObject.h"
 #include "content/ImageColorLookup.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
@@ -130,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     XRefTable *xref = doc->getXRef();
     if (OptContentConfig *config = doc->getOptContentConfig()) {
         config->applyUsage("Print");
-        DynString *bits = config->saveStates();
-        config->restoreStates(bits);
-        DeleteDynString(bits);
+        const tavro::DynStringPtr bits(config->saveStates());
+        config->restoreStates(bits.get());
     }
     const int32_t last = xref->getLastObjNum();
     for (int32_t i = 1; i <= last && i < 2000; ++i) {

@@ -17,6 +17,7 @@
 #include "SmallPdf.h"
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "support/writer/EditSession.h"
 #include "writer/RichTextDoc.h"
 #include "writer/fonts/FontManager.h"
@@ -70,12 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
     const int rotation = (data[4] & 3) * 90;
     const double w = uint16_t(data[5] | data[6] << 8) / 4.0, h = uint16_t(data[7] | data[8] << 8) / 4.0;
-    DynString *rc = DynString::fromBytes(data + kHeader, int(size - kHeader));
+    const tavro::DynStringPtr rc(DynString::fromBytes(data + kHeader, int(size - kHeader)));
     CRichTextDoc doc;
     fonts->SelectFontByResourceName(nullptr, nullptr, true);
     fonts->SetDeferFinishing(true);
-    const int n = doc.LoadXhtml(fonts, rc);
-    DeleteDynString(rc);
+    const int n = doc.LoadXhtml(fonts, rc.get());
     if (n == 0) return 0;
     fonts->charBoxes = std::make_unique<std::vector<tavro::FontManager::Box>>();
     fonts->lineBoxes = std::make_unique<std::vector<tavro::FontManager::LineBox>>();

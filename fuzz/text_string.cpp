@@ -6,13 +6,15 @@
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/OutputEncodingMap.h"
 #include "core/TextString.h"
 #include "core/WideText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > 1 << 16) return 0;
-    DynString *text = DynString::fromBytes(data, static_cast<int>(size));
+    const tavro::DynStringPtr owned(DynString::fromBytes(data, static_cast<int>(size)));
+    DynString *text = owned.get();
 
     int n = DecodePDFTextString(text, nullptr, 0);
     char16_t small[8];
@@ -46,7 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::u16string u16 = plat::Utf8ToUtf16(chars);
     std::string back = plat::Utf16ToUtf8(u16);
     if (plat::Utf8ToUtf16(back) != u16) abort();
-
-    DeleteDynString(text);
     return 0;
 }
