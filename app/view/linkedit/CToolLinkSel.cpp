@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "annotations/edit/PageAnnotEditor.h"
@@ -415,6 +416,9 @@ void CToolLinkSel::Copy() {
     const std::string path = folder + "/copy_" + tavro::NewGuidString() + ".pdf";
     int written = 0;
     {
+        // The render lock before the page's selection, the order of every
+        // annotation edit: the copy below takes it again.
+        std::lock_guard<std::recursive_mutex> render(m_book->m_renderLock);
         tavro::AnnotPageSelection s(*editor, page);
         for (const LinkRef &l : m_selection) {
             const int index = s.locked() ? editor->FindAnnotByObjNum(l.num) : -1;
