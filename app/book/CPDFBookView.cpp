@@ -7,33 +7,40 @@
 #include "ui/core/Window.h"
 
 void CPDFBookView::Attach(plat::Window *window) {
-    m_window = window;
+    {
+        std::lock_guard<std::mutex> hold(m_postLock);
+        m_window = window;
+    }
     m_scrollWnd = dynamic_cast<CPDFBookScrollWnd *>(window);
     if (window) m_dpi = window->dpi();
 }
 
 intptr_t CPDFBookView::SendEvent(int code, intptr_t lParam) {
-    return m_window ? m_window->send(uint32_t(code), lParam) : 0;
+    plat::Window *window = m_window.load();
+    return window ? window->send(uint32_t(code), lParam) : 0;
 }
 
 void CPDFBookView::PostEvent(int code, intptr_t lParam) {
-    if (m_window) m_window->post(uint32_t(code), lParam);
+    std::lock_guard<std::mutex> hold(m_postLock);
+    if (plat::Window *window = m_window.load()) window->post(uint32_t(code), lParam);
 }
 
 tavro::BookPoint CPDFBookView::GetScrollPos() const {
-    if (!m_window) return {};
-    const plat::ui::Point p = m_window->scrollPosition();
+    plat::Window *window = m_window.load();
+    if (!window) return {};
+    const plat::ui::Point p = window->scrollPosition();
     return {p.x, p.y};
 }
 
 plat::ui::Rect CPDFBookView::GetClientRect() const {
-    if (!m_window) return {};
-    const plat::ui::Rect r = m_window->clientRect();
+    plat::Window *window = m_window.load();
+    if (!window) return {};
+    const plat::ui::Rect r = window->clientRect();
     return {r.left, r.top, r.right, r.bottom};
 }
 
 void CPDFBookView::InvalidateRect(const plat::ui::Rect &rect) {
-    if (m_window) m_window->invalidate({rect.left, rect.top, rect.right, rect.bottom});
+    if (plat::Window *window = m_window.load()) window->invalidate({rect.left, rect.top, rect.right, rect.bottom});
 }
 
 void CPDFBookView::XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb) {
@@ -50,7 +57,7 @@ void CPDFBookView::XorLine(tavro::BookPoint a, tavro::BookPoint b, float width, 
 }
 
 void CPDFBookView::Invalidate() {
-    if (m_window) m_window->invalidateAll();
+    if (plat::Window *window = m_window.load()) window->invalidateAll();
 }
 
 void CPDFBookView::NotifyShowPage(int page) { SendEvent(DOC_EVENT_SHOW_PAGE, page); }

@@ -3,8 +3,10 @@
 // the book reaches that window through it as a document event, sent on the
 // user-interface thread or posted from any thread. An unbound view drops
 // everything.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "book/BookGeometry.h"
 #include "book/BookPaint.h"
@@ -35,9 +37,9 @@ public:
 
     // A window binds (reading its dpi); null unbinds (the dpi stays).
     void Attach(plat::Window *window);
-    plat::Window *GetWindow() const { return m_window; }
+    plat::Window *GetWindow() const { return m_window.load(); }
     CPDFBookScrollWnd *GetScrollWnd() const { return m_scrollWnd; }
-    bool IsBound() const { return m_window != nullptr; }
+    bool IsBound() const { return m_window.load() != nullptr; }
     int GetDpi() const { return m_dpi; }
 
     // The send result, 0 when unbound. User-interface thread only.
@@ -78,7 +80,12 @@ public:
     virtual int GetLastTool() const { return m_lastTool; }
 
 private:
-    plat::Window *m_window = nullptr;
+    // Read on render workers too: they ask whether a window is bound and
+    // post to it.
+    std::atomic<plat::Window *> m_window{nullptr};
+    // Held by each post and by Attach, so a window once unbound is posted
+    // to no more by a worker that read it before.
+    std::mutex m_postLock;
     CPDFBookScrollWnd *m_scrollWnd = nullptr;
     int m_lastTool = 0;
     int m_dpi = kDefaultDpi;
