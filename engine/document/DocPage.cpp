@@ -232,12 +232,18 @@ void DocPage::setNumber(int n) {
 }
 
 PageAnnotationList *DocPage::getAnnotList(bool build) {
-    if (annotList || !build) return annotList.get();
+    // Render workers read the list under the document lock: it is set
+    // under it too, once.
+    {
+        tavro::XRefLockHolder hold(xref);
+        if (annotList || !build) return annotList.get();
+    }
     tavro::ScopedValue resolved;
     annots.resolve(xref, &resolved);
     auto list = std::make_unique<PageAnnotationList>(document, &resolved.get(), number, false);
     if (document->getPageStreamStatus(number) != 0) return nullptr;
-    annotList = std::move(list);
+    tavro::XRefLockHolder hold(xref);
+    if (!annotList) annotList = std::move(list);
     return annotList.get();
 }
 

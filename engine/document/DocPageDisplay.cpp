@@ -151,7 +151,13 @@ void DocPage::drawAnnotsOn(ContentInterpreter *interp, OutputDev *out, bool prin
             if (linkLike ? drawContents : annotMode != 0) a->draw(interp, printing, false, annotMode > 1);
         }
     };
-    if (!annotList) {
+    PageAnnotationList *built = nullptr;
+    {
+        // Built on another thread under the document lock (getAnnotList).
+        tavro::XRefLockHolder hold(xref);
+        built = annotList.get();
+    }
+    if (!built) {
         std::unique_ptr<PageAnnotationList> temporary;
         {
             tavro::XRefLockHolder hold(xref);
@@ -162,10 +168,10 @@ void DocPage::drawAnnotsOn(ContentInterpreter *interp, OutputDev *out, bool prin
         drawAll(temporary.get());
         return;
     }
-    if (annotList->getCount() == 0) return;
+    if (built->getCount() == 0) return;
     EngineConfig *config = tavro::GetEngineConfig();
     if (config && config->getPrintCommands()) printf("***** Annotations\n");
-    drawAll(annotList.get());
+    drawAll(built);
     out->flushDrawing();
 }
 
