@@ -39,18 +39,22 @@ asan: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# ThreadSanitizer over the tests that share documents, editors, caches and
-# transfers between threads: the engine's, the update editor's, the
-# document controller's, the text service's, the annotation editor's, the
-# HTTP layer's and the annotation loader's.
+# ThreadSanitizer over every test program that shares a document, an editor
+# or a cache between threads: the engine's (all engine_*_tests), the update
+# editor's, the text service's and the HTTP layer's, and those that open a
+# book (its render and load workers read the document beside the caller) or
+# drive the annotation and form editors.
+TSAN_TESTS := writer_update_tests text_tests services_http_tests app_book_tests app_bookscripts_tests \
+  app_view_tests app_view_creators_tests app_view_linkedit_tests app_view_pageturn_tests app_fullscreen_tests \
+  app_shell_tests annotations_model_tests annotations_edit_tests annotations_edit_book_tests annotations_load_tests \
+  annotations_flatten_tests forms_tests forms_xfdf_tests forms_quiz_tests forms_quiz_book_tests js_tests \
+  platform_ui_core_tests
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTAVRO_TSAN=ON -DTAVRO_BENCH=OFF -DTAVRO_WERROR=$(WERROR) $(LAUNCHER)
-	cmake --build build-tsan -j $(JOBS) --target engine_tests engine_gdiplus_tests writer_update_tests text_tests \
-	  app_book_tests annotations_edit_tests services_http_tests annotations_load_tests forms_quiz_tests
-	cd build-tsan/bin && for t in ./engine_*_tests ./writer_update_tests ./text_tests ./app_book_tests \
-	  ./annotations_edit_tests ./services_http_tests ./annotations_load_tests ./forms_quiz_tests; do \
+	cmake --build build-tsan -j $(JOBS) --target engine_tests engine_gdiplus_tests $(TSAN_TESTS)
+	cd build-tsan/bin && for t in ./engine_*_tests $(addprefix ./,$(TSAN_TESTS)); do \
 	  echo "== $$t"; TSAN_OPTIONS=allocator_may_return_null=1:halt_on_error=1:second_deadlock_stack=1 $$t --gtest_brief=1 || exit 1; \
 	done
 
