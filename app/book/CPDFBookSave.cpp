@@ -63,8 +63,7 @@ void ShowSaveError(CPDFBookView *view, int error, const std::string &path) {
     if (!view || !view->IsBound() || error == 0) return;
     const std::u16string reason = FormatSystemErrorText(error);
     if (reason.empty()) return;
-    std::string kept = plat::Utf16ToUtf8(LoadResourceString(kSaveFailedString));
-    if (const size_t at = kept.find("%s"); at != std::string::npos) kept.replace(at, 2, path);
+    const std::string kept = FormatResourceString(kSaveFailedString, path);
     if (plat::Prompt *prompt = plat::services().prompt)
         prompt->messageBox(plat::Utf16ToUtf8(reason) + "\n\n" + kept, "Tavro Reader", 0);
 }
