@@ -304,6 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
         SpacingCase{"OverlappedSpaceGlyph", "BT /F1 10 Tf 20 250 Td [(This )400(agreement)] TJ ET", "This agreement"},
         SpacingCase{"NarrowSpaceGlyph", "BT /F1 10 Tf 20 250 Td (This) Tj /F1 2 Tf ( ) Tj /F1 10 Tf (agreement) Tj ET",
                     "This agreement"},
+        // A space drawn later across glyphs already set parts nothing.
+        SpacingCase{"SpaceDrawnOverTheNextGlyph",
+                    "BT /F1 10 Tf 20 250 Td (851.5) Tj ET BT /F1 10 Tf 25.56 250 Td ( ) Tj ET", "851.5"},
+        SpacingCase{"SpaceDrawnInALaterGap",
+                    "BT /F1 10 Tf 20 250 Td (8) Tj ET BT /F1 10 Tf 29 250 Td (51.5) Tj ET "
+                    "BT /F1 10 Tf 25.56 250 Td ( ) Tj ET",
+                    "8 51.5"},
         SpacingCase{"GapWithoutSpaceGlyph", "BT /F1 10 Tf 20 250 Td [(two)-300(words)] TJ ET", "two words"},
         SpacingCase{"RaisedIndex", "BT /F1 10 Tf 20 250 Td (mc) Tj 13.33 4 Td /F1 6 Tf (2) Tj ET", "mc2"},
         SpacingCase{"CitationMark", "BT /F1 10 Tf 20 250 Td (2011) Tj 22.24 4 Td /F1 6 Tf ([1]) Tj ET", "2011[1]"}),
@@ -334,6 +341,58 @@ TEST(TextGlyphNames, StandardNameRulesGiveTheLetters) {
 }  // namespace
 
 namespace {
+
+// Two-byte fonts whose CMaps take other forms: four-byte codes with a
+// ToUnicode map of four-byte codes, and an encoding CMap written in the
+// ToUnicode syntax (bfchar, bfrange) over the Identity ordering.
+TEST(TextCodes, WideCodesAndToUnicodeSyntaxEncodings) {
+    TextTestEngine engine;
+    const std::string head = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap ";
+    const std::string tail = " endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string wideCMap = head +
+                                 "/CMapName /Wide def 1 begincodespacerange <00000000> <FFFFFFFF> "
+                                 "endcodespacerange 1 begincidrange <81308130> <81308139> 1 endcidrange" +
+                                 tail;
+    const std::string wideUnicode = head +
+                                    "1 begincodespacerange <00000000> <FFFFFFFF> endcodespacerange "
+                                    "2 beginbfchar <81308130> <0057> <81308131> <0069> endbfchar "
+                                    "1 beginbfrange <81308132> <81308134> <0064> endbfrange" +
+                                    tail;
+    const std::string bfCMap = head +
+                               "/CMapName /Bf def 1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                               "1 beginbfchar <0001> <0043> endbfchar "
+                               "1 beginbfrange <0002> <0004> <004D> endbfrange" +
+                               tail;
+    auto type0 = [](const std::string &encoding, const std::string &toUnicode) {
+        return "<< /Type /Font /Subtype /Type0 /BaseFont /TestSans /Encoding " + encoding + toUnicode +
+               " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TestSans "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 600 "
+               "/FontDescriptor << /Type /FontDescriptor /FontName /TestSans /Flags 32 /FontBBox [0 -200 1000 800] "
+               "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >>";
+    };
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
+    b.addStream("", "BT /F1 12 Tf 20 250 Td <8130813081308131813081328130813381308134> Tj ET "
+                    "BT /F2 12 Tf 20 200 Td <0001000200030004> Tj ET");
+    b.addObject(type0("7 0 R", " /ToUnicode 8 0 R"));
+    b.addObject(type0("9 0 R", ""));
+    b.addStream("/Type /CMap /CMapName /Wide /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                "/Supplement 0 >>",
+                wideCMap);
+    b.addStream("", wideUnicode);
+    b.addStream("/Type /CMap /CMapName /Bf /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                "/Supplement 0 >>",
+                bfCMap);
+    b.setTrailer("Root", "1 0 R");
+    TextBookStandIn book(b.build());
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, true);
+    ASSERT_TRUE(held.entry && held.entry->WordCount() == 2);
+    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {1, held.entry->Word(1)->count}), u"Widef\r\nCMNO");
+}
 
 // Korean, Japanese and Chinese lines come out as they were written.
 TEST(TextCJK, LinesExtractExactly) {

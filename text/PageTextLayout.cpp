@@ -24,6 +24,14 @@ bool IsDiacritic(uint32_t v) {
     return (v >= 0x02B0 && v <= 0x036F) || v == 0x5E || v == 0x60 || v == 0x7E || v == 0xA8 || v == 0xAF || v == 0xB4;
 }
 
+// Whether b starts before a's advance ends, along a's direction.
+bool OverlapsAlongLine(const TextCharRec &a, const TextCharRec &b) {
+    const double len2 = a.dx * a.dx + a.dy * a.dy;
+    if (len2 == 0) return false;
+    const double t = ((b.x - a.x) * a.dx + (b.y - a.y) * a.dy) / len2;
+    return t < 1 - kAlongLineEpsilon;
+}
+
 bool OnLineOf(const TextCharRec &ref, const TextCharRec &c, double tolerance) {
     return IsOnLine(-1, 1, ref.x, ref.y, ref.dx, ref.dy, c.x, c.y, c.dx, c.dy, tolerance);
 }
@@ -402,6 +410,11 @@ void PageTextLayout::addChar(const TextCharRec &record, uint32_t code, int nByte
         }
         --at;
     }
+    // A space drawn afterwards over glyphs already on the line ("851.5" with
+    // a space set later across the "5") parts nothing: the gaps alone tell.
+    if (!rawOrder && c.textLen == 1 && c.text[0] == kSpace &&
+        (OverlapsAlongLine(c, currentRun[at]) || (at > 0 && OverlapsAlongLine(currentRun[at - 1], c))))
+        return;
     currentRun.insert(currentRun.begin() + static_cast<std::ptrdiff_t>(at), c);
 }
 

@@ -55,6 +55,16 @@ int64_t ParseDecimal(const char *s) {
     return neg ? -v : v;
 }
 
+// A CID written as a decimal number or, in the ToUnicode syntax, as a hex
+// string; -1 when it is neither.
+int64_t CidValue(const char *tok, int len) {
+    if (tok[0] != '<')
+        return tok[0] == '-' || tok[0] == '+' || (tok[0] >= '0' && tok[0] <= '9') ? ParseDecimal(tok) : -1;
+    uint32_t v;
+    int bytes;
+    return ParseHexCode(tok, len, &v, &bytes) ? int64_t(v) : -1;
+}
+
 int ClampInt(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
 
 bool IsName(const DynString *s, const char *text) { return s && s->compareCStr(text) == 0; }
@@ -303,36 +313,49 @@ void CodeToCidMap::parseCMapText(CodeToCidMapCache *cache, PsTokenReader::Source
             writingMode = ClampInt(ParseDecimal(tok2));
         } else if (!std::strcmp(tok1, "/Supplement")) {
             supplement = ClampInt(ParseDecimal(tok2));
-        } else if (!std::strcmp(tok2, "begincidchar")) {
-            while (reader.nextToken(tok1, &n1) && std::strcmp(tok1, "endcidchar") != 0) {
-                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, "endcidchar")) {
+        } else if (!std::strcmp(tok2, "begincidchar") || !std::strcmp(tok2, "beginbfchar")) {
+            // Some writers use the ToUnicode syntax, the CID as a hex string.
+            const char *close = tok2[5] == 'c' ? "endcidchar" : "endbfchar";
+            while (reader.nextToken(tok1, &n1) && std::strcmp(tok1, close) != 0) {
+                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, close)) {
                     EmitEngineError(errSyntaxError, -1, "Illegal entry in cidchar block in CMap");
                     break;
                 }
                 uint32_t code;
                 int bytes;
-                int64_t cid = ParseDecimal(tok2);
+                int64_t cid = CidValue(tok2, n2);
                 if (!ParseHexCode(tok1, n1, &code, &bytes) || cid < 0) {
                     EmitEngineError(errSyntaxError, -1, "Illegal entry in cidchar block in CMap");
                     continue;
                 }
                 addCidRange(code, code, bytes, static_cast<uint32_t>(cid > INT32_MAX ? INT32_MAX : cid));
             }
-        } else if (!std::strcmp(tok2, "begincidrange")) {
+        } else if (!std::strcmp(tok2, "begincidrange") || !std::strcmp(tok2, "beginbfrange")) {
+            const char *close = tok2[5] == 'c' ? "endcidrange" : "endbfrange";
             char tok3[256];
             int n3;
-            while (reader.nextToken(tok1, &n1) && std::strcmp(tok1, "endcidrange") != 0) {
-                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, "endcidrange") || !reader.nextToken(tok3, &n3) ||
-                    !std::strcmp(tok3, "endcidrange")) {
+            while (reader.nextToken(tok1, &n1) && std::strcmp(tok1, close) != 0) {
+                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, close) || !reader.nextToken(tok3, &n3) ||
+                    !std::strcmp(tok3, close)) {
                     EmitEngineError(errSyntaxError, -1, "Illegal entry in cidrange block in CMap");
                     break;
                 }
                 uint32_t start, end;
                 int bytes, bytes2;
-                int64_t cid = ParseDecimal(tok3);
-                if (n1 != n2 || !ParseHexCode(tok1, n1, &start, &bytes) || !ParseHexCode(tok2, n2, &end, &bytes2) ||
-                    cid < 0)
+                const bool codesOk =
+                    n1 == n2 && ParseHexCode(tok1, n1, &start, &bytes) && ParseHexCode(tok2, n2, &end, &bytes2);
+                if (!std::strcmp(tok3, "[")) {
+                    // One CID a code, at most the range's last byte's worth.
+                    for (uint32_t code = start;; ++code) {
+                        if (!reader.nextToken(tok3, &n3) || !std::strcmp(tok3, "]")) break;
+                        const int64_t cid = CidValue(tok3, n3);
+                        if (codesOk && cid >= 0 && code <= end)
+                            addCidRange(code, code, bytes, static_cast<uint32_t>(std::min<int64_t>(cid, INT32_MAX)));
+                    }
                     continue;
+                }
+                int64_t cid = CidValue(tok3, n3);
+                if (!codesOk || cid < 0) continue;
                 addCidRange(start, end, bytes, static_cast<uint32_t>(cid > INT32_MAX ? INT32_MAX : cid));
             }
         } else {

@@ -147,6 +147,28 @@ TEST_F(CMapTest, CidRangesAndCidCharsFillTheByteTree) {
     m->release();
 }
 
+// Encoding CMaps some writers set in the ToUnicode syntax: the CIDs are
+// hex strings in bfchar and bfrange blocks.
+TEST_F(CMapTest, BfcharAndBfrangeBlocksGiveCids) {
+    load("");
+    CodeToCidMap *m = embedded("/CIDInit /ProcSet findresource begin\n"
+                               "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                               "2 beginbfchar\n<0003> <0024>\n<0004> 37\nendbfchar\n"
+                               "2 beginbfrange\n<0010> <0012> <0100>\n<0020> <0021> [<0200> <0300>]\nendbfrange\n"
+                               "endcmap\n");
+    ASSERT_NE(m, nullptr);
+    const struct {
+        std::string bytes;
+        uint32_t cid;
+    } cases[] = {{std::string("\0\x03", 2), 0x24},  {std::string("\0\x04", 2), 37},
+                 {std::string("\0\x10", 2), 0x100}, {std::string("\0\x12", 2), 0x102},
+                 {std::string("\0\x20", 2), 0x200}, {std::string("\0\x21", 2), 0x300},
+                 {std::string("\0\x13", 2), 0}};
+    for (const auto &c : cases) EXPECT_EQ(Decode(m, c.bytes).cid, c.cid) << int(c.bytes[1]);
+    EXPECT_TRUE(msgs.all().empty()) << msgs.joined();
+    m->release();
+}
+
 TEST_F(CMapTest, BadBlocksAreReportedAndWhatWasReadIsKept) {
     load("");
     CodeToCidMap *m = embedded("2 begincidchar <41> 5 <42> endcidchar 1 begincidrange <43> <44> endcidrange "

@@ -20,6 +20,10 @@ namespace {
 
 // Codes above this are ignored: the table is indexed by code.
 constexpr uint64_t kMaxTableCode = 0xFFFFFF;
+// ToUnicode codes above this (three- and four-byte codes) are few and
+// sparse: they go into the list of entries, not the table.
+constexpr uint64_t kMaxDirectCode = 0xFFFF;
+constexpr uint64_t kMaxCode = 0xFFFFFFFF;  // four bytes
 // Real maps have at most a few thousand multi-value entries, which lookups
 // search linearly; the bound keeps a hostile ToUnicode CMap from making
 // every lookup slow.
@@ -330,8 +334,7 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                     // Reported once, not once for every code of the range.
                     EmitEngineError(errSyntaxWarning, -1, "Illegal entry in ToUnicode CMap");
                 } else if (IsHexString(tok3, n3)) {
-                    // Codes past the table bound are ignored anyway.
-                    uint64_t last = std::min(high, kMaxTableCode);
+                    uint64_t last = std::min(high, kMaxCode);
                     if (low <= last && last - low >= rangeBudget) {
                         EmitEngineError(errSyntaxWarning, -1, "Too many codes in bfrange blocks of ToUnicode CMap");
                         last = rangeBudget ? low + rangeBudget - 1 : 0;
@@ -339,7 +342,7 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                     }
                     if (low > last) continue;
                     rangeBudget -= last - low + 1;
-                    if (n3 - 2 <= 4) {
+                    if (n3 - 2 <= 4 && last <= kMaxDirectCode) {
                         // One value counting up: filled in one pass, the table
                         // grown as code by code insertion would grow it.
                         uint64_t v = 0;
@@ -348,8 +351,13 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                         for (uint64_t code = low; code <= last; ++code)
                             table[code] = static_cast<uint32_t>(v) + static_cast<uint32_t>(code - low);
                     } else {
-                        for (uint64_t code = low; code <= last; ++code)
+                        for (uint64_t code = low; code <= last; ++code) {
+                            if (code > kMaxDirectCode && multiCount >= kMaxMulti) {
+                                appendMulti(16);  // reports the limit once
+                                break;
+                            }
                             insertMapping(code, tok3 + 1, n3 - 2, static_cast<uint32_t>(code - low));
+                        }
                     }
                 } else {
                     EmitEngineError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
@@ -384,8 +392,10 @@ CodeToUnicodeMulti *CodeToUnicodeMap::appendMulti(int growBy) {
 }
 
 void CodeToUnicodeMap::insertMapping(uint64_t code, const char *digits, int digitCount, uint32_t offset) {
-    if (!growTable(code)) return;
-    if (digitCount <= 4) {
+    if (code > kMaxCode) return;
+    const bool listed = code > kMaxDirectCode;
+    if (!listed && !growTable(code)) return;
+    if (digitCount <= 4 && !listed) {
         uint64_t v;
         if (!ParseHexDigits(digits, digitCount, &v)) {
             EmitEngineError(errSyntaxWarning, -1, "Illegal entry in ToUnicode CMap");
@@ -394,22 +404,26 @@ void CodeToUnicodeMap::insertMapping(uint64_t code, const char *digits, int digi
         table[code] = static_cast<uint32_t>(v) + offset;
         return;
     }
-    table[code] = 0;
+    if (!listed) table[code] = 0;
     if (multiCount >= kMaxMulti) {
         appendMulti(16);  // reports the limit once
         return;
     }
     uint32_t values[kMaxValues];
-    const int count = std::min(digitCount / 4, kMaxValues);
+    const int count = digitCount <= 4 ? 1 : std::min(digitCount / 4, kMaxValues);
     for (int i = 0; i < count; ++i) {
         uint64_t v;
-        if (!ParseHexDigits(digits + 4 * i, 4, &v)) {
+        if (!ParseHexDigits(digits + 4 * i, digitCount <= 4 ? digitCount : 4, &v)) {
             EmitEngineError(errSyntaxWarning, -1, "Illegal entry in ToUnicode CMap");
             return;
         }
         values[i] = static_cast<uint32_t>(v);
     }
     values[count - 1] += offset;
+    if (count == 1 && !listed) {
+        table[code] = values[0];
+        return;
+    }
     if (CodeToUnicodeMulti *m = appendMulti(16)) {
         m->code = static_cast<uint32_t>(code);
         m->count = count;
@@ -425,8 +439,7 @@ int CodeToUnicodeMap::mapCode(uint32_t code, uint32_t *out, int capacity) const 
         out[0] = code;
         return 1;
     }
-    if (code >= table.size()) return 0;
-    if (table[code]) {
+    if (code < table.size() && table[code]) {
         out[0] = table[code];
         return 1;
     }

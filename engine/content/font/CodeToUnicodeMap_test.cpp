@@ -116,12 +116,18 @@ TEST(CodeToUnicodeMapTest, OutOfRangeAndMalformedEntries) {
     EXPECT_TRUE(msgs.has("Invalid entry in bfchar block in ToUnicode CMap"));
     m->release();
 
-    // A code above 24 bits is dropped without a word in a 32-bit parse.
+    // A 32-bit parse lists three- and four-byte codes beside its table; a
+    // huge range stops when the list is full.
     msgs.clear();
-    m = Parse("1 beginbfchar <1000000> <0042> endbfchar 1 beginbfrange <FFFFF0> <FFFFFFFF> <0041> endbfrange", 32);
-    EXPECT_EQ(m->getLength(), 0x1000000);
+    m = Parse("2 beginbfchar <81308130> <D83DDE00> <000041> <0041> endbfchar\n"
+              "1 beginbfrange <FFFFF0> <FFFFFFFF> <0041> endbfrange",
+              32);
+    EXPECT_LE(m->getLength(), 0x10000);
+    EXPECT_EQ(Map(m, 0x81308130), (V{0xD83D, 0xDE00}));
+    EXPECT_EQ(Map(m, 0x41), (V{0x41}));
     EXPECT_EQ(Map(m, 0xFFFFFF), (V{0x41 + 15}));
-    EXPECT_TRUE(msgs.all().empty()) << msgs.joined();
+    EXPECT_EQ(Map(m, 0xFFFFFFFF), V{});
+    EXPECT_TRUE(msgs.has("Too many multi-character entries in ToUnicode CMap")) << msgs.joined();
     m->release();
 }
 

@@ -116,7 +116,8 @@ bool GfxCIDFont::construct(XRefTable *xref, PDFDict *fontDict) {
 
     // 3-4. The Unicode map: ToUnicode by code, else the collection's by CID.
     EngineConfig *config = tavro::GetEngineConfig();
-    unicodeMap = ReadToUnicode(fontDict, 16, nullptr);
+    // Codes of three and four bytes come from CMaps with wider codes.
+    unicodeMap = ReadToUnicode(fontDict, 32, nullptr);
     if (!unicodeMap) {
         unicodeByCode = false;
         if (collection->compareCStr("Adobe-Identity") == 0 || collection->compareCStr("Adobe-UCS") == 0)
