@@ -35,6 +35,7 @@ CLayerAnnotation::~CLayerAnnotation() = default;
 
 void CLayerAnnotation::Attach(CPDFBook *book, plat::Window *view) {
     ClosePopupNote();
+    EndNoteGroup();
     CLayerBase::Attach(book, view);
     ClearSelection();
     m_annotsLoaded = false;

@@ -18,6 +18,7 @@
 #include "annotations/layer/AnnotSelection.h"
 #include "view/CLayerBase.h"
 #include "view/ViewAccelerators.h"
+#include "view/creators/CToolAnnotCreator.h"
 
 class CTavroAnnotation;
 class CTavroAnnotManager;
@@ -33,14 +34,12 @@ constexpr char16_t kAnnotationLayerName[] = u"ANNOTATION";
 
 // Kinds of DOC_EVENT_ANNOTS_CHANGED the layer sends and reacts to, beyond
 // those of the view's header.
-constexpr int kAnnotsOpenPopup = 0x01;
 constexpr int kAnnotsClosePopup = 0x02;
 constexpr int kAnnotsPopupStaleFirst = 0x06;
 constexpr int kAnnotsPopupStaleLast = 0x09;
 constexpr int kAnnotsCloseNoteWindow = 0x0A;
 constexpr int kAnnotsStyleKept = 0x40;
 constexpr int kAnnotsSelected = 0x50;
-constexpr int kAnnotsOpenEditor = 0x70;
 constexpr int kAnnotsUnselect = 0x80;
 constexpr int kAnnotsDelete = 0xB0;
 
@@ -113,6 +112,12 @@ public:
     int OpenPopupNote(CTavroAnnotation *model);
     void ClosePopupNote();
     bool HasPopupNote() const { return m_noteWindow != nullptr; }
+    // The undo group a pop-up's edit is recorded in: a double-click's, or
+    // the one a new sticky note shares with its text. It ends with the
+    // pop-up, or at once when none opens, and with the document.
+    void BeginNoteGroup();
+    void EndNoteGroup();
+    bool NoteGroupOpen() const { return m_noteGroupOpen; }
 
     // --- talk records
     // Copies the XML of one model, or of every named model, into its talk

@@ -57,6 +57,7 @@ void CLayerAnnotation::PageLeft() {
 
 void CLayerAnnotation::OnDocClosed() {
     ClosePopupNote();
+    EndNoteGroup();
     ClearSelection();
     m_annotsLoaded = false;
 }
@@ -118,7 +119,13 @@ int CLayerAnnotation::OnAnnotsChanged(intptr_t arg) {
         case kAnnotsOpenPopup:
             if (model) OpenPopupNote(model);
             m_noteFromDoubleClick = false;
+            // A new note's group waits for a pop-up that did not open.
+            if (!HasPopupNote()) EndNoteGroup();
             answer = model ? 1 : 0;
+            break;
+        case kAnnotsBeginNoteGroup:
+            BeginNoteGroup();
+            answer = 1;
             break;
         case kAnnotsClosePopup: answer = model ? 1 : 0; break;
         case kAnnotsAdded: TakeMarkedText(model); break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/layer/AnnotToolCommands.h"
 #include "annotations/layer/CLayerAnnotation.h"
 #include "annotations/layer/PopupNoteWindow.h"
 #include "annotations/model/CTavroAnnotManager.h"
@@ -195,8 +196,14 @@ bool CLayerAnnotation::OnCmdMsg(int id) {
             if (CTavroAnnotation *model = m_selection.primary()) OpenPopupNote(model);
             return true;
         case kCmdClosePopupNote: ClosePopupNote(); return true;
-        default: return RunPlacementCommand(id);
+        default: break;
     }
+    if (tavro::AnnotToolOfCommand(id)) {
+        // The view owns the tool from here; a locked document gets none.
+        if (IsEditable()) HandOverTool(tavro::MakeAnnotTool(id, m_book, m_view));
+        return true;
+    }
+    return RunPlacementCommand(id);
 }
 
 bool CLayerAnnotation::OnUpdateCmd(int id, tavro::CmdUI &ui) {
@@ -209,8 +216,14 @@ bool CLayerAnnotation::OnUpdateCmd(int id, tavro::CmdUI &ui) {
             ui.enabled = HasDocument() && !m_selection.empty() && tavro::GetPopupNoteMaker();
             return true;
         case kCmdClosePopupNote: ui.enabled = HasPopupNote(); return true;
-        default: return UpdatePlacementCommand(id, ui);
+        default: break;
     }
+    if (const int tool = tavro::AnnotToolOfCommand(id)) {
+        ui.enabled = IsEditable();
+        ui.checked = m_bookView && m_bookView->GetLastTool() == tool;
+        return true;
+    }
+    return UpdatePlacementCommand(id, ui);
 }
 
 // --- deleting
@@ -290,10 +303,22 @@ int CLayerAnnotation::OpenPopupNote(CTavroAnnotation *model) {
     if (!m_noteWindow) return 0;
     model->popupOpen = -1;
     CUndoStack *undo = m_book->m_undoStack.get();
-    if (fromDoubleClick && undo) m_noteGroupOpen = undo->BeginGroup(model->page) > 0;
+    if (fromDoubleClick && undo && !m_noteGroupOpen) m_noteGroupOpen = undo->BeginGroup(model->page) > 0;
     const plat::ui::Rect area = m_noteWindow->Area();
     tavro::InvalidateWindow(m_view, &area);
     return 1;
+}
+
+void CLayerAnnotation::BeginNoteGroup() {
+    EndNoteGroup();
+    CUndoStack *undo = m_book ? m_book->m_undoStack.get() : nullptr;
+    if (undo) m_noteGroupOpen = undo->BeginGroup(m_book->m_currentPage) > 0;
+}
+
+void CLayerAnnotation::EndNoteGroup() {
+    CUndoStack *undo = m_book ? m_book->m_undoStack.get() : nullptr;
+    if (m_noteGroupOpen && undo) undo->EndGroup();
+    m_noteGroupOpen = false;
 }
 
 void CLayerAnnotation::ClosePopupNote() {
@@ -305,9 +330,8 @@ void CLayerAnnotation::ClosePopupNote() {
     const bool grouped = undo && model && undo->BeginGroup(model->page) > 0;
     window->Commit();
     if (grouped) undo->EndGroup();
-    // The double-click's group ends here, once, however the note ended.
-    if (m_noteGroupOpen && undo) undo->EndGroup();
-    m_noteGroupOpen = false;
+    // The note's group ends here, once, however the note ended.
+    EndNoteGroup();
     const plat::ui::Rect area = window->Area().inflated(4);
     window.reset();
     tavro::InvalidateWindow(m_view, &area);

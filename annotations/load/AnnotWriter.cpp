@@ -19,6 +19,7 @@
 #include "document/PageAnnotation.h"
 #include "gdiplus/GpGraphics.h"
 #include "talk/Talk.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
 
@@ -73,6 +74,55 @@ int CreateBoxAnnot(PageAnnotEditor &editor, const char *subtype, const double *r
     if (std::string(subtype) == "Text") edit.SetName("Name", "Comment");
     edit.Commit(false);
     return index;
+}
+
+// Drops the update editor's stream handle at the end of the scope unless
+// an annotation took it (closing a taken handle does nothing).
+class StreamHandleGuard {
+public:
+    StreamHandleGuard(PageAnnotEditor *editor, int32_t handle)
+        : editor_(editor ? editor->updateEditor() : nullptr), handle_(handle) {}
+    ~StreamHandleGuard() {
+        if (editor_ && handle_ != 0) editor_->CloseStreamHandle(handle_);
+    }
+    StreamHandleGuard(const StreamHandleGuard &) = delete;
+    StreamHandleGuard &operator=(const StreamHandleGuard &) = delete;
+
+private:
+    CDocUpdateEditor *editor_;
+    int32_t handle_;
+};
+
+// The annotations made over a stream of the update editor: an attachment
+// over its embedded file, an image stamp over its image, a sound over its
+// samples. Its index, -1 when none was made (or the kind takes no stream).
+int CreateOverHandle(PageAnnotEditor &editor, CTavroAnnotation *model, int32_t handle, const double *shape,
+                     double opacity) {
+    int number = 0;
+    switch (model->type) {
+        case kAnnotFileAttach: {
+            auto *file = static_cast<CTavroFileAttachAnnot *>(model);
+            number =
+                editor.CreateFileAttachmentAnnot(handle, file->filePath, file->description, -1, -1, -1, model->contents,
+                                                 model->subject, model->rect[0], model->rect[1], opacity);
+            model->selfDrawn = 1;
+            break;
+        }
+        case kAnnotSound: {
+            auto *sound = static_cast<CTavroSoundAnnot *>(model);
+            number =
+                editor.CreateSoundAnnot(handle, sound->samplingRate, sound->channels, sound->bitsPerSample, -1, -1, -1,
+                                        model->contents, model->subject, model->rect[0], model->rect[1], opacity);
+            model->selfDrawn = 1;
+            break;
+        }
+        case kAnnotStamp:
+            number = editor.CreateImageStamp(handle, model->contents, model->subject, shape[0], shape[1], shape[2],
+                                             shape[3], opacity);
+            break;
+        default: return -1;
+    }
+    return number > 0 ? editor.FindAnnotByObjNum(number) : -1;
 }
 
 void WriteToggleLayer(AnnotDictEdit &edit, CTavroAnnotation *model) {
@@ -225,9 +275,11 @@ void WritePopup(PageAnnotEditor &editor, int index, CTavroAnnotation *model) {
 using tavro::AnnotDictEdit;
 using tavro::AnnotEntries;
 
-int CreatePdfAnnot(CTavroAnnotManager &manager, PageAnnotEditor *editor, CTavroAnnotation *model,
-                   const std::string &data, const std::string &formSource) {
+int CreatePdfAnnot(CTavroAnnotManager &manager, PageAnnotEditor *editor, CTavroAnnotation *model, int32_t related,
+                   const std::string &formSource) {
     (void)formSource;
+    // Whatever happens below, a handle nobody took leaves no stream behind.
+    const tavro::StreamHandleGuard handle(editor, related);
     if (!editor || !model) return 0;
     const tavro::AnnotSupport support = tavro::AnnotSupportOf(manager.m_book);
     double shape[4];
@@ -240,7 +292,9 @@ int CreatePdfAnnot(CTavroAnnotManager &manager, PageAnnotEditor *editor, CTavroA
         if (!selection.locked()) return 0;
         const char *subtype = tavro::SubtypeOfType(model->type);
         const bool sticker = model->type == kAnnotStamp && support.toggleLayer && model->brem;
-        if (model->type == kAnnotStickyNote) {
+        if (related != 0) {
+            index = tavro::CreateOverHandle(*editor, model, related, shape, opacity);
+        } else if (model->type == kAnnotStickyNote) {
             auto *note = static_cast<CTavroStickyNoteAnnot *>(model);
             const double side = std::max(1, note->iconWidth), tall = std::max(1, note->iconHeight);
             const double r[4] = {note->noteX, note->noteY - tall, note->noteX + side, note->noteY};
@@ -259,7 +313,6 @@ int CreatePdfAnnot(CTavroAnnotManager &manager, PageAnnotEditor *editor, CTavroA
             // The icon at the rectangle's lower-left corner.
             index =
                 tavro::CreateBoxAnnot(*editor, subtype, model->rect, color, model->contents, model->subject, opacity);
-            (void)data;
             model->selfDrawn = 1;
         } else if (subtype && model->type != kAnnotStamp) {
             index = tavro::CreateBoxAnnot(*editor, subtype, shape, color, model->contents, model->subject, opacity);

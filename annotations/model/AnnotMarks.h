@@ -53,9 +53,10 @@ class CTavroSoundAnnot : public CTavroIconAnnot {
 public:
     CTavroSoundAnnot(double x0, double y0, double x1, double y1);
 
-    // What describes the sound (the loader's and creation path's business).
-    int32_t soundValues[2] = {0, 0};
-    int32_t soundData = 0;
+    // The samples' format a new sound is written with.
+    int32_t samplingRate = 0;
+    int32_t channels = 0;
+    int32_t bitsPerSample = 0;
 };
 
 class CTavroStampAnnot : public CTavroBoxShapeAnnot {

@@ -64,21 +64,32 @@ void CTextRangeSelectTracker::OnChangedRect(const plat::ui::Rect &) {
     float px = 0, py = 0;
     int page = -1;
     if (!book_->DeviceToPagePoint(&px, &py, &page, m_rect.right, m_rect.bottom)) return;
+    const int under = page;
     if (m_lowerBound.page > 0 && m_lowerBound.page > page) page = m_lowerBound.page;
     if (m_upperBound.page > 0 && m_upperBound.page < page) page = m_upperBound.page;
     CPDFTextExtractor *text = book_->GetTextPage();
+    if (!text) return;
     TextPosition hit;
-    double line[4];
-    if (!text || !text->HitTestChar(page, &hit, line, px, py)) return;
-    TextPoint now{page, hit.word, hit.caret};
+    double line[4] = {0, 0, 0, 0};
+    TextPoint now;
     const auto clampTo = [&](const TextPoint &bound) {
         TextPosition pos{bound.word, bound.caret};
         now = {page, bound.word, bound.caret};
         if (text->GetCharRect(page, &pos, line)) now = {page, pos.word, pos.caret};
     };
-    // The bounds compare positions only, not pages.
-    if (m_upperBound.word >= 0 && Compare(now, m_upperBound) > 0) clampTo(m_upperBound);
-    if (m_lowerBound.word >= 0 && Compare(now, m_lowerBound) < 0) clampTo(m_lowerBound);
+    if (page != under) {
+        // Over a page past the bounds' page: its end, or its start.
+        const TextPoint &bound = under > page ? m_upperBound : m_lowerBound;
+        TextPosition pos{bound.word, bound.caret};
+        if (bound.word < 0 || !text->GetCharRect(page, &pos, line)) return;
+        now = {page, pos.word, pos.caret};
+    } else {
+        if (!text->HitTestChar(page, &hit, line, px, py)) return;
+        now = {page, hit.word, hit.caret};
+        // The bounds compare positions only, not pages.
+        if (m_upperBound.word >= 0 && Compare(now, m_upperBound) > 0) clampTo(m_upperBound);
+        if (m_lowerBound.word >= 0 && Compare(now, m_lowerBound) < 0) clampTo(m_lowerBound);
+    }
     if (now == m_current) return;
     m_view->XorFeedback([&] {
         if (caretDrawn_) book_->DrawXorLine(m_current.page, m_caretLine);

@@ -371,7 +371,7 @@ void CMainFrame::BuildAnnotationsTab() {
     tab.button(kToolTypewriter);
     tab.button(kToolTextBox);
     tab.group(217);
-    for (int id : {kToolAreaHighlight, kToolHighlight, kToolStrikeOut, kToolUnderline}) tab.button(id);
+    for (int id : {kToolAreaHighlight, kToolHighlight, kToolStrikeOut, kToolUnderline, kToolRedact}) tab.button(id);
     tab.group(221);
     tab.button(kToolStickyNote);
     tab.group(223);

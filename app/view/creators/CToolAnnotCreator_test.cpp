@@ -17,7 +17,7 @@
 #include "support/Require.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
-#include "support/view/ViewTestHost.h"
+#include "support/view/CreatorViewTest.h"
 #include "talk/TalkClient.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
@@ -27,8 +27,6 @@
 namespace {
 
 using namespace tavro;
-using tavro::test::ViewTestHost;
-using tavro::test::ViewTestWindow;
 
 constexpr double kSide = 40;
 
@@ -59,28 +57,17 @@ private:
     int &count_;
 };
 
-class CreatorView : public test::AnnotModelBookTest {
+class CreatorView : public test::CreatorViewTest {
 protected:
     // A view of 1000 x 800 showing a page that holds one square already.
     void Make() {
-        ASSERT_TRUE(OpenBytes(
-            test::AnnotPages({{"<< /Type /Annot /Subtype /Square /Rect [300 300 340 340] /NM (old) /C [1 0 0] >>"}})));
-        book->CreateUndoStack();
-        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
-        view = std::make_unique<PageView>(host, *window);
-        window->view = view.get();
-        window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
-            sent.emplace_back(code, lParam);
-            return view->OnDocEvent(code, lParam);
-        });
-        PageView::SetLayerFactory([this](CPDFBook *b, plat::Window *w) {
-            PageView::LayerList layers = PageView::DefaultLayers(b, w);
-            layers.push_back(std::make_unique<DeselectCounter>(b, w, deselects));
-            return layers;
-        });
-        view->OnCreate(nullptr);
-        book->m_viewMode = 1;
-        view->AttachBook(book.get());
+        CreatorViewTest::Make(
+            test::AnnotPages({{"<< /Type /Annot /Subtype /Square /Rect [300 300 340 340] /NM (old) /C [1 0 0] >>"}}), 1,
+            [this](CPDFBook *b, plat::Window *w) {
+                PageView::LayerList layers = PageView::DefaultLayers(b, w);
+                layers.push_back(std::make_unique<DeselectCounter>(b, w, deselects));
+                return layers;
+            });
         auto tool = std::make_unique<SquareCreator>(book.get(), window.get());
         creator = tool.get();
         deselects = 0;
@@ -88,32 +75,12 @@ protected:
         window->takePosts();
         sent.clear();
     }
-    void ReleaseBooks() override {
-        view.reset();
-        book.reset();
-        PageView::SetLayerFactory({});
-    }
     // The client point of a page point of page 1.
     BookPoint At(double x, double y) { return book->PagePointToDevice(1, float(x), float(y)); }
-    // The annotation-change arguments posted since the last call.
-    std::vector<intptr_t> ChangesPosted() {
-        std::vector<intptr_t> out;
-        for (const auto &[code, arg] : window->takePosts())
-            if (code == DOC_EVENT_ANNOTS_CHANGED) out.push_back(arg);
-        return out;
-    }
-    int PageAnnotCount() {
-        AnnotPageSelection selection(*editor(), 1);
-        return editor()->GetAnnotCount();
-    }
+    int PageAnnotCount() { return CreatorViewTest::PageAnnotCount(1); }
 
-    plat::test::TestUi ui;
-    ViewTestHost host;
-    std::unique_ptr<ViewTestWindow> window;
-    std::unique_ptr<PageView> view;
     SquareCreator *creator = nullptr;
     int deselects = 0;
-    std::vector<std::pair<uint32_t, intptr_t>> sent;
 };
 
 using CreatorViewReference = CreatorView;
