@@ -4,6 +4,7 @@
 
 #include "commands/CommandIds.h"
 #include "view/creators/CToolAnnotInk.h"
+#include "view/creators/FileCreators.h"
 #include "view/creators/MarkupCreators.h"
 #include "view/creators/NoteCreators.h"
 #include "view/creators/ShapeCreators.h"
@@ -37,6 +38,13 @@ Maker FreeText(int tool) {
     };
 }
 
+// A picture the user picks, with no subject of its own.
+Maker ImageStamp() {
+    return [](CPDFBook *book, plat::Window *view) {
+        return std::make_unique<CToolAnnotStamp>(book, view, u"", false, u"", 0, 0, 0);
+    };
+}
+
 const std::vector<ToolCommand> &ToolCommands() {
     static const std::vector<ToolCommand> table = {
         {kToolHighlight, kToolHighlight, Highlight(kToolHighlight, false)},
@@ -59,6 +67,9 @@ const std::vector<ToolCommand> &ToolCommands() {
         {kToolTypewriter, kToolTypewriter, FreeText(kToolTypewriter)},
         {kCmdTypewriterAlias, kToolTypewriter, FreeText(kToolTypewriter)},
         {kToolRedact, kToolRedact, Plain<CToolAnnotRedact>()},
+        {kToolImage, kToolImage, ImageStamp()},
+        {kCmdImageAlias, kToolImage, ImageStamp()},
+        {kToolFileAttach, kToolFileAttach, Plain<CToolAnnotFileAttach>()},
     };
     return table;
 }

@@ -43,6 +43,8 @@ TEST_F(AnnotToolCommands, EachRowMakesItsToolAndChecksBothButtons) {
         {kToolRectangle, kToolRectangle, kToolRectangle},
         {kToolEllipse, kToolEllipse, kToolEllipse},
         {kToolRedact, kToolRedact, kToolRedact},
+        {kToolImage, kCmdImageAlias, kToolImage},
+        {kToolFileAttach, kToolFileAttach, kToolFileAttach},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.command);

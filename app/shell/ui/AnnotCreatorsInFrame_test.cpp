@@ -52,6 +52,8 @@ struct Case {
     // The typewriter's annotation becomes an undo step, a change of the
     // document and part of its file once the editor commits its text.
     bool committed;
+    // The file the tool asks for, in the test's folder ("" for none).
+    const char *file = "";
 };
 
 class AnnotCreatorsInFrameReference : public tavro::test::AnnotFrameTest {
@@ -102,7 +104,23 @@ TEST_F(AnnotCreatorsInFrameReference, EachToolMakesItsKindSelectedSavedAndUndone
         {"underline", tavro::kToolUnderline, Qt::Key_X, kAnnotUnderline, "Underline", {45, 672, 200, 666}, true},
         {"sticky note", tavro::kToolStickyNote, Qt::Key_M, kAnnotStickyNote, "Text", {300, 500, 300, 500}, true},
         {"typewriter", tavro::kToolTypewriter, Qt::Key_T, kAnnotFreeText, "FreeText", {300, 500, 300, 500}, false},
+        {"attachment",
+         tavro::kToolFileAttach,
+         Qt::Key_F,
+         kAnnotFileAttach,
+         "FileAttachment",
+         {300, 500, 300, 500},
+         true,
+         "notes.txt"},
+        {"image", tavro::kToolImage, Qt::Key_I, kAnnotStamp, "Stamp", {100, 550, 250, 450}, true, "picture.png"},
     };
+    dir.writeFile("notes.txt", "attached notes\n");
+    {
+        // A picture of one colour.
+        QImage picture(24, 16, QImage::Format_RGB32);
+        picture.fill(QColor(20, 120, 220));
+        ASSERT_TRUE(picture.save(QString::fromStdString(dir.file("picture.png"))));
+    }
     const std::string source = dir.writeFile("page.pdf", TextPage());
     tavro::test::RgbImage plain;
     std::string error;
@@ -119,6 +137,7 @@ TEST_F(AnnotCreatorsInFrameReference, EachToolMakesItsKindSelectedSavedAndUndone
         else
             QTest::keyClick(view, c.key, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_EQ(view->core().toolId(), unsigned(c.command));
+        if (*c.file) ui.prompt.answerFileDialog(plat::FileDialogResult{{dir.file(c.file)}, 0});
         const Gesture &g = c.gesture;
         const BookPoint from = At(g.x0, g.y0), to = At(g.x1, g.y1);
         Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
