@@ -154,6 +154,16 @@ TEST_F(TextService, OnARotatedPageTheDownStepMovesAlongTheLine) {
     EXPECT_GT(edge[0], 20);
 }
 
+// The selection's text breaks where each line ends, even inside a
+// paragraph, and a hyphen at a line's end stays.
+TEST_F(TextService, SelectedTextBreaksWhereLinesEnd) {
+    CPDFTextExtractor *t = open({{Line("F1", 10, 20, 250, "Hello there and") + Line("F1", 10, 20, 238, "an exam-") +
+                                  Line("F1", 10, 20, 226, "ple here")}});
+    std::unique_ptr<CTextSelection> sel(t->SelectTextRange(1, true, false, 0, 0, 6, 4));
+    ASSERT_TRUE(sel);
+    EXPECT_EQ(sel->text, u"Hello there and\r\nan exam-\r\nple here");
+}
+
 TEST_F(TextService, HitTestAndSelectionsWorkInUserSpace) {
     CPDFTextExtractor *t = open({{Line("F1", 10, 20, 250, "Hello world.") + Line("F1", 10, 20, 236, "again")}});
     TextPosition p;

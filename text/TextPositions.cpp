@@ -363,9 +363,10 @@ int CPDFTextExtractor::AddRangeToSelection(int page, const PageWordArray &words,
         if (stopAtLineBreak && newLine) continue;
         AddWordRunToSelection(sel, crop, rotation, w, from, to, newLine);
         if (collectText) {
-            std::u16string piece = WordPortionText(*w, from, to, words.getWord(i + 1));
-            bool lineBreak = prev && (breakOnHardBreak ? (prev->flags & TextWordRec::kBreaks) != 0
-                                                       : (prev->flags & TextWordRec::kLineEnd) != 0);
+            // Collected text breaks where each line ends, as the page shows
+            // it, so a hyphen at a line's end stays with its word.
+            std::u16string piece = WordPortionText(*w, from, to, nullptr);
+            bool lineBreak = prev && (prev->flags & TextWordRec::kLineEnd) != 0;
             bool space = prev && (prev->flags & TextWordRec::kSpaceAfter);
             sel->AppendText(piece.data(), int(piece.size()), lineBreak, space);
         }

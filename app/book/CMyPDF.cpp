@@ -87,6 +87,16 @@ int CMyPDF::OpenFile(const std::u16string &path, const std::u16string *cacheFold
     return 1;
 }
 
+bool CMyPDF::ProbeFile(const std::u16string &path, std::u16string *text, int *code) {
+    CMyPDF probe;
+    const std::string pathUtf8 = plat::Utf16ToUtf8(path);
+    probe.m_doc = std::make_unique<EngineDocument>(DynString::fromCStr(pathUtf8.c_str()),
+                                                   std::unique_ptr<SecurityHandler>(), nullptr);
+    if (probe.IsOpen()) return true;
+    probe.GetOpenErrorText(text, code);
+    return false;
+}
+
 int CMyPDF::OpenStream(BaseStream *stream, const std::u16string *cacheFolder) {
     Close();
     if (!stream) return 0;

@@ -64,6 +64,10 @@ public:
     // keeps the engine document so that GetOpenErrorText can read its error.
     // cacheFolder null or empty: the application's temporary folder.
     int OpenFile(const std::u16string &path, const std::u16string *cacheFolder, int cipherPages);
+    // Whether the file opens (asking for its password as an open does),
+    // without touching an open document; else false with the error text and
+    // code GetOpenErrorText would give.
+    static bool ProbeFile(const std::u16string &path, std::u16string *text, int *code);
     // stream is taken over by the engine document.
     int OpenStream(BaseStream *stream, const std::u16string *cacheFolder);
     // Reading continues from a copy of the file under another name.

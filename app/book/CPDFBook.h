@@ -120,6 +120,9 @@ public:
 
     // --- opening and closing
     int OpenFile(const std::string &path);
+    // Whether path opens, the open document staying as it is; else 0 after
+    // the error box an open shows.
+    int ProbeFile(const std::string &path);
     int CreateBlankDocument(size_t length, const std::u16string *title);
     int OpenMemoryDocument(const std::string &sourcePath, const std::u16string *title);
     int OpenPendingDocument(int page);
@@ -528,6 +531,7 @@ private:
     int ClampPage(int page) const;
     bool IsBound() const;
     void ShowError();
+    void ShowErrorText(const std::u16string &text);
     void LoadCustomDataBlocks(const std::string &path);
     // The talk records of the block stored after the PDF data, as models.
     void AddTalkModels(const std::map<std::string, std::string> &blocks);

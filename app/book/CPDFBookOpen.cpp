@@ -99,6 +99,15 @@ int CPDFBook::OpenFile(const std::string &path) {
     return result;
 }
 
+int CPDFBook::ProbeFile(const std::string &path) {
+    if (path.empty()) return 0;
+    std::u16string text;
+    int code = 0;
+    if (CMyPDF::ProbeFile(plat::Utf8ToUtf16(path), &text, &code)) return 1;
+    ShowErrorText(text);
+    return 0;
+}
+
 void CPDFBook::LoadCustomDataBlocks(const std::string &path) {
     if (!m_editing) return;
     const std::map<std::string, std::string> blocks = m_editing->LoadCustomData(path);
@@ -114,10 +123,12 @@ void CPDFBook::AddTalkModels(const std::map<std::string, std::string> &blocks) {
         if (!m_annotManager->HasModel(talk.name)) m_annotManager->AddTalkModel(talk);
 }
 
-void CPDFBook::ShowError() {
+void CPDFBook::ShowError() { ShowErrorText(m_errorText); }
+
+void CPDFBook::ShowErrorText(const std::u16string &errorText) {
     if (!IsBound()) return;
     // A failed download says so after its status.
-    std::string text = plat::Utf16ToUtf8(m_errorText);
+    std::string text = plat::Utf16ToUtf8(errorText);
     if (text.find(kHttpErrorMark) != std::string::npos) text += kDownloadFailedText;
     if (plat::Prompt *prompt = plat::services().prompt)
         prompt->messageBox({text, {}, plat::Buttons::Ok, plat::Icon::Warning, 0});

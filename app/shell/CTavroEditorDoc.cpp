@@ -7,6 +7,7 @@
 
 #include "commands/CommandIds.h"
 #include "shell/CommandLine.h"
+#include "shell/PasswordPrompt.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellStrings.h"
@@ -92,6 +93,29 @@ bool CTavroEditorDoc::failOpen() {
 
 bool CTavroEditorDoc::OnOpenDocument(const std::string &path) {
     openedFromWorkFolder_ = false;
+    // An open document stays until the new one has opened.
+    const bool keeping = book_->IsOpen();
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && int64_t(st.st_size) > tavro::kMaxDocumentFileSize) {
+        host().messageBox(tavro::ShellString(kFileTooLargeString, "File is too large to open!"), tavro::kMbOk, 0);
+        return keeping ? false : failOpen();
+    }
+    if (NeedsConverter(path)) {
+        const std::string text = tavro::ShellString(kNoConverterString, "No converter is installed:\n%s");
+        host().messageBox(tavro::FormatShellString(text, path), tavro::kMbOk, 0);
+        return keeping ? false : failOpen();
+    }
+    tavro::CommandLineValues &cmd = tavro::CommandLine();
+    const bool memory = cmd.memoryOpen;
+    // The file is tried first (its password asked once and replayed), so
+    // that a damaged file or a cancelled prompt leaves the open one alone.
+    tavro::RememberedPassword password;
+    if (keeping && !memory && book_->HasWindow()) {
+        tavro::WaitCursor wait(host());
+        if (!book_->ProbeFile(path)) return false;
+        password.replayNext();
+    }
+
     if (frame_->mainWindowIsFrame()) frame_->beforeOpen();
     tavro::WaitCursor wait(host());
     if (book_->IsOpen()) book_->SendEvent(kEventBeforeClose, 0);
@@ -101,19 +125,6 @@ bool CTavroEditorDoc::OnOpenDocument(const std::string &path) {
         frame_->documentClosed();
     }
 
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && int64_t(st.st_size) > tavro::kMaxDocumentFileSize) {
-        host().messageBox(tavro::ShellString(kFileTooLargeString, "File is too large to open!"), tavro::kMbOk, 0);
-        return failOpen();
-    }
-    if (NeedsConverter(path)) {
-        const std::string text = tavro::ShellString(kNoConverterString, "No converter is installed:\n%s");
-        host().messageBox(tavro::FormatShellString(text, path), tavro::kMbOk, 0);
-        return failOpen();
-    }
-
-    tavro::CommandLineValues &cmd = tavro::CommandLine();
-    const bool memory = cmd.memoryOpen;
     const bool opened = memory ? book_->OpenMemoryDocument(path, cmd.title) : book_->OpenFile(path);
     if (!opened) {
         if (!book_->HasWindow()) {

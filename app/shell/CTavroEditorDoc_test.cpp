@@ -29,6 +29,10 @@ public:
         memoryTitle = t;
         return OpenFile(path);
     }
+    bool ProbeFile(const std::string &path) override {
+        probed.push_back(path);
+        return probeSucceeds;
+    }
     void CloseDocument() override { open = false; }
     std::string GetFilePath() const override { return open ? filePath : ""; }
     bool SaveDocument(const std::string &path) override {
@@ -64,10 +68,10 @@ public:
     void ClearUndoStack() override {}
     void SetProperty(const std::string &key) override { properties.push_back(key); }
 
-    bool open = false, openSucceeds = true, saveSucceeds = true, window = true;
+    bool open = false, openSucceeds = true, probeSucceeds = true, saveSucceeds = true, window = true;
     bool isModified = false, isUntitled = false;
     std::string filePath, bookTitle, display, sourceName, memoryTitle, errorText;
-    std::vector<std::string> opened, saved, copied, properties;
+    std::vector<std::string> opened, probed, saved, copied, properties;
     std::vector<uint32_t> events;
 };
 
@@ -133,10 +137,33 @@ TEST(DocumentClass, RefusesFilesOf2GiBAndMore) {
     EXPECT_EQ(f.book->opened.size(), 1u);
     ASSERT_EQ(f.host.boxes.size(), 1u);
     EXPECT_EQ(f.host.boxes[0], "The file is too large to open. (Maximum file size: 2 GB)");
-    // The open document was closed first; the failure closes and renews.
-    EXPECT_FALSE(f.book->IsOpen());
-    EXPECT_EQ(f.book->events, (std::vector<uint32_t>{1280, 1024}));
+    // The open document stays.
+    EXPECT_TRUE(f.book->IsOpen());
+    EXPECT_TRUE(f.book->events.empty());
+
+    // With none open, the failure renews the empty document.
+    f.book->CloseDocument();
+    EXPECT_FALSE(f.doc.OnOpenDocument(big));
+    EXPECT_EQ(f.book->events, (std::vector<uint32_t>{1024}));
     EXPECT_EQ(f.doc.GetTitle(), "");
+}
+
+TEST(DocumentClass, AFileThatDoesNotOpenKeepsTheOpenDocument) {
+    TempDir dir;
+    Fixture f;
+    const std::string first = dir.writeFile("first.pdf", "x");
+    ASSERT_TRUE(f.doc.OnOpenDocument(first));
+    f.book->probeSucceeds = false;
+    EXPECT_FALSE(f.doc.OnOpenDocument(dir.writeFile("bad.pdf", "x")));
+    EXPECT_EQ(f.book->probed, std::vector<std::string>{dir.file("bad.pdf")});
+    EXPECT_EQ(f.book->opened, std::vector<std::string>{first});
+    EXPECT_TRUE(f.book->IsOpen());
+    EXPECT_EQ(f.book->GetFilePath(), first);
+    EXPECT_TRUE(f.book->events.empty());
+    // One that opens replaces it.
+    f.book->probeSucceeds = true;
+    EXPECT_TRUE(f.doc.OnOpenDocument(dir.file("first.pdf")));
+    EXPECT_EQ(f.book->events, std::vector<uint32_t>{1280});
 }
 
 TEST(DocumentClass, OpenErrorsAndConverterKinds) {

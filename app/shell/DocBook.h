@@ -14,6 +14,9 @@ public:
     // True when a document is open.
     virtual bool IsOpen() const = 0;
     virtual bool OpenFile(const std::string &path) = 0;
+    // Whether path opens, the open document staying; false after the
+    // error box an open would show (a failed open then keeps the document).
+    virtual bool ProbeFile(const std::string &) { return true; }
     // Opens the file's bytes as an untitled document named title.
     virtual bool OpenMemoryDocument(const std::string &path, const std::string &title) = 0;
     virtual void CloseDocument() = 0;

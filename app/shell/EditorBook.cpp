@@ -27,6 +27,8 @@ bool EditorBook::IsOpen() const { return book_->IsOpen(); }
 
 bool EditorBook::OpenFile(const std::string &path) { return book_->OpenFile(path) != 0; }
 
+bool EditorBook::ProbeFile(const std::string &path) { return book_->ProbeFile(path) != 0; }
+
 bool EditorBook::OpenMemoryDocument(const std::string &path, const std::string &title) {
     const std::u16string wide = plat::Utf8ToUtf16(title);
     return book_->OpenMemoryDocument(path, &wide) != 0;

@@ -22,6 +22,7 @@ public:
 
     bool IsOpen() const override;
     bool OpenFile(const std::string &path) override;
+    bool ProbeFile(const std::string &path) override;
     bool OpenMemoryDocument(const std::string &path, const std::string &title) override;
     void CloseDocument() override;
     std::string GetFilePath() const override;

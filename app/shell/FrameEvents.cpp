@@ -54,7 +54,10 @@ intptr_t RelayDocEvent(FrameEventHost &host, uint32_t code, intptr_t lParam) {
             break;
         case DOC_EVENT_SELECTION_CHANGED:
             if (FramePane *thumbs = PageThumbnails(host, true)) thumbs->refreshThumbnailLayout(-1);
+            if (lParam) host.showFindResult(true);
             break;
+        // A find-next job that found nothing.
+        case DOC_EVENT_SEARCH_DONE: host.showFindResult(false); break;
         case DOC_EVENT_THUMBNAIL_READY:
             if (FramePane *pane = host.pane(kPanePage); lParam > 0 && pane && pane->hasWindow())
                 pane->syncCurrentPage(int(lParam));

@@ -42,6 +42,9 @@ public:
     virtual void fullScreenClosed() = 0;
     // The bar saying the document's scripts were stopped, shown or hidden.
     virtual void showScriptsStopped(bool shown) = 0;
+    // A search found nothing (the find box and the status bar say so), or a
+    // selection came after it.
+    virtual void showFindResult(bool found) = 0;
 };
 
 // WM_DOC_EVENT at the frame: 0 without an active view, else 1 for every code.

@@ -31,7 +31,8 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
     if (!args.empty()) rest.push_back(args[0]);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
-        const bool takesValue = a == "--screenshot" || a == "--wait-ms" || a == "--size" || IsScreenshotStep(a);
+        const bool takesValue =
+            a == "--screenshot" || a == "--wait-ms" || a == "--size" || a == "--password" || IsScreenshotStep(a);
         if (!takesValue) {
             rest.push_back(a);
             continue;
@@ -48,6 +49,9 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
             if (!ParseInt(v, 0, kMaxScreenshotWaitMs, &o.waitMs)) o.error = "--wait-ms takes 0 to 600000";
         } else if (a == "--size") {
             if (!ParseSize(v, &o.width, &o.height)) o.error = "--size takes WxH, each 64 to 8192";
+        } else if (a == "--password") {
+            if (v.size() > kMaxStepText) o.error = "--password takes a password of at most 4096 bytes";
+            o.passwords.push_back(v);
         } else {
             ScreenshotStep step;
             if (!ParseScreenshotStep(a, v, &step, &o.error)) break;
@@ -55,7 +59,8 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
         }
         if (!o.error.empty()) break;
     }
-    if (o.error.empty() && !o.enabled && (o.waitMs || !o.steps.empty())) o.error = "these options need --screenshot";
+    if (o.error.empty() && !o.enabled && (o.waitMs || !o.steps.empty() || !o.passwords.empty()))
+        o.error = "these options need --screenshot";
     if (o.enabled && o.output.empty()) o.error = "--screenshot needs a file name";
     args = std::move(rest);
     return o;

@@ -1,6 +1,6 @@
 #pragma once
 // The screenshot run: "--screenshot OUT.png [--wait-ms N] [--size WxH]
-// [STEP]... FILE" opens FILE in a window of a fixed size, waits until the
+// [--password PW]... [STEP]... FILE" opens FILE in a window of a fixed size, waits until the
 // visible pages are painted, runs the steps in order (each once the view
 // settled), waits N ms more, saves the main window and exits.
 #include <string>
@@ -17,6 +17,9 @@ struct ScreenshotOptions {
     int width = 1280;
     int height = 960;
     std::vector<ScreenshotStep> steps;
+    // "--password PW", repeatable: what the password prompt is answered,
+    // in order; a prompt after them is cancelled.
+    std::vector<std::string> passwords;
     std::string error;  // set when the options are malformed
 };
 

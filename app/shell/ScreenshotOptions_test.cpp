@@ -5,9 +5,10 @@
 namespace {
 
 TEST(ScreenshotOptions, TakesItsOptionsAndLeavesTheRest) {
-    std::vector<std::string> args = {"TavroReader", "--screenshot", "out/x.png", "--wait-ms", "250",
-                                     "--size",      "800x600",      "--command", "152",       "--command",
-                                     "33102",       "/a.pdf",       "/page:2"};
+    std::vector<std::string> args = {"TavroReader", "--screenshot", "out/x.png", "--wait-ms",  "250",
+                                     "--size",      "800x600",      "--command", "152",        "--command",
+                                     "33102",       "--password",   "",          "--password", "open pw",
+                                     "/a.pdf",      "/page:2"};
     tavro::ScreenshotOptions o = tavro::TakeScreenshotOptions(args);
     EXPECT_EQ(o.error, "");
     EXPECT_TRUE(o.enabled);
@@ -18,6 +19,7 @@ TEST(ScreenshotOptions, TakesItsOptionsAndLeavesTheRest) {
     ASSERT_EQ(o.steps.size(), 2u);
     EXPECT_EQ(o.steps[0].command, 152);
     EXPECT_EQ(o.steps[1].command, 33102);
+    EXPECT_EQ(o.passwords, (std::vector<std::string>{"", "open pw"}));
     EXPECT_EQ(args, (std::vector<std::string>{"TavroReader", "/a.pdf", "/page:2"}));
 
     std::vector<std::string> plain = {"TavroReader", "a.pdf"};
@@ -41,6 +43,8 @@ TEST(ScreenshotOptions, RefusesMalformedValues) {
         {"--screenshot", "x.png", "--command", "abc"},
         {"--wait-ms", "10"},
         {"--click", "1,2"},
+        {"--password", "x"},
+        {"--screenshot", "x.png", "--password"},
         {"--screenshot", "x.png", "--click", "1,2", "--drag"},
     };
     for (std::vector<std::string> args : bad) {

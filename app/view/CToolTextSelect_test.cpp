@@ -149,7 +149,7 @@ TEST_F(TextTool, ADragSelectsItsWordsAndEveryFigureGoesWithASecondXor) {
     // the picture still equals a full paint.
     Drag(At(1, 1, 0), At(2, 0, 4));
     view->OnCmdMsg(kCmdCopy);
-    EXPECT_EQ(*ui.clipboard.text(), "world second line here\r\n\r\nPage");
+    EXPECT_EQ(*ui.clipboard.text(), "world\r\nsecond line here\r\n\r\nPage");
     const std::vector<uint32_t> across = Pixels();
     Paint();
     EXPECT_EQ(Pixels(), across);
@@ -175,8 +175,8 @@ TEST_F(TextTool, ClicksShiftClicksAndSearchHits) {
     host.modifiers = kModShift;
     Drag(At(1, 2, 3), At(1, 2, 3));
     host.modifiers = 0;
-    // The two lines of one paragraph join with a space.
-    EXPECT_EQ(Selected(), u"rld sec");
+    // The two lines of one paragraph keep their break.
+    EXPECT_EQ(Selected(), u"rld\r\nsec");
     EXPECT_EQ(Anchor(), (TextPoint{1, 1, 2}));
     // Shift-click where there is no text: the caret goes back to the
     // anchor, drawn where a full paint draws it.
@@ -295,7 +295,7 @@ TEST_F(TextTool, SelectAllTakesTheShownPagesAndCopiesThem) {
     Paint();
     EXPECT_EQ(Pixels(), selected);
     view->OnCmdMsg(kCmdCopy);
-    EXPECT_EQ(*ui.clipboard.text(), "Hello world second line here\r\n\r\nPage two");
+    EXPECT_EQ(*ui.clipboard.text(), "Hello world\r\nsecond line here\r\n\r\nPage two");
     view->OnEditDeselect();
     EXPECT_EQ(Pixels(), clean);
 }

@@ -295,9 +295,10 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdFirstPage: ui.enabled = open && mode != 0 && book_->CanGoPrevPage(); return true;
         case kCmdFilePrint:
         case kCmdQuickPrint: ui.enabled = CanPrintBook(book_); return true;
-        case kCmdPrevPage: ui.enabled = book_ && mode != 0 && book_->CanGoPrevPage(); return true;
-        case kCmdNextPage: ui.enabled = book_ && mode != 0 && book_->CanGoNextPage(); return true;
-        case kCmdLastPage: ui.enabled = book_ && book_->CanGoLastPage(); return true;
+        // A closed book keeps its last page count: no document, no turning.
+        case kCmdPrevPage: ui.enabled = open && mode != 0 && book_->CanGoPrevPage(); return true;
+        case kCmdNextPage: ui.enabled = open && mode != 0 && book_->CanGoNextPage(); return true;
+        case kCmdLastPage: ui.enabled = open && book_->CanGoLastPage(); return true;
         case kCmdFitPage: ui.checked = fitMode_ == kFitPage; return true;
         case kCmdFitWidth: ui.checked = fitMode_ == kFitWidth; return true;
         case kCmdFitHeight: ui.checked = fitMode_ == kFitHeight; return true;

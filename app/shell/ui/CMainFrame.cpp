@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QThread>
 #include <QToolButton>
@@ -768,8 +769,26 @@ void CMainFrame::RebuildPageList(CPDFBook *book) {
         if (combo->property("tavroCommandId").toInt() != kCmdPageBox) continue;
         combo->clear();
         combo->addItems(entries);
+        FitPageBox(combo, entries);
     }
     SyncPageCombo(book);
+}
+
+void CMainFrame::FitPageBox(QComboBox *combo, const QStringList &labels) {
+    // The box grows to show the longest label whole, never below its built width.
+    const char *kBuiltWidth = "tavroBuiltWidth";
+    if (!combo->property(kBuiltWidth).isValid()) combo->setProperty(kBuiltWidth, combo->width());
+    const QFontMetrics metrics = combo->fontMetrics();
+    int longest = 0;
+    for (const QString &label : labels) longest = std::max(longest, metrics.horizontalAdvance(label));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    // The line edit's own margins inside the box.
+    const int text = longest + 2 * metrics.averageCharWidth();
+    const QSize needed =
+        combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), combo);
+    combo->setFixedWidth(std::max(combo->property(kBuiltWidth).toInt(), needed.width()));
 }
 
 void CMainFrame::SyncPageCombo(CPDFBook *book) {

@@ -23,6 +23,7 @@
 #include "shell/ui/ShellMainWindow.h"
 
 class CPDFBook;
+class QComboBox;
 class QDockWidget;
 class QLabel;
 class QListWidget;
@@ -209,6 +210,9 @@ public:
     void documentOpened(CPDFBook *book, intptr_t lParam) override;
     void fullScreenClosed() override;
     void showScriptsStopped(bool shown) override;
+    // The find boxes carry this property while their search found nothing.
+    static constexpr const char *kFindBoxNotFound = "tavroNotFound";
+    void showFindResult(bool found) override;
     plat::MessageBar *scriptsBar() const { return scriptsBar_; }
     uint32_t rememberedColor(int which) const;  // 0 text, 1 line, 2 fill
 
@@ -218,6 +222,7 @@ protected:
     void OnDropFiles(const std::vector<std::string> &paths, QPoint at) override;
 
 private:
+    static void FitPageBox(QComboBox *combo, const QStringList &labels);
     void CreateRibbon();
     void BuildToolsGroup(RibbonTabBuilder &tab, bool home);
     void BuildHomeTab();

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "shell/FrameCommands.h"
@@ -13,6 +14,7 @@
 #include "shell/ui/CXTPStyleDialog.h"
 #include "shell/ui/FrameAccelerators.h"
 #include "shell/ui/FrameLooks.h"
+#include "shell/ui/ShellText.h"
 #include "ui/qt/Ribbon.h"
 
 namespace tavro {
@@ -20,6 +22,7 @@ namespace tavro {
 namespace {
 
 constexpr int kTabHome = 0, kTabView = 2;
+constexpr int kNotFoundText = 13810;
 
 QLineEdit *FindBoxOn(QWidget *tab) {
     if (!tab) return nullptr;
@@ -115,6 +118,21 @@ QLineEdit *CMainFrame::FindBox() const {
     // The View tab's box while the View tab is selected, else the Home tab's.
     const int tab = ribbon_->currentTab() == kTabView ? kTabView : kTabHome;
     return FindBoxOn(ribbon_->tab(tab));
+}
+
+void CMainFrame::showFindResult(bool found) {
+    for (int tab : {kTabHome, kTabView}) {
+        QLineEdit *box = FindBoxOn(ribbon_->tab(tab));
+        if (!box) continue;
+        box->setProperty(kFindBoxNotFound, !found);
+        box->setStyleSheet(found ? QString() : QStringLiteral("QLineEdit { background: #ffc8c8; }"));
+        // The next text typed is a new search.
+        if (!found)
+            connect(
+                box, &QLineEdit::textEdited, box, [this] { showFindResult(true); }, Qt::SingleShotConnection);
+    }
+    if (found) return;
+    statusBar()->showMessage(ShellText(kNotFoundText, "The text was not found."));
 }
 
 QLineEdit *CMainFrame::OpacityBox() const { return qobject_cast<QLineEdit *>(ribbon_->control(kCtrlOpacity)); }

@@ -34,6 +34,7 @@
 #include "shell/DeploymentAddresses.h"
 #include "shell/EditorBook.h"
 #include "shell/EventNotice.h"
+#include "shell/PasswordPrompt.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellFormModel.h"
 #include "shell/ShellHelpers.h"
@@ -45,6 +46,7 @@
 #include "shell/ui/CAboutDlgEx.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressDlg.h"
+#include "shell/ui/CUserPasswdDlg.h"
 #include "shell/ui/FrameBookView.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
@@ -200,6 +202,8 @@ bool CTavroEditorApp::InitInstance() {
     // The view's link tools and their dialog.
     tavro::RegisterLinkTools();
     if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
+    // Encrypted documents ask for their password.
+    if (qtServices_) tavro::InstallPasswordDialog(&qtServices_->prompt);
     // Media plays over Qt Multimedia once the document is trusted.
     tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
     // The attachment badge over the view's corner.
@@ -266,6 +270,7 @@ int CTavroEditorApp::ExitInstance() {
     if (doc_ && doc_->book().IsOpen()) doc_->book().CloseDocument();
     // The font-list worker reads the engine's font table.
     if (frame_) frame_->WaitForFontList();
+    tavro::RemovePasswordPrompt();
     if (engineStarted_) {
         ShutdownEngineGlobals();
         engineStarted_ = false;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -377,6 +378,22 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
         }
         // The view brings the hit into sight: its page comes forward.
         EXPECT_TRUE(QTest::qWaitFor([&] { return book.m_currentPage == 4; }, 5000)) << book.m_currentPage;
+
+        // A text the document lacks: the box turns red and the status bar
+        // says so, until the next text is typed.
+        const auto notFound = [&] { return box->property(tavro::CMainFrame::kFindBoxNotFound).toBool(); };
+        box->setText("zebra");
+        EXPECT_TRUE(frame->dispatchCommand(tavro::kCmdFindNext));
+        EXPECT_TRUE(QTest::qWaitFor(notFound, 20000));
+        EXPECT_EQ(frame->statusBar()->currentMessage(), "The text was not found.");
+        EXPECT_FALSE(box->styleSheet().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            frame->ribbon()->updateCommands();
+            return box->isEnabled();
+        }));
+        QTest::keyClick(box, Qt::Key_S);
+        EXPECT_FALSE(notFound());
+        EXPECT_TRUE(box->styleSheet().isEmpty());
     }
     EXPECT_EQ(app.ExitInstance(), 0);
 }

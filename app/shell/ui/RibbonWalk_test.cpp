@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -277,6 +278,123 @@ TEST_F(RibbonWalk, TheZoomAndPageBoxesMoveTheView) {
     QApplication::processEvents();
     EXPECT_EQ(frame->view()->zoom(), 400);
     EXPECT_EQ(frame->zoomText()->text(), "400%");
+}
+
+}  // namespace
+
+namespace {
+
+// What the user does on the Home tab: types a page and a zoom, each with
+// Return, and drags the status bar's slider; each moves the picture.
+TEST_F(RibbonWalk, TypingInTheHomeBoxesAndDraggingTheSliderMoveThePicture) {
+    ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("twelve.pdf", tavro::test::NumeralPagesDocument(12))));
+    frame->ribbon()->setCurrentTab(0);
+    frame->ribbon()->updateCommands();
+    QWidget *home = frame->ribbon()->tab(0);
+    QLineEdit *zoomBox = nullptr;
+    QComboBox *pageBox = nullptr;
+    for (QLineEdit *e : home->findChildren<QLineEdit *>())
+        if (plat::ControlCommandId(e) == kCmdZoomBox) zoomBox = e;
+    for (QComboBox *c : home->findChildren<QComboBox *>())
+        if (plat::ControlCommandId(c) == kCmdPageBox) pageBox = c;
+    ASSERT_TRUE(zoomBox && pageBox);
+    ASSERT_TRUE(Settle());
+    const auto picture = [&] { return frame->view()->viewport()->grab().toImage(); };
+
+    QImage before = picture();
+    pageBox->lineEdit()->selectAll();
+    QTest::keyClicks(pageBox->lineEdit(), "10");
+    QTest::keyClick(pageBox->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 10; }, 5000)) << book().m_currentPage;
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(picture(), before);
+    EXPECT_EQ(pageBox->currentText(), "10");
+
+    before = picture();
+    zoomBox->selectAll();
+    QTest::keyClicks(zoomBox, "400%");
+    QTest::keyClick(zoomBox, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->view()->zoom() == 400; }, 5000)) << frame->view()->zoom();
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(picture(), before);
+
+    // The slider dragged by its handle to the left end.
+    before = picture();
+    QSlider *slider = frame->zoomSlider();
+    const int handleX = slider->width() * slider->value() / slider->maximum();
+    const QPoint handle(std::clamp(handleX, 2, slider->width() - 2), slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    for (int x = handle.x(); x >= 0; x -= 10) QTest::mouseMove(slider, QPoint(std::max(x, 0), handle.y()));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, handle.y()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->view()->zoom() < 100; }, 5000)) << frame->view()->zoom();
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(picture(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// While a print runs the window is disabled and the ribbon keeps updating;
+// once it is enabled again every control is as it was.
+TEST_F(RibbonWalk, ControlsEnableAsBeforeOnceAPrintHasDisabledTheWindow) {
+    ASSERT_TRUE(Settle());
+    const auto states = [&] {
+        frame->ribbon()->updateCommands();
+        std::map<std::string, bool> seen;
+        for (QWidget *w : frame->ribbon()->findChildren<QWidget *>())
+            if (const int id = plat::ControlCommandId(w); id > 0)
+                seen[std::to_string(id) + " " + w->metaObject()->className()] = w->isEnabled();
+        for (QAction *a : frame->ribbon()->findChildren<QAction *>())
+            if (const int id = plat::ControlCommandId(a); id > 0) seen[std::to_string(id) + " action"] = a->isEnabled();
+        return seen;
+    };
+    const std::map<std::string, bool> before = states();
+    int enabled = 0;
+    for (const auto &[name, on] : before) enabled += on;
+    ASSERT_GT(enabled, 40);
+    frame->setEnabled(false);
+    frame->ribbon()->updateCommands();
+    frame->setEnabled(true);
+    EXPECT_EQ(states(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RibbonWalk, ThePageArrowsAreDisabledWithoutADocument) {
+    const int arrows[] = {kCmdFirstPage, kCmdPrevPage, kCmdNextPage, kCmdLastPage};
+    ASSERT_TRUE(Settle());
+    frame->ribbon()->updateCommands();
+    EXPECT_TRUE(frame->ribbon()->control(kCmdNextPage)->isEnabled());
+    ASSERT_TRUE(frame->dispatchCommand(kCmdFileClose));
+    ASSERT_FALSE(book().IsOpen());
+    frame->ribbon()->updateCommands();
+    for (int id : arrows) {
+        for (QWidget *w : frame->ribbon()->findChildren<QWidget *>()) {
+            if (plat::ControlCommandId(w) == id) {
+                EXPECT_FALSE(w->isEnabled()) << id;
+            }
+        }
+    }
+}
+
+// The page box is wide enough for the longest label: on page 1000 it shows
+// "1000" whole.
+TEST_F(RibbonWalk, ThePageBoxShowsTheLongestLabelWhole) {
+    ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("thousand.pdf", tavro::test::NumeralPagesDocument(1000))));
+    ASSERT_TRUE(Settle());
+    frame->dispatchCommand(kCmdLastPage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 1000; }, 5000));
+    for (QComboBox *box : frame->ribbon()->findChildren<QComboBox *>()) {
+        if (plat::ControlCommandId(box) != kCmdPageBox) continue;
+        QLineEdit *edit = box->lineEdit();
+        EXPECT_EQ(edit->text(), "1000");
+        const QMargins margins = edit->textMargins();
+        const int room = edit->contentsRect().width() - margins.left() - margins.right();
+        EXPECT_GE(room, edit->fontMetrics().horizontalAdvance("1000")) << room;
+    }
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <cstdio>
 
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
+#include "shell/ui/CUserPasswdDlg.h"
 #include "shell/ui/ScreenshotInput.h"
 #include "shell/ui/fullscreen/CFullScreenFrame.h"
 #include "shell/ui/fullscreen/CFullScreenWnd.h"
@@ -45,6 +47,15 @@ void ScreenshotRun::poll() {
     ShellMainWindow *frame = app_.mainWindow();
     if (!frame) return;
     const bool open = app_.document() && app_.document()->book().IsOpen();
+    // The password prompt takes the given answers in order; one more is
+    // cancelled as any box left open is.
+    if (auto *prompt = dynamic_cast<CUserPasswdDlg *>(QApplication::activeModalWidget());
+        prompt && nextPassword_ < options_.passwords.size()) {
+        prompt->edit()->setText(QString::fromStdString(options_.passwords[nextPassword_++]));
+        prompt->accept();
+        modalSeenAt_ = -1;
+        return;
+    }
     if (QApplication::activeModalWidget()) {
         // A box or dialog is up: it is part of the picture once painted.
         if (modalSeenAt_ < 0) modalSeenAt_ = clock_.elapsed();

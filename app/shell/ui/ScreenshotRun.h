@@ -47,6 +47,7 @@ private:
     qint64 modalSeenAt_ = -1;
     qint64 commandsAt_ = 0;
     size_t nextStep_ = 0;
+    size_t nextPassword_ = 0;
     // A step is running (a drag's mouse loop polls too).
     bool inStep_ = false;
     int exitCode_ = 1;

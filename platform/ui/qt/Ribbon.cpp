@@ -534,8 +534,9 @@ void Ribbon::updateCommands() {
     if (!updateHook_) return;
     for (auto &[id, c] : controls_) {
         if (!c.widget || !c.updated) continue;
+        // The hook decides from the command table alone: a widget's own state
+        // is off while a modal box disables the window.
         CommandState state;
-        state.enabled = c.widget->isEnabled();
         if (auto *b = qobject_cast<QAbstractButton *>(c.widget.data())) state.checked = b->isChecked();
         updateHook_(id, state);
         c.widget->setEnabled(state.enabled);
@@ -543,7 +544,7 @@ void Ribbon::updateCommands() {
     }
     for (auto &[id, action] : actions_) {
         if (!action) continue;
-        CommandState state{action->isEnabled(), action->isChecked()};
+        CommandState state{true, action->isChecked()};
         updateHook_(id, state);
         action->setEnabled(state.enabled);
         SetCheckedQuietly(action.data(), state.checked);

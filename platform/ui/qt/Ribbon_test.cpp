@@ -131,6 +131,17 @@ TEST_F(RibbonTest, TheUpdateHookEnablesAndChecksWithoutFiring) {
     EXPECT_TRUE(events_.empty());
     QTest::mouseClick(button(kSelect), Qt::LeftButton);  // disabled: nothing
     EXPECT_TRUE(events_.empty());
+
+    // States come from the hook alone: an update while a modal box has the
+    // window disabled leaves nothing disabled after it.
+    ribbon_->setUpdateHook([](int, CommandState &) {});
+    ribbon_->setEnabled(false);
+    ribbon_->updateCommands();
+    ribbon_->setEnabled(true);
+    ribbon_->updateCommands();
+    EXPECT_TRUE(button(kSelect)->isEnabled());
+    EXPECT_TRUE(ribbon_->menuItem(kZoomIn)->isEnabled());
+    EXPECT_TRUE(ribbon_->quickAccessButton(kOpen)->isEnabled());
 }
 
 TEST_F(RibbonTest, TheGalleryReportsThePickedItem) {

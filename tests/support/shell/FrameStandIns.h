@@ -113,6 +113,7 @@ public:
     void documentOpened(CPDFBook *, intptr_t lParam) override { log_.push_back(Call("frame opened", lParam)); }
     void fullScreenClosed() override { log_.push_back("frame loaded"); }
     void showScriptsStopped(bool shown) override { log_.push_back(Call("frame scripts stopped", shown)); }
+    void showFindResult(bool found) override { log_.push_back(Call("frame found", found)); }
 
 private:
     CallLog &log_;
