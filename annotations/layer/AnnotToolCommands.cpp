@@ -4,6 +4,7 @@
 
 #include "commands/CommandIds.h"
 #include "view/creators/CToolAnnotInk.h"
+#include "view/creators/CToolAnnotSound.h"
 #include "view/creators/FileCreators.h"
 #include "view/creators/MarkupCreators.h"
 #include "view/creators/NoteCreators.h"
@@ -70,6 +71,7 @@ const std::vector<ToolCommand> &ToolCommands() {
         {kToolImage, kToolImage, ImageStamp()},
         {kCmdImageAlias, kToolImage, ImageStamp()},
         {kToolFileAttach, kToolFileAttach, Plain<CToolAnnotFileAttach>()},
+        {kToolSound, kToolSound, Plain<CToolAnnotSound>()},
     };
     return table;
 }

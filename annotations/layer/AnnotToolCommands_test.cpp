@@ -45,6 +45,7 @@ TEST_F(AnnotToolCommands, EachRowMakesItsToolAndChecksBothButtons) {
         {kToolRedact, kToolRedact, kToolRedact},
         {kToolImage, kCmdImageAlias, kToolImage},
         {kToolFileAttach, kToolFileAttach, kToolFileAttach},
+        {kToolSound, kToolSound, kToolSound},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.command);

@@ -238,6 +238,16 @@ std::map<int, Glyph> Glyphs() {
         p.drawRoundedRect(QRectF(5, 1.5, 6, 13), 3, 3);
         p.drawLine(QPointF(8, 4), QPointF(8, 11));
     });
+    both({768}, [](QPainter &p) {
+        // A microphone on its stand.
+        p.setPen(QPen(kInk, 1.2));
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(5.5, 1.5, 5, 8), 2.5, 2.5);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3.5, 4.5, 9, 8), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(8, 12.5), QPointF(8, 14.5));
+        p.drawLine(QPointF(5.5, 14.5), QPointF(10.5, 14.5));
+    });
     both({57601}, Folder);
     both({57603, 57604}, Disk);
     both({57607, 57602}, Printer);

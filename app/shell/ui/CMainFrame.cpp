@@ -380,6 +380,7 @@ void CMainFrame::BuildAnnotationsTab() {
     tab.group(166);
     tab.small(kToolImage);
     tab.small(kToolFileAttach);
+    tab.small(kToolSound);
     tab.group(273);
     tab.button(kCmdFlattenAnnots);
 }

@@ -55,6 +55,9 @@ public:
     virtual ui::Point clientToScreen(ui::Point p) const = 0;
     virtual ui::Point screenToClient(ui::Point p) const = 0;
     virtual int dpi() const = 0;  // logical dots per inch (96 at 100 %)
+    // The window system's id of the window, or of the native window it
+    // lies in, for outside libraries that open windows over it; 0 for none.
+    virtual uintptr_t nativeId() const { return 0; }
 
     // Who receives send and post; set on the user-interface thread.
     void setDocEventHandler(DocEventHandler handler) { handler_ = std::move(handler); }

@@ -123,6 +123,10 @@ int QtWindow::dpi() const {
     return w ? w->logicalDpiX() : 96;
 }
 
+// The native window the widget lies in: asking a child for its own id
+// would make it a native window of its own.
+uintptr_t QtWindow::nativeId() const { return widget_ ? uintptr_t(widget_->effectiveWinId()) : 0; }
+
 Qt::CursorShape QtCursorShape(Cursor cursor) {
     switch (cursor) {
         case Cursor::Arrow: return Qt::ArrowCursor;

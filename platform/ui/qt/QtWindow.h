@@ -31,6 +31,7 @@ public:
     ui::Point clientToScreen(ui::Point p) const override;
     ui::Point screenToClient(ui::Point p) const override;
     int dpi() const override;
+    uintptr_t nativeId() const override;
 
     QWidget *widget() const { return widget_; }
 
