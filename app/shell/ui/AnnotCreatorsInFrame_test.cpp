@@ -1,5 +1,5 @@
-// Every creator tool in the whole program's main window: chosen by its key
-// (or its button), a drag or a click on the page makes the annotation of
+// Every creator tool in the whole program's main window (Record Audio over
+// the capture library's stand-in): chosen by its key (or its button), a drag or a click on the page makes the annotation of
 // its kind where it was made, selected; the incremental save holds it (our
 // lister, qpdf and mutool's picture agree); one Ctrl+Z takes it away with
 // the picture as it was, and redo brings the same object back.
@@ -15,6 +15,8 @@
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
 #include "book/UndoStack.h"
+#include "platform/ui/core/ModuleLoader.h"
+#include "platform/ui/core/Services.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
@@ -81,6 +83,75 @@ protected:
                 (x >= x0 && x <= x1 && y >= y0 && y <= y1 ? *inside : *outside) += 1;
             }
     }
+    // Chooses the tool, makes its annotation on a fresh copy of the page
+    // and checks it in the window, in the saved file against the page
+    // drawn without it, and through undo and redo.
+    void Exercise(const Case &c, const tavro::test::RgbImage &plain) {
+        std::string error;
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", TextPage());
+        Start(path);
+        ActualSize();
+        const QImage before = Grab();
+        view->setFocus();
+        if (c.key == Qt::Key_unknown)
+            frame->dispatchCommand(c.command);
+        else
+            QTest::keyClick(view, c.key, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(view->core().toolId(), unsigned(c.command));
+        if (*c.file) ui.prompt.answerFileDialog(plat::FileDialogResult{{dir.file(c.file)}, 0});
+        const Gesture &g = c.gesture;
+        const BookPoint from = At(g.x0, g.y0), to = At(g.x1, g.y1);
+        Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
+        QApplication::processEvents();
+        ASSERT_EQ(Manager()->GetCount(), 1);
+        CTavroAnnotation *made = Manager()->GetAnnotation(0);
+        EXPECT_EQ(made->type, c.type);
+        const int number = made->annotNumber;
+        ASSERT_GT(number, 0);
+        EXPECT_EQ(layer->selection().size(), 1);
+        EXPECT_EQ(layer->GetSelectedModel(0), made);
+        double rect[4];
+        std::copy(made->rect, made->rect + 4, rect);
+        if (g.x0 != g.x1) {
+            // Text markup ends at character edges.
+            EXPECT_LT(std::min(rect[0], rect[2]), std::min(g.x0, g.x1) + 8);
+            EXPECT_GT(std::max(rect[0], rect[2]), std::max(g.x0, g.x1) - 8);
+        }
+
+        if (!c.committed) {
+            EXPECT_EQ(book->m_modified.load(), 0);
+            EXPECT_EQ(book->m_undoStack->GetCount(), 0);
+            EXPECT_EQ(app->ExitInstance(), 0);
+            app.reset();
+            return;
+        }
+        const std::string saved = dir.file(std::string(c.name) + "-saved.pdf");
+        ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+        std::string in, out;
+        ASSERT_TRUE(tavro::test::ReadFileBytes(path, &in));
+        ASSERT_TRUE(tavro::test::ReadFileBytes(saved, &out));
+        EXPECT_EQ(out.compare(0, in.size(), in), 0);
+        EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+        std::string list;
+        ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({TAVRO_ANNOT_PATH, "--list", saved}), &list), 0);
+        EXPECT_NE(list.find("\t" + std::to_string(number) + "\t" + c.subtype + "\t"), std::string::npos) << list;
+        tavro::test::RgbImage drawn;
+        ASSERT_TRUE(tavro::test::MutoolRenderRgb(saved, 1, 72, &drawn, &error)) << error;
+        int inside = 0, outside = 0;
+        CountChanges(plain, drawn, rect, &inside, &outside);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0) << rect[0] << " " << rect[1] << " " << rect[2] << " " << rect[3] << " " << saved;
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Manager()->GetCount(), 0);
+        const QImage undone = Grab();
+        EXPECT_EQ(undone, before) << tavro::test::SaveGrab(undone, QString("creator-undone-") + c.name).toStdString();
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_GE(Manager()->FindByObjNum(number), 0);
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+    }
 };
 
 TEST_F(AnnotCreatorsInFrameReference, EachToolMakesItsKindSelectedSavedAndUndoneInOneStep) {
@@ -127,70 +198,29 @@ TEST_F(AnnotCreatorsInFrameReference, EachToolMakesItsKindSelectedSavedAndUndone
     ASSERT_TRUE(tavro::test::MutoolRenderRgb(source, 1, 72, &plain, &error)) << error;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", TextPage());
-        Start(path);
-        ActualSize();
-        const QImage before = Grab();
-        view->setFocus();
-        if (c.key == Qt::Key_unknown)
-            frame->dispatchCommand(c.command);
-        else
-            QTest::keyClick(view, c.key, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(view->core().toolId(), unsigned(c.command));
-        if (*c.file) ui.prompt.answerFileDialog(plat::FileDialogResult{{dir.file(c.file)}, 0});
-        const Gesture &g = c.gesture;
-        const BookPoint from = At(g.x0, g.y0), to = At(g.x1, g.y1);
-        Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
-        QApplication::processEvents();
-        ASSERT_EQ(Manager()->GetCount(), 1);
-        CTavroAnnotation *made = Manager()->GetAnnotation(0);
-        EXPECT_EQ(made->type, c.type);
-        const int number = made->annotNumber;
-        ASSERT_GT(number, 0);
-        EXPECT_EQ(layer->selection().size(), 1);
-        EXPECT_EQ(layer->GetSelectedModel(0), made);
-        double rect[4];
-        std::copy(made->rect, made->rect + 4, rect);
-        if (g.x0 != g.x1) {
-            // Text markup ends at character edges.
-            EXPECT_LT(std::min(rect[0], rect[2]), std::min(g.x0, g.x1) + 8);
-            EXPECT_GT(std::max(rect[0], rect[2]), std::max(g.x0, g.x1) - 8);
-        }
-
-        if (!c.committed) {
-            EXPECT_EQ(book->m_modified.load(), 0);
-            EXPECT_EQ(book->m_undoStack->GetCount(), 0);
-            EXPECT_EQ(app->ExitInstance(), 0);
-            app.reset();
-            continue;
-        }
-        const std::string saved = dir.file(std::string(c.name) + "-saved.pdf");
-        ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
-        std::string in, out;
-        ASSERT_TRUE(tavro::test::ReadFileBytes(path, &in));
-        ASSERT_TRUE(tavro::test::ReadFileBytes(saved, &out));
-        EXPECT_EQ(out.compare(0, in.size(), in), 0);
-        EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
-        std::string list;
-        ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({TAVRO_ANNOT_PATH, "--list", saved}), &list), 0);
-        EXPECT_NE(list.find("\t" + std::to_string(number) + "\t" + c.subtype + "\t"), std::string::npos) << list;
-        tavro::test::RgbImage drawn;
-        ASSERT_TRUE(tavro::test::MutoolRenderRgb(saved, 1, 72, &drawn, &error)) << error;
-        int inside = 0, outside = 0;
-        CountChanges(plain, drawn, rect, &inside, &outside);
-        EXPECT_GT(inside, 0);
-        EXPECT_EQ(outside, 0) << rect[0] << " " << rect[1] << " " << rect[2] << " " << rect[3] << " " << saved;
-
-        view->setFocus();
-        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(Manager()->GetCount(), 0);
-        const QImage undone = Grab();
-        EXPECT_EQ(undone, before) << tavro::test::SaveGrab(undone, QString("creator-undone-") + c.name).toStdString();
-        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_GE(Manager()->FindByObjNum(number), 0);
-        EXPECT_EQ(app->ExitInstance(), 0);
-        app.reset();
+        Exercise(c, plain);
     }
+}
+
+TEST_F(AnnotCreatorsInFrameReference, RecordAudioStoresTheRecordingOfTheCaptureLibrary) {
+    REQUIRE_TOOL("mutool", "qpdf", "sox");
+    const std::string wave = dir.file("tone.wav");
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", wave,
+                                                             "synth", "0.2", "sine", "440"}) +
+                                       " 2>&1",
+                                   nullptr),
+              0);
+    setenv("TAVRO_AUDIO_WAVE", wave.c_str(), 1);
+    // The capture library's stand-in, found where the program looks.
+    plat::DlModuleLoader loader(TAVRO_BUILD_DIR "/fixtures/audio");
+    plat::Services withLibrary = plat::services();
+    withLibrary.modules = &loader;
+    plat::ScopedServices scope(withLibrary);
+    tavro::test::RgbImage plain;
+    std::string error;
+    ASSERT_TRUE(tavro::test::MutoolRenderRgb(dir.writeFile("page.pdf", TextPage()), 1, 72, &plain, &error)) << error;
+    Exercise({"sound", tavro::kToolSound, Qt::Key_unknown, kAnnotSound, "Sound", {300, 500, 300, 500}, true}, plain);
+    unsetenv("TAVRO_AUDIO_WAVE");
 }
 
 }  // namespace
