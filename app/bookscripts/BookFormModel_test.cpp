@@ -20,6 +20,9 @@
 #include "book/BookPaint.h"
 #include "book/UndoStack.h"
 #include "bookscripts/BookFieldImage.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/book/FormBook.h"
 
 namespace {
@@ -93,6 +96,56 @@ TEST_F(FormModelPaint, AChosenButtonPictureShowsAndLeavesWithItsUndo) {
     EXPECT_TRUE(chosen != before) << "the button still shows its old picture";
     ASSERT_GT(book->m_undoStack->Undo(), 0);
     EXPECT_TRUE(Shown(button) != chosen) << "the undone picture still shows";
+}
+
+// A one-page document whose signature field (a widget of its own, or a kid
+// under a parent that holds /FT /Sig) has the value given.
+std::string SignatureDocument(bool kid, const std::string &value) {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /SigFlags 3 >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [") + (kid ? "6" : "5") +
+                      " 0 R] >>");
+    b.addObjectAt(4, 0,
+                  "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Name (Jane Doe) "
+                  "/M (D:20240101120000Z) /Contents <00> /ByteRange [0 0 0 0] >>");
+    const std::string widget = "/Type /Annot /Subtype /Widget /Rect [72 600 272 650] /P 3 0 R /F 4";
+    if (kid) {
+        b.addObjectAt(5, 0, "<< /FT /Sig /T (Signature1) /Kids [6 0 R] " + value + " >>");
+        b.addObjectAt(6, 0, "<< " + widget + " /Parent 5 0 R >>");
+    } else {
+        b.addObjectAt(5, 0, "<< " + widget + " /FT /Sig /T (Signature1) " + value + " >>");
+    }
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+// A document signed by a field's value is opened read-only, whether the
+// field is a widget or a parent of one, and when the file is encrypted the
+// check runs on the decrypted fields; an empty signature field locks nothing.
+// Encrypts with qpdf.
+class SignedBookReference : public FormBookTest {};
+
+TEST_F(SignedBookReference, ASignedSignatureFieldLocksTheBookEncryptedOrNot) {
+    REQUIRE_TOOL("qpdf");
+    for (bool kid : {false, true}) {
+        for (const char *value : {"/V 4 0 R", ""}) {
+            const std::string plain = SignatureDocument(kid, value);
+            const std::string encrypted = QpdfEncrypted(dir.path(), plain, {"256"});
+            ASSERT_FALSE(encrypted.empty());
+            for (const std::string *bytes : {&plain, &encrypted}) {
+                SCOPED_TRACE(std::string(kid ? "kid widget, " : "own widget, ") + (*value ? "signed" : "unsigned") +
+                             (bytes == &plain ? "" : ", encrypted"));
+                book.reset();
+                book = std::make_unique<CPDFBook>(kEditorBookName);
+                ASSERT_EQ(book->OpenFile(dir.writeFile("sig.pdf", *bytes)), 1);
+                EXPECT_EQ(book->m_locked, *value ? 1 : 0);
+                EXPECT_EQ(book->HasSignedFields(), *value != 0);
+                EXPECT_EQ(book->CanModify(), *value == 0);
+            }
+        }
+    }
 }
 
 }  // namespace
