@@ -292,6 +292,29 @@ void ReadLineEndings(const AnnotEntries &e, CTavroAnnotation *m) {
             m->SetLineEnding(end, Wide(ending->toStdString()));
 }
 
+// The drawn kinds keep the annotation's own rectangle, which their picture
+// fills and which every later write of their geometry reads back: their
+// geometry (a box inset by the border, end points, strokes) lies inside it,
+// and a note's icon hangs from its top-left corner.
+void TakeAnnotRect(const AnnotEntries &e, CTavroAnnotation *m) {
+    double r[4];
+    e.Rect(r);
+    switch (m->type) {
+        case kAnnotStickyNote: {
+            const double box[4] = {std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]),
+                                   std::max(r[1], r[3])};
+            if (box[2] > box[0] && box[3] > box[1]) std::copy(box, box + 4, m->rect);
+            break;
+        }
+        case kAnnotRectangle:
+        case kAnnotEllipse:
+        case kAnnotLine:
+        case kAnnotInk:
+        case kAnnotPolyline: m->TakePictureRect(r); break;
+        default: break;
+    }
+}
+
 // The kind's model with what only the kind reads; null for kinds without.
 std::unique_ptr<CTavroAnnotation> ModelOfSubtype(PageAnnotEditor &editor, const AnnotEntries &e,
                                                  const AnnotSupport &support, int dragDropType) {
@@ -518,6 +541,7 @@ CTavroAnnotation *BuildModel(CTavroAnnotManager &manager, PageAnnotEditor *edito
     support.dragDrop = dragDropSupport != 0;
     std::unique_ptr<CTavroAnnotation> m = tavro::ModelOfSubtype(*editor, entries, support, dragDropType);
     if (!m) return nullptr;
+    tavro::TakeAnnotRect(entries, m.get());
     tavro::ReadCommon(*editor, entries, page, m.get());
     if (toggleLayerSupport &&
         (m->subject == u"TEST.TOGGLELAYER" || !entries.Name("TAVRO_TOGGLELAYER.ACTION").empty())) {

@@ -59,8 +59,31 @@ struct PrintedModel {
     std::map<std::string, std::string> attributes;  // of the Annotation element
     std::string author, subject, contents;
     std::vector<double> bbox;
-    std::vector<double> boxes;  // of markups: x1, y1, hx, hy, vx, vy each
+    std::vector<double> boxes;     // of markups: x1, y1, hx, hy, vx, vy each
+    std::vector<double> geometry;  // of shapes: their box or points
 };
+
+double NumberAttribute(xmlNodePtr e, const char *key) {
+    xmlChar *v = xmlGetProp(e, BAD_CAST key);
+    const double d = v ? std::strtod(reinterpret_cast<const char *>(v), nullptr) : 0;
+    xmlFree(v);
+    return d;
+}
+
+// The shape's own numbers below e: a Rectangle's or Ellipse's box, every
+// Point of a line, polyline or ink.
+void ReadGeometry(xmlNodePtr e, std::vector<double> *out) {
+    for (xmlNodePtr c = e->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrcmp(c->name, BAD_CAST "Rectangle") == 0 || xmlStrcmp(c->name, BAD_CAST "Ellipse") == 0) {
+            for (const char *key : {"x1", "y1", "x2", "y2"}) out->push_back(NumberAttribute(c, key));
+        } else if (xmlStrcmp(c->name, BAD_CAST "Point") == 0) {
+            for (const char *key : {"x", "y"}) out->push_back(NumberAttribute(c, key));
+        } else {
+            ReadGeometry(c, out);
+        }
+    }
+}
 
 std::string Child(xmlNodePtr e, const char *name) {
     for (xmlNodePtr c = e->children; c; c = c->next)
@@ -92,11 +115,9 @@ std::vector<PrintedModel> Parse(const std::string &xml) {
             for (xmlNodePtr list = c->children; list; list = list->next)
                 for (xmlNodePtr box = list->children; box; box = box->next)
                     if (box->type == XML_ELEMENT_NODE && xmlStrcmp(box->name, BAD_CAST "Rect2") == 0)
-                        for (const char *key : {"x1", "y1", "hx", "hy", "vx", "vy"}) {
-                            xmlChar *v = xmlGetProp(box, BAD_CAST key);
-                            m.boxes.push_back(v ? std::strtod(reinterpret_cast<const char *>(v), nullptr) : 0);
-                            xmlFree(v);
-                        }
+                        for (const char *key : {"x1", "y1", "hx", "hy", "vx", "vy"})
+                            m.boxes.push_back(NumberAttribute(box, key));
+        if (m.boxes.empty()) ReadGeometry(e, &m.geometry);
         for (const char *p = m.attributes["bbox"].c_str(); *p;) {
             char *end = nullptr;
             m.bbox.push_back(std::strtod(p, &end));
@@ -143,11 +164,13 @@ protected:
             EXPECT_EQ(before[i].author, after[i].author);
             EXPECT_EQ(before[i].subject, after[i].subject);
             EXPECT_EQ(before[i].contents, after[i].contents);
-            // A markup's rectangle is its producer's choice of margin: its
-            // parallelograms compare.
-            const bool markup = !before[i].boxes.empty();
-            const std::vector<double> &expected = markup ? before[i].boxes : before[i].bbox;
-            const std::vector<double> &actual = markup ? after[i].boxes : after[i].bbox;
+            // The rectangle round a markup or a shape is its producer's choice
+            // of margin: their parallelograms, boxes and points compare.
+            const auto geometry = [](const PrintedModel &m) -> const std::vector<double> & {
+                return !m.boxes.empty() ? m.boxes : !m.geometry.empty() ? m.geometry : m.bbox;
+            };
+            const std::vector<double> &expected = geometry(before[i]);
+            const std::vector<double> &actual = geometry(after[i]);
             ASSERT_EQ(expected.size(), actual.size());
             ASSERT_GE(expected.size(), 4u);
             for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(expected[k], actual[k], kGeometryTolerance) << k;

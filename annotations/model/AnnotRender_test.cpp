@@ -148,6 +148,61 @@ TEST_F(AnnotRenderTest, EveryKindOnAWhitePageAsTavroRenderDrawsIt) {
     }
 }
 
+// Models as the loader makes them from the page: a box inset by its border,
+// a line's ends, ink strokes and a note's icon lie inside the annotation's
+// rectangle, and each model's picture fills that rectangle as the page
+// draws the annotation, under an offset crop box too.
+TEST_F(AnnotRenderTest, LoadedModelsDrawWhereThePageDrawsThem) {
+    const std::vector<std::string> kinds = {
+        "/Subtype /Square /Rect [100 500 300 700] /C [1 0 0] /BS << /W 8 >>",
+        "/Subtype /Circle /Rect [100 100 400 300] /C [0 0.6 0] /BS << /W 6 >>",
+        "/Subtype /Line /Rect [90 390 510 610] /L [100 400 500 600] /C [0 0 0] /BS << /W 5 >>",
+        "/Subtype /Ink /Rect [50 50 350 350] /InkList [[60 60 200 300 340 80]] /C [0.5 0 0.5] /BS << /W 3 >>",
+        "/Subtype /Text /Rect [250 400 270 420] /C [1 1 0] /Name /Comment",
+    };
+    for (const char *crop : {"", " /CropBox [40 40 560 760]"}) {
+        SCOPED_TRACE(*crop ? "offset crop box" : "media box");
+        tavro::test::PdfBuilder b;
+        b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+        std::string kids;
+        for (size_t i = 0; i < kinds.size(); ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+        b.addObject("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kinds.size()) + " >>");
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800]" + std::string(crop) + " /Annots [" +
+                        std::to_string(4 + 2 * i) + " 0 R] >>");
+            b.addObject("<< /Type /Annot " + kinds[i] + " >>");
+        }
+        b.setTrailer("Root", "1 0 R");
+        const std::string pdf = dir.writeFile("loaded.pdf", b.build());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const std::string page = std::to_string(i + 1), ours = dir.file("ours.png"), theirs = dir.file("page.png");
+            std::string out;
+            ASSERT_EQ(
+                tavro::test::RunTool(
+                    tavro::test::CommandLine({TAVRO_ANNOT_PATH, pdf, "--draw", page, "-r", "72", "-o", ours}) + " 2>&1",
+                    &out),
+                0)
+                << out;
+            ASSERT_EQ(
+                tavro::test::RunTool(
+                    tavro::test::CommandLine({TAVRO_RENDER_PATH, "-r", "72", "-p", page, "-o", theirs, pdf}) + " 2>&1",
+                    &out),
+                0)
+                << out;
+            tavro::PngImage a, c;
+            ASSERT_TRUE(tavro::ReadPngRgb(ours, &a));
+            ASSERT_TRUE(tavro::ReadPngRgb(theirs, &c));
+            tavro::test::ImageTolerance tolerance;
+            tolerance.meanLimit = 1.5;
+            tolerance.outlierShare = 0.01;
+            const auto result = tavro::test::CompareWithReference(RgbImage{a.width, a.height, a.pixels},
+                                                                  RgbImage{c.width, c.height, c.pixels}, tolerance,
+                                                                  "annot-loaded-" + page);
+            EXPECT_TRUE(result.ok) << kinds[i] << ": " << result.message;
+        }
+    }
+}
+
 TEST_F(AnnotRenderTest, DeviceContextsAtEveryViewRotation) {
     Open(KindPages({kKinds[0]}));
     SetResolution(72);

@@ -164,7 +164,11 @@ int CTavroRectangleAnnot::WriteXml(xmlDocPtr doc, xmlNodePtr e) {
 
 int CTavroRectangleAnnot::ReadXml(xmlNodePtr e) {
     const int result = CTavroAnnotation::ReadXml(e);
-    if (xmlNodePtr child = tavro::XmlFirstChild(e, ChildName())) ReadBoxAttributes(child);
+    const double bbox[4] = {rect[0], rect[1], rect[2], rect[3]};
+    if (xmlNodePtr child = tavro::XmlFirstChild(e, ChildName())) {
+        ReadBoxAttributes(child);
+        TakePictureRect(bbox);
+    }
     return result;
 }
 
@@ -269,7 +273,8 @@ int CTavroLineAnnot::ReadXml(xmlNodePtr e) {
         tavro::XmlReadDouble(pts[i], "x", &points[2 * i]);
         tavro::XmlReadDouble(pts[i], "y", &points[2 * i + 1]);
     }
-    Normalized(points, rect);
+    const double bbox[4] = {rect[0], rect[1], rect[2], rect[3]};
+    TakePictureRect(bbox);
     return result;
 }
 

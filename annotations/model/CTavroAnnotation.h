@@ -95,6 +95,10 @@ public:
     virtual bool IsResizable() const { return false; }
     virtual void SetShapeRect(double x0, double y0, double x1, double y1) {}
     virtual void GetShapeRect(double *out) const;
+    // Takes the annotation's own rectangle, which its picture fills, when it
+    // holds the model's geometry; the geometry's bounds otherwise (a
+    // producer's rectangle that misses its own strokes frames nothing).
+    void TakePictureRect(const double *given);
     virtual std::u16string GetCaption() const;
     virtual AnnotPointF GetAnchorPoint(CPDFBook *book);
     virtual void GetPixelSize(CPDFBook *book, int *width, int *height);

@@ -166,8 +166,13 @@ plat::Bitmap *CTavroAnnotation::GetCachedImage(CPDFBook *book, bool renderNow, i
     tavro::BookRenderer &bitmaps = *book->m_bitmaps;
     const double dpi = ScreenDpi();
     int E = IsNoZoom() ? 100 : zoom * tavro::CurrentScreenZoom(book) / 100;
+    // The appearance fills the annotation's rectangle; only the page content
+    // under the model is taken over its shape.
     double shape[4];
-    GetShapeRect(shape);
+    if (areaMode)
+        GetShapeRect(shape);
+    else
+        std::copy(rect, rect + 4, shape);
     if (!IsNoZoom()) {
         // Sizes in floating point: a huge rectangle must not overflow a
         // pixel count, and reductions must not round to no reduction.
@@ -253,9 +258,7 @@ void CTavroAnnotation::DrawOnPage(CPDFBook *book, plat::Graphics *g, double reso
         g->SetTransform(saved);
         return;
     }
-    double shape[4];
-    GetShapeRect(shape);
-    plat::ui::Rect r = book->PageRectToImage(page, shape, resolution).normalized();
+    plat::ui::Rect r = book->PageRectToImage(page, rect, resolution).normalized();
     if (cachedZoom == int(resolution * 100 / ScreenDpi() + 0.5)) {
         // At the zoom it was made for the image is placed unscaled.
         if (r.width() != iw) {
