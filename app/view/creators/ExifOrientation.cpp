@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,30 +20,27 @@ constexpr int kMinTiffBytes = 12;
 constexpr int kEntryBytes = 12;
 constexpr int kValueField = 8;
 
+// The start of image, the APP1 marker and its length, then "Exif\0\0".
+constexpr size_t kHeadBytes = 12;
+// The most a file's first segment can hold after its head.
+constexpr size_t kMaxSegmentBytes = 65535 - kSegmentHead;
+
 struct FileCloser {
     void operator()(FILE *f) const { std::fclose(f); }
 };
 
-// Reads exactly n bytes; false at the end of the file.
-bool ReadBytes(FILE *f, uint8_t *out, size_t n) { return std::fread(out, 1, n, f) == n; }
-
 }  // namespace
 
-int ReadExifOrientation(const std::string &path) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return 0;
-    uint8_t head[6];
-    if (!ReadBytes(f.get(), head, sizeof head)) return 0;
-    if (head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF || head[3] != 0xE1) return 0;
-    const int length = head[4] << 8 | head[5];
-    uint8_t exif[6];
-    if (length < kSegmentHead || !ReadBytes(f.get(), exif, sizeof exif)) return 0;
-    if (exif[0] != 'E' || exif[1] != 'x' || exif[2] != 'i' || exif[3] != 'f' || exif[4] != 0 || exif[5] != 0) return 0;
-    // At most 65527 bytes: the length is a 16-bit number.
+int ExifOrientationOf(const uint8_t *data, size_t size) {
+    if (!data || size < kHeadBytes) return 0;
+    if (data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF || data[3] != 0xE1) return 0;
+    const int length = data[4] << 8 | data[5];
+    if (length < kSegmentHead) return 0;
+    if (std::memcmp(data + 6, "Exif\0\0", 6) != 0) return 0;
     const int n = length - kSegmentHead;
-    if (n < kMinTiffBytes) return 0;
-    std::vector<uint8_t> b(static_cast<size_t>(n));
-    if (!ReadBytes(f.get(), b.data(), b.size())) return 0;
+    // A segment the file cuts short says nothing.
+    if (n < kMinTiffBytes || size - kHeadBytes < size_t(n)) return 0;
+    const uint8_t *b = data + kHeadBytes;
     const bool little = b[0] == 'I' && b[1] == 'I';
     const bool big = b[0] == 'M' && b[1] == 'M';
     const auto u16 = [&](int at) {
@@ -57,12 +55,20 @@ int ReadExifOrientation(const std::string &path) {
     int entries = u16(directory);
     for (int at = directory + 2; entries > 0 && at <= n - kEntryBytes; --entries, at += kEntryBytes) {
         if (u16(at) != kOrientationTag) continue;
-        const uint8_t first = b[size_t(at + kValueField)], second = b[size_t(at + kValueField + 1)];
+        const uint8_t first = b[at + kValueField], second = b[at + kValueField + 1];
         if ((little && second != 0) || (big && first != 0)) return 0;
         const int value = little ? first : second;
         return value > kMaxOrientation ? 0 : value;
     }
     return 0;
+}
+
+int ReadExifOrientation(const std::string &path) {
+    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return 0;
+    std::vector<uint8_t> bytes(kHeadBytes + kMaxSegmentBytes);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f.get());
+    return ExifOrientationOf(bytes.data(), got);
 }
 
 bool HasJpgEnding(const std::string &path) {
