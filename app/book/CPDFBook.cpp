@@ -98,6 +98,8 @@ CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++
     m_undoStack = std::make_unique<CUndoStack>(this);
 }
 
+void CPDFBook::KeepLastModes() const { WriteLastModes(m_viewMode, m_pageTurnMode); }
+
 CPDFBook::~CPDFBook() {
     WriteLastModes(m_viewMode, m_pageTurnMode);
     m_backBufferGraphics.reset();

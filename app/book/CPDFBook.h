@@ -15,6 +15,7 @@
 // or the job lock is taken.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -278,6 +279,12 @@ public:
     int OnMouseMove(plat::Window *window, int x, int y);
     int OnLButtonDblClk(plat::Window *window, int x, int y);
     // Plays a released page turn to its end on the bound window.
+    // The view and page-turn modes go to the profile now (they go at the end too).
+    void KeepLastModes() const;
+    // A turn asked while one plays is noted for it (true), else false.
+    bool TakeTurnAsked(int direction);
+    // False for a turn asked right after one was cut short.
+    bool CurlsNextTurn();
     void AnimatePageTurn();
     // 0 for none.
     int GetDestPageNumber(const PageDestination *dest);
@@ -431,6 +438,14 @@ public:
     plat::ui::Rect m_pageTurnCorners[2];
     // Set by the view while a page turn runs.
     std::unique_ptr<tavro::PageTurnToolService> m_pageTurnTool;
+    // While a released turn plays: a page turn asked meanwhile (+1 forward,
+    // -1 back) ends it at once and is shown without a curl; presses never
+    // queue more than that one.
+    bool m_turnPlaying = false;
+    int m_turnAsked = 0;
+    // When the last turn was cut short: turns asked soon after (a held key)
+    // show at once too.
+    std::chrono::milliseconds m_turnCutAt{-1};
     // The page text service, made on first use (GetTextPage), reading in
     // the order of the document's article threads.
     std::unique_ptr<CPDFTextExtractor> m_textPage;

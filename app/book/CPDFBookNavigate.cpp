@@ -63,6 +63,7 @@ int CPDFBook::GoToPage(int page) {
 }
 
 void CPDFBook::GoNextPage() {
+    if (TakeTurnAsked(1)) return;
     if (m_viewMode == tavro::kViewModeNone || m_currentPage >= m_pageCount) return;
     const plat::ui::Rect client = m_bookView ? m_bookView->GetClientRect() : plat::ui::Rect{};
     const int current = m_currentPage, f = m_firstShownPage;
@@ -72,7 +73,7 @@ void CPDFBook::GoNextPage() {
             m_twoPagesStacked ? client.height() >= m_layoutRect.height() : client.width() >= m_layoutRect.width();
         if (fits) target = f + 2 <= m_pageCount ? f + 2 : current + 1;
     }
-    if (IsLeafMode(m_viewMode) && !IsPageVisible(target) && m_wholePageBitmaps && m_pageTurnMode &&
+    if (IsLeafMode(m_viewMode) && !IsPageVisible(target) && m_wholePageBitmaps && m_pageTurnMode && CurlsNextTurn() &&
         StartPageTurn(true, nullptr))
         return;
     if (m_viewMode == tavro::kViewModeTwoColumns && client.width() >= m_layoutWidth) {
@@ -85,6 +86,7 @@ void CPDFBook::GoNextPage() {
 }
 
 void CPDFBook::GoPrevPage() {
+    if (TakeTurnAsked(-1)) return;
     if (m_viewMode == tavro::kViewModeNone || m_currentPage <= 1) return;
     const plat::ui::Rect client = m_bookView ? m_bookView->GetClientRect() : plat::ui::Rect{};
     const int current = m_currentPage, f = m_firstShownPage;
@@ -94,7 +96,7 @@ void CPDFBook::GoPrevPage() {
             m_twoPagesStacked ? client.height() >= m_layoutRect.height() : client.width() >= m_layoutRect.width();
         if (fits) target = f - 1 > 0 ? f - 1 : current - 1;
     }
-    if (IsLeafMode(m_viewMode) && !IsPageVisible(target) && m_wholePageBitmaps && m_pageTurnMode &&
+    if (IsLeafMode(m_viewMode) && !IsPageVisible(target) && m_wholePageBitmaps && m_pageTurnMode && CurlsNextTurn() &&
         StartPageTurn(false, nullptr))
         return;
     if (m_viewMode == tavro::kViewModeTwoColumns && client.width() >= m_layoutWidth) {

@@ -119,7 +119,9 @@ TEST_F(NavigateTest, CommandTurnsAnimateOnTheClock) {
     // Each step that changed something repaints only its rectangle, once
     // the whole window was painted; the clock slept between the steps.
     EXPECT_GE(on.window->invalidated().size(), 3u);
-    EXPECT_EQ(ui.timers.sleeps().size(), 2u);
+    std::chrono::milliseconds slept{0};
+    for (std::chrono::milliseconds s : ui.timers.sleeps()) slept += s;
+    EXPECT_EQ(slept, std::chrono::milliseconds(200));
     EXPECT_FALSE(b.m_pageTurnTool);
 
     b.GoPrevPage();

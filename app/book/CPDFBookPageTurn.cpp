@@ -17,6 +17,7 @@
 #include "document/PageLink.h"
 #include "ui/core/Services.h"
 #include "ui/core/Timers.h"
+#include "ui/core/Window.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ using Tool = tavro::PageTurnToolService;
 
 // A tool that never reports its end still stops after this many steps.
 constexpr int kMaxTurnSteps = 100000;
+// Between steps the user's input is looked at this often.
+constexpr std::chrono::milliseconds kInputPollStep{10};
+// A turn asked this soon after one was cut short (a held key's repeats)
+// shows its page at once.
+constexpr std::chrono::milliseconds kHeldTurnWindow{300};
 
 BookPoint CenterOf(const plat::ui::Rect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -220,7 +226,9 @@ void CPDFBook::AnimatePageTurn() {
     const ms startTime = now();
     plat::ui::Rect previous = tool->GetUpdateRect();
     bool lastChanged = false;
-    for (int step = 0; step < kMaxTurnSteps; ++step) {
+    m_turnPlaying = true;
+    m_turnAsked = 0;
+    for (int step = 0; step < kMaxTurnSteps && !m_turnAsked; ++step) {
         const ms stepStart = now();
         if (delay > 0 && stepStart - startTime > ms(timeout)) break;
         const bool changed = tool->Animate();
@@ -235,11 +243,20 @@ void CPDFBook::AnimatePageTurn() {
                 tavro::UpdateWindowNow(window);
             }
         }
+        // The wait between steps takes the user's keys: a turn asked
+        // meanwhile ends this one.
         if (delay >= 1 && timers) {
-            const ms spent = now() - stepStart;
-            if (spent < ms(delay)) timers->sleepFor(ms(delay) - spent);
+            for (ms left = ms(delay) - (now() - stepStart); left > ms(0) && !m_turnAsked; left -= kInputPollStep) {
+                if (window) window->deliverPendingInput();
+                if (!m_turnAsked) timers->sleepFor(std::min(left, kInputPollStep));
+            }
+        } else if (window) {
+            window->deliverPendingInput();
         }
     }
+    m_turnPlaying = false;
+    const int asked = m_turnAsked;
+    m_turnAsked = 0;
     const bool cancelled = (tool->DirectionAndState() & Tool::kStateMask) == Tool::kCancel;
     m_pageTurnTool.reset();
 
@@ -252,4 +269,29 @@ void CPDFBook::AnimatePageTurn() {
     }
     tavro::UpdateWindowNow(window);
     ShowOverlays();
+    if (asked) {
+        // The asked turn shows its page without a curl of its own.
+        m_turnCutAt = now();
+        if (asked > 0)
+            GoNextPage();
+        else
+            GoPrevPage();
+    }
+}
+
+bool CPDFBook::TakeTurnAsked(int direction) {
+    if (m_turnPlaying) {
+        m_turnAsked = direction;
+        return true;
+    }
+    return false;
+}
+
+bool CPDFBook::CurlsNextTurn() {
+    plat::Timers *timers = plat::services().timers;
+    if (m_turnCutAt.count() < 0 || !timers) return true;
+    const std::chrono::milliseconds at = timers->now();
+    if (at - m_turnCutAt >= kHeldTurnWindow) return true;
+    m_turnCutAt = at;
+    return false;
 }

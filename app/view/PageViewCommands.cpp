@@ -80,6 +80,7 @@ const std::vector<int> &PageView::CommandIds() {
                               kCmdTurnVertical,
                               kCmdPageTurnEffect,
                               kCmdPageTurnOff,
+                              kCmdTurnOffEffect,
                               kCmdZoom25,
                               kCmdZoom50,
                               kCmdZoom100,
@@ -251,8 +252,13 @@ bool PageView::RunViewCommand(int id) {
             return true;
         case kCmdPageTurnEffect:
         case kCmdPageTurnOff:
+        case kCmdTurnOffEffect:
             if (book_) {
-                book_->m_pageTurnMode = id == kCmdPageTurnEffect && book_->m_pageTurnMode == 0 ? 2 : 0;
+                // "Turn off Effect" turns it off, and on again when pressed while off.
+                const bool on = id == kCmdTurnOffEffect ? book_->m_pageTurnMode == 0
+                                                        : id == kCmdPageTurnEffect && book_->m_pageTurnMode == 0;
+                book_->m_pageTurnMode = on ? 2 : 0;
+                book_->KeepLastModes();
                 if (open) book_->m_wholePageBitmaps = book_->FitsWholePageBitmap(GetZoomPercent()) ? 1 : 0;
                 if (id == kCmdPageTurnOff && IsContinuousMode(book_->m_viewMode))
                     RecalcLayout(-1);
@@ -312,6 +318,7 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
             ui.checked = book_ && book_->m_pageTurnMode != 0;
             return true;
         case kCmdPageTurnOff:
+        case kCmdTurnOffEffect:
             ui.enabled = book_ != nullptr;
             ui.checked = book_ && book_->m_pageTurnMode == 0;
             return true;

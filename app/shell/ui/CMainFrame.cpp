@@ -352,7 +352,7 @@ void CMainFrame::BuildViewTab() {
     tab.start();
     tab.button(kCmdFullScreen);
     tab.group(189);
-    tab.button(kCmdTurnOffEffect);
+    tab.button(kCmdTurnOffEffect, ButtonSize::Large, false, ButtonKind::Toggle);
     tab.small(kCmdTurnAuto);
     tab.small(kCmdTurnSideways);
     tab.small(kCmdTurnVertical);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include "book/CPDFBook.h"
+#include "book/ViewerSettings.h"
 #include "shell/CommandLine.h"
 #include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
@@ -26,6 +29,7 @@
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
 #include "text/PDFTextExtractor.h"
+#include "ui/core/Profile.h"
 #include "ui/qt/QtTimers.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
@@ -139,6 +143,82 @@ TEST_F(ViewInFrame, TextIsSelectedByMouseAndKeysAndCopiedWithCtrlC) {
     EXPECT_EQ(ui.clipboard.text().value_or(""), "Hello wor");
     if (ui.clipboard.text().value_or("") != "Hello wor")
         tavro::test::SaveGrab(frame->grab().toImage(), "frame-text-selection");
+    Finish();
+}
+
+}  // namespace
+
+namespace {
+
+// Page Down held for 2 s in single page mode with the curl on: the repeats
+// cut the running curl short rather than queue behind it, so the window
+// settles within half a second of the release and turns no further.
+TEST_F(ViewInFrame, AHeldPageDownSettlesSoonAfterItsRelease) {
+    Start(dir.writeFile("forty.pdf", tavro::test::NumeralPagesDocument(200)));
+    ASSERT_TRUE(frame->dispatchCommand(tavro::kCmdSinglePage));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(frame->dispatchCommand(tavro::kCmdFitPage));
+    ASSERT_TRUE(Settle());
+    book->m_pageTurnMode = 2;
+    view->setFocus();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 releasedAt = -1;
+    int sent = 0;
+    QTimer repeat;
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+        if (clock.elapsed() >= 2000) {
+            repeat.stop();
+            QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
+            releasedAt = clock.elapsed();
+            return;
+        }
+        // As a held key sends them: a press, then repeats.
+        QCoreApplication::postEvent(
+            view, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), sent++ > 0));
+    });
+    repeat.start(33);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return releasedAt >= 0; }, 20000));
+    const auto still = [&] { return !book->m_pageTurnTool && view->settled(); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->viewport()->repaint();
+            return still();
+        },
+        10000));
+    const qint64 settledAt = clock.elapsed();
+    EXPECT_LT(settledAt - releasedAt, 500) << "pages turned: " << book->m_currentPage - 1 << " of " << sent;
+    const int page = book->m_currentPage;
+    EXPECT_GT(page, 2);
+    QTest::qWait(600);
+    EXPECT_EQ(book->m_currentPage, page);
+    Finish();
+}
+
+}  // namespace
+
+namespace {
+
+// "Turn off Effect" does as it says, on again when pressed while off, and
+// the profile keeps the choice at once.
+TEST_F(ViewInFrame, TurnOffEffectSwitchesTheCurlAndTheProfileKeepsIt) {
+    Start(dir.writeFile("three.pdf", tavro::test::NumeralPagesDocument(3)));
+    book->m_pageTurnMode = 2;
+    const auto kept = [&] {
+        uint32_t mode = 99;
+        plat::ReadDword(ui.profile, GetSettingsKeyPath(), "LastPageTurnMode", &mode);
+        return mode;
+    };
+    ASSERT_TRUE(frame->dispatchCommand(tavro::kCmdTurnOffEffect));
+    EXPECT_EQ(book->m_pageTurnMode, 0);
+    EXPECT_EQ(kept(), 0u);
+    bool enabled = false, checked = false;
+    frame->CommandState(tavro::kCmdTurnOffEffect, &enabled, &checked);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(frame->dispatchCommand(tavro::kCmdTurnOffEffect));
+    EXPECT_NE(book->m_pageTurnMode, 0);
+    EXPECT_EQ(kept(), uint32_t(book->m_pageTurnMode));
     Finish();
 }
 

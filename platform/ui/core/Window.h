@@ -58,6 +58,9 @@ public:
     // The window system's id of the window, or of the native window it
     // lies in, for outside libraries that open windows over it; 0 for none.
     virtual uintptr_t nativeId() const { return 0; }
+    // Hands the user's waiting input (a key pressed during an animation
+    // the user-interface thread plays) to its windows now.
+    virtual void deliverPendingInput() {}
 
     // Who receives send and post; set on the user-interface thread.
     void setDocEventHandler(DocEventHandler handler) { handler_ = std::move(handler); }

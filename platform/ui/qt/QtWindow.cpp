@@ -83,6 +83,8 @@ void QtWindow::invalidateAll() {
     }
 }
 
+void QtWindow::deliverPendingInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
 void QtWindow::update() {
     QWidget *w = surface();
     if (!w || pending_.isEmpty()) return;

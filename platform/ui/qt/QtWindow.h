@@ -24,6 +24,7 @@ public:
     void invalidate(const ui::Rect &rect) override;
     void invalidateAll() override;
     void update() override;
+    void deliverPendingInput() override;
     void setCapture() override;
     void releaseCapture() override;
     bool hasCapture() const override;
