@@ -14,9 +14,7 @@
 namespace tavro {
 
 namespace {
-constexpr const char *kCaption = "Shortcut";
-constexpr const char *kFindLabel = "Find Shortcut";
-constexpr const char *kFindButton = "Find";
+constexpr int kCaption = 13820, kFindLabel = 13821, kFindButton = 13822;
 constexpr int kNameColumnString = 1087, kShortcutColumnString = 905;
 constexpr int kNameColumnWidth = 140, kShortcutColumnWidth = 180;
 // Template 598: 261 x 292 dialog units of an 8-point face.
@@ -27,18 +25,18 @@ bool IsEnter(const QKeyEvent &key) { return key.key() == Qt::Key_Return || key.k
 
 CAcceleratorDlg::CAcceleratorDlg(QWidget *parent, const std::string &language) : QDialog(parent) {
     setObjectName(QStringLiteral("CAcceleratorDlg"));
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(ShellText(kCaption, "Shortcut"));
     resize(kDialogWidth, kDialogHeight);
     rows_ = ShortcutRowsFor(language.empty() ? ShortcutLanguage() : language);
 
     auto *layout = new QVBoxLayout(this);
     auto *findRow = new QHBoxLayout;
-    findRow->addWidget(new QLabel(QString::fromUtf8(kFindLabel), this));
+    findRow->addWidget(new QLabel(ShellText(kFindLabel, "Find Shortcut"), this));
     find_ = new QLineEdit(this);
     find_->setProperty("tavroCommandId", 1218);
     find_->installEventFilter(this);
     findRow->addWidget(find_, 1);
-    button_ = new QPushButton(QString::fromUtf8(kFindButton), this);
+    button_ = new QPushButton(ShellText(kFindButton, "Find"), this);
     button_->setProperty("tavroCommandId", 1260);
     // Enter is the find box's own; no button of the dialog takes it.
     button_->setAutoDefault(false);

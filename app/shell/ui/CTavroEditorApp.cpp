@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTimer>
 #include <sys/stat.h>
@@ -158,7 +160,15 @@ bool CTavroEditorApp::InitInstance() {
     if (plat::Profile *profile = plat::services().profile)
         plat::ReadString(*profile, plat::SettingsKeyPath(tavro::kProfileName), "Lang", &setting);
     language_ = tavro::ChooseLanguage(setting, tavro::SystemLanguageIsKorean());
-    if (tavro::LoadLanguageTable(language_, programFolder_)) UseKoreanFont();
+    if (tavro::LoadLanguageTable(language_, programFolder_)) {
+        UseKoreanFont();
+        // Qt's dialogs speak Korean too (package qt6-translations-l10n).
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+            QCoreApplication::installTranslator(translator.get()))
+            qtTranslator_ = std::move(translator);
+    }
     languageId_ = language_.empty() ? 0 : LanguageIdOf(tavro::LanguageLocaleName(language_));
 
     // The engine, with the resource folder installed beside the program.
@@ -271,6 +281,8 @@ int CTavroEditorApp::ExitInstance() {
     // The font-list worker reads the engine's font table.
     if (frame_) frame_->WaitForFontList();
     tavro::RemovePasswordPrompt();
+    if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_.reset();
     if (engineStarted_) {
         ShutdownEngineGlobals();
         engineStarted_ = false;

@@ -3,6 +3,7 @@
 // process-wide message box, the Open and About commands, and the host of
 // the single document and its window.
 #include <QPointer>
+#include <QTranslator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,6 +102,8 @@ private:
     tavro::RecentFileList recent_;
 
     std::unique_ptr<plat::QtServices> qtServices_;
+    // Qt's own Korean texts (file dialog, standard buttons) with the Korean table.
+    std::unique_ptr<QTranslator> qtTranslator_;
     std::unique_ptr<plat::HttpClient> http_;
 
     std::unique_ptr<plat::Module> editorModule_;

@@ -144,7 +144,10 @@ TEST_F(ShellApp, KoreanSystemLoadsTheTableAndTheSizeRefusalIsKorean) {
                         "(\xEC\xB5\x9C\xEB\x8C\x80 \xED\x8C\x8C\xEC\x9D\xBC \xED\x81\xAC\xEA\xB8\xB0: 2 GB)");
     EXPECT_EQ(box.icon, plat::Icon::Warning);
     EXPECT_EQ(box.caption, "Tavro Reader 3.0");
+    // Qt's own dialogs and buttons speak Korean too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "\uCDE8\uC18C");
     EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     QApplication::setFont(font);
 }
 

@@ -12,6 +12,11 @@ namespace {
 
 constexpr int kColumnWidth = 160;
 const QColor kColumnColor(43, 87, 154);
+// The column's buttons: white on the column, the chosen page's dark on
+// white, and a hover that keeps the text (the back arrow too) readable.
+const char kColumnStyle[] = "QToolButton { color: white; background: transparent; border: none; padding-left: 16px; }"
+                            "QToolButton:hover { background: rgba(255, 255, 255, 48); }"
+                            "QToolButton:checked { color: rgb(43, 87, 154); background: white; }";
 
 }  // namespace
 
@@ -27,6 +32,7 @@ RibbonBackstage::RibbonBackstage(QWidget *window) : QWidget(window) {
     pal.setColor(QPalette::Window, kColumnColor);
     pal.setColor(QPalette::ButtonText, Qt::white);
     column->setPalette(pal);
+    column->setStyleSheet(QString::fromLatin1(kColumnStyle));
     column_ = new QVBoxLayout(column);
     column_->setContentsMargins(0, 8, 0, 8);
     column_->setSpacing(0);
@@ -38,6 +44,8 @@ RibbonBackstage::RibbonBackstage(QWidget *window) : QWidget(window) {
     back->setToolTip(tr("Back"));
     connect(back, &QToolButton::clicked, this, [this] { close(); });
     window->installEventFilter(this);
+    // It takes the focus when it opens, so that Escape reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     hide();
 }
 
@@ -104,6 +112,16 @@ void RibbonBackstage::close() { hide(); }
 bool RibbonBackstage::eventFilter(QObject *watched, QEvent *e) {
     if (watched == parentWidget() && e->type() == QEvent::Resize && isVisible()) setGeometry(parentWidget()->rect());
     return false;
+}
+
+bool RibbonBackstage::event(QEvent *e) {
+    // Escape is the backstage's own while it is open, before any shortcut
+    // of the window.
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void RibbonBackstage::keyPressEvent(QKeyEvent *e) {

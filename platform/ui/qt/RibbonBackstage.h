@@ -33,6 +33,7 @@ public:
     const std::vector<QToolButton *> &buttons() const { return buttons_; }
 
 protected:
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *) override;

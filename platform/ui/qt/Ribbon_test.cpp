@@ -187,6 +187,19 @@ TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
     EXPECT_EQ(stage->geometry(), window_.rect());
     QTest::mouseClick(stage->buttons()[2], Qt::LeftButton);  // back, Recent, Sample
     EXPECT_EQ(stage->currentPage(), 1);
+    // The chosen page's button is dark on white: both show in its picture.
+    const QImage chosen = stage->buttons()[2]->grab().toImage();
+    int light = 0, dark = 0;
+    for (int y = 0; y < chosen.height(); ++y)
+        for (int x = 0; x < chosen.width(); ++x) (qGray(chosen.pixel(x, y)) > 230 ? light : dark) += 1;
+    EXPECT_GT(light, dark);
+    EXPECT_GT(dark, 10);
+    // Escape closes it from wherever the focus is inside.
+    stage->buttons()[1]->setFocus();
+    QTest::keyClick(stage->buttons()[1], Qt::Key_Escape);
+    EXPECT_FALSE(ribbon_->isBackstageVisible());
+    QTest::mouseClick(ribbon_->fileButton(), Qt::LeftButton);
+    ASSERT_TRUE(ribbon_->isBackstageVisible());
     QTest::mouseClick(stage->buttons()[3], Qt::LeftButton);  // Open
     EXPECT_FALSE(ribbon_->isBackstageVisible());
     ASSERT_EQ(events_.size(), 1u);
