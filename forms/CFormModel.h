@@ -130,6 +130,8 @@ private:
     bool isPushButton(const Field *f) const;
     // Record, build (state -1), write AP, record.
     void rebuildWidget(Field *f, int m);
+    // Whether the field's value is text already (both absent counts).
+    bool sameValue(Field *f, const char16_t *text);
     void rebuildAll(Field *f);
     // AS of widget m to state (or "Off"), writing the widget's generated
     // appearances first when the file holds none of its own.

@@ -65,6 +65,14 @@ void CFormModel::setWidgetState(Field *f, int m, const char *state) {
     w->setAppearanceState(wd->getDict(), state);
 }
 
+bool CFormModel::sameValue(Field *f, const char16_t *text) {
+    ScopedValue dict;
+    fetchField(f, &dict);
+    const tavro::DynStringPtr now = f->node->getValue(&dict.get());
+    if (!now || !text) return !now && !text;
+    return tavro::TextStringToU16(now.get()) == text;
+}
+
 int CFormModel::SetFieldValue(int n, const char16_t *text) {
     Field *f = field(n);
     if (!f || !annotService || !writer) return 0;
@@ -76,6 +84,8 @@ int CFormModel::SetFieldValue(int n, const char16_t *text) {
         f->haveSecret = text != nullptr;
         result = 1;
     } else if (f->node->isType("Tx") || f->node->isType("Ch") || f->node->isType("Pen") || isCheckable(f)) {
+        // The value the field has already: no edit, nothing to save.
+        if (!isCheckable(f) && sameValue(f, text)) return 1;
         PDFValue *fd = editField(f);
         if (!fd) return 0;
         result = f->node->setValue(fd, text);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Utf16.h"
 #include "core/DynStringPtr.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
@@ -207,6 +208,35 @@ TEST_F(FormModelTest, SelectedIndicesWithLittleRoom) {
     EXPECT_EQ(s.model->GetSelectedIndices(kid, &one, 1), 1);
     EXPECT_EQ(one, 0);
     EXPECT_EQ(s.model->GetSelectedIndex(kid), 0);
+}
+
+// A choice without I is selected by the option its value names (export
+// value or shown text); writing the value a field has already is no edit.
+TEST_F(FormModelTest, ChoicesSelectByValueAndUnchangedValuesWriteNothing) {
+    FormSession s(path);
+    const int pick = s.find(u"pick"), name = s.find(u"name");
+    int32_t chosen = -1;
+    EXPECT_EQ(s.model->GetSelectedIndices(pick, nullptr, 0), 1);
+    EXPECT_EQ(s.model->GetSelectedIndices(pick, &chosen, 1), 1);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(s.model->SetFieldValue(pick, u"e2"), 1);
+    EXPECT_EQ(s.model->SetFieldValue(name, u"old"), 1);
+    EXPECT_EQ(s.pending(), 0);
+    EXPECT_EQ(s.model->SetFieldValue(name, u"new"), 1);
+    EXPECT_GT(s.pending(), 0);
+    EXPECT_EQ(s.value(name), "new");
+    // The shown text of an option names it too; an unknown value selects none.
+    struct Case {
+        const char16_t *value;
+        int selected;
+    } cases[] = {{u"Two", 1}, {u"three", 2}, {u"nine", -1}};
+    for (const Case &c : cases) {
+        const std::string file = dir.writeFile("choice.pdf", MakeFormFixture());
+        FormSession fresh(file);
+        const int field = fresh.find(u"pick");
+        ASSERT_EQ(fresh.model->SetFieldValue(field, c.value), 1);
+        EXPECT_EQ(fresh.model->GetSelectedIndex(field), c.selected) << plat::Utf16ToUtf8(c.value);
+    }
 }
 
 TEST_F(FormModelReferenceTest, RemovingTheLastKidsRemovesTheParent) {

@@ -236,8 +236,10 @@ int CTavroAnnotation::ReadXml(xmlNodePtr e) {
     if (HasFillColor() && XmlGetTriple(e, "fillcolor", triple) &&
         std::all_of(triple, triple + 3, [](int64_t v) { return v >= 0 && v <= 255; }))
         fillColor = int32_t(ColorFromTriple(triple));
-    // An absent opacity reads as 0, which hides the model (files rely on it).
-    opacity = XmlGetInt(e, "opacity");
+    // An element without an opacity (a talk record's, a hand-made default)
+    // is opaque: reading 0 would hide the model and save CA 0.
+    std::string given;
+    opacity = plat::GetAttribute(e, "opacity", &given) ? XmlGetInt(e, "opacity") : kOpaque;
     creationTime = XmlGetInt64(e, "ctime");
     modificationTime = XmlGetInt64(e, "mtime");
     if (xmlNodePtr a = XmlFirstChild(e, "Author")) author = plat::Utf8ToUtf16(plat::NodeText(a));

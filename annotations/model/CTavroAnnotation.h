@@ -156,7 +156,8 @@ public:
     int32_t version = 1;
     int32_t page = 0;
     uint32_t color = 0x00FFFF;  // red in the low byte
-    int32_t opacity = 100;      // percent
+    static constexpr int32_t kOpaque = 100;
+    int32_t opacity = kOpaque;  // percent
     int32_t fillColor = -1;     // -1 none
     double rect[4] = {0, 0, 0, 0};
     int64_t creationTime = 0;  // seconds since 1970 (UTC)

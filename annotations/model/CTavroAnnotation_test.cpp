@@ -242,7 +242,9 @@ TEST(AnnotationModel, FrameXml) {
     EXPECT_EQ(m.FromXml(Frame("type=\"0\" bbox=\"1,2,3\" color=\"1,2\"")), 1);
     EXPECT_EQ(m.rect[0], 7);
     EXPECT_EQ(m.color, Rgb(255, 255, 0));
-    EXPECT_EQ(m.opacity, 0);  // absent: hidden, as stored files expect
+    EXPECT_EQ(m.opacity, 100);  // absent: opaque, not hidden
+    EXPECT_EQ(m.FromXml(Frame("type=\"0\" bbox=\"1,2,3,4\" opacity=\"0\"")), 1);
+    EXPECT_EQ(m.opacity, 0);  // a stored 0 stays
     EXPECT_EQ(m.FromXml("not xml"), -1);
     EXPECT_EQ(m.FromXml("<?xml version=\"1.0\"?><Other/>"), 0);
 }

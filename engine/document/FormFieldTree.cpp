@@ -1,8 +1,10 @@
 #include "document/FormFieldTree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/DynStringPtr.h"
 #include "core/PendingEdits.h"
@@ -10,7 +12,6 @@
 #include "core/StrHash.h"
 #include "core/TextString.h"
 #include "core/WideText.h"
-#include "core/XRefTable.h"
 #include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -286,11 +287,56 @@ int FormFieldNode::setValue(PDFValue *dict, const char16_t *text) {
     return 0;
 }
 
+namespace {
+
+// A text string as wide text, so an option and a value in different
+// encodings (PDFDocEncoding, UTF-16) still match.
+std::u16string DecodedText(const DynString *text) {
+    if (!text) return {};
+    std::u16string out(size_t(std::max(DecodePDFTextString(text, nullptr, 0), 0)) + 1, u'\0');
+    out.resize(size_t(std::max(DecodePDFTextString(text, out.data(), int(out.size())), 0)));
+    return out;
+}
+
+}  // namespace
+
+int FormFieldNode::selectedByValue(const PDFValue *dict, int32_t *buffer, int size) const {
+    tavro::ScopedValue v;
+    LookupInheritedEntry(dict, nullptr, "V", &v);
+    std::vector<std::u16string> values;
+    if (v->isString()) {
+        values.push_back(DecodedText(v->getString()));
+    } else if (v->isArray()) {
+        // Bounded by the options it can match.
+        for (int i = 0; i < v->arrayGetLength() && int(values.size()) < getOptionCount(); ++i) {
+            tavro::ScopedValue e;
+            v->arrayGetResolved(i, &e);
+            if (e->isString()) values.push_back(DecodedText(e->getString()));
+        }
+    }
+    if (values.empty()) return 0;
+    // Options in their order, each counted once: by export value, or by the
+    // text shown for options without one.
+    int n = 0;
+    for (int o = 0; o < getOptionCount(); ++o) {
+        const std::u16string exported = DecodedText(exportText(o)), shown = DecodedText(displayText(o));
+        const bool chosen = std::any_of(values.begin(), values.end(), [&](const std::u16string &value) {
+            return value == exported || value == shown;
+        });
+        if (!chosen) continue;
+        if (buffer && n < size) buffer[n] = o;
+        ++n;
+        if (buffer && n >= size) break;
+    }
+    return n;
+}
+
 int FormFieldNode::getSelectedIndices(const PDFValue *dict, int32_t *buffer, int size) const {
     if (!isType("Ch")) return 0;
     tavro::ScopedValue indices;
     LookupInheritedEntry(dict, nullptr, "I", &indices);
-    if (!indices->isArray()) return 0;
+    // Without I the value names the selection.
+    if (!indices->isArray()) return selectedByValue(dict, buffer, size);
     const int n = indices->arrayGetLength();
     if (!buffer || size <= 0) return n;
     int i = 0;

@@ -65,6 +65,9 @@ public:
     // Writes V (and I for choice fields) into dict; 1 when handled, 0 for
     // kinds without a settable value. text may be null (no value).
     int setValue(PDFValue *dict, const char16_t *text);
+    // The selected option indices from I, or without I the options whose
+    // export value or shown text V names; the count (all of them when
+    // buffer is null).
     int getSelectedIndices(const PDFValue *dict, int32_t *buffer, int size) const;
     int setSelectedIndices(PDFValue *dict, const int32_t *indices, int count, int topIndex);
     // Appends copies of the option texts (DynString) to the lists given;
@@ -85,6 +88,7 @@ public:
     int32_t active = 1;
 
 private:
+    int selectedByValue(const PDFValue *dict, int32_t *buffer, int size) const;
     void readOptions(const PDFValue *opt);
     tavro::DynStringPtr onStateText(const PageAnnotation *w) const;
 
