@@ -185,10 +185,15 @@ PreviewLayout LayoutPreview(int cw, int ch, const PreviewPaper &paper, double w,
     return out;
 }
 
-std::string PaperInfoText(double widthPt, double heightPt) { return MillimetreText("Paper", widthPt, heightPt); }
+// The names of the two sizes, from the string tables.
+constexpr int kPaperName = 13834, kDocumentName = 13835;
+
+std::string PaperInfoText(double widthPt, double heightPt) {
+    return MillimetreText(ShellString(kPaperName, "Paper").c_str(), widthPt, heightPt);
+}
 
 std::string DocumentInfoText(double w, double h, double printScale, bool rotated) {
-    const std::string text = MillimetreText("Document", w, h);
+    const std::string text = MillimetreText(ShellString(kDocumentName, "Document").c_str(), w, h);
     char scale[32];
     snprintf(scale, sizeof scale, "(%d%%)", int(printScale * 100));
     char turn[32] = "";

@@ -88,10 +88,11 @@ void CMyPrintDialog::BuildControls() {
     pg->addWidget(new QLabel(Text(1093, "Name:"), printerBox), 0, 0);
     pg->addWidget(m_printer, 0, 1);
     pg->addWidget(m_properties, 0, 2);
+    constexpr int kFirstCaption = 13830;
     const char *captions[] = {"Status:", "Type:", "Where:", "Comment:"};
     QLabel *values[] = {m_status, m_type, m_location, m_comment};
     for (int i = 0; i < 4; ++i) {
-        pg->addWidget(new QLabel(QString::fromUtf8(captions[i]), printerBox), i + 1, 0);
+        pg->addWidget(new QLabel(Text(kFirstCaption + i, captions[i]), printerBox), i + 1, 0);
         pg->addWidget(values[i], i + 1, 1, 1, 2);
     }
     pg->addWidget(m_toFile, 5, 0, 1, 2);
