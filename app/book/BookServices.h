@@ -15,6 +15,7 @@
 #include "ui/core/Geometry.h"
 
 class CDocUpdateEditor;
+class COutlineEditor;
 class CPDFBook;
 class CTavroAnnotation;
 class EngineDocument;
@@ -219,6 +220,8 @@ public:
     virtual int SaveUpdate(const std::string & /*path*/) { return 0; }
     // The update editor while attached, else null.
     virtual CDocUpdateEditor *UpdateEditor() { return nullptr; }
+    // The outline editor over the document's outline while attached, else null.
+    virtual COutlineEditor *OutlineEditor() { return nullptr; }
 };
 
 // The quiz widgets of player books.

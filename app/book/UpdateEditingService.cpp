@@ -11,6 +11,7 @@
 #include "writer/update/AddDataStore.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/CustomDataDict.h"
+#include "writer/update/OutlineEditor.h"
 
 namespace tavro {
 namespace {
@@ -41,6 +42,8 @@ void UpdateEditingService::Attach(EngineDocument *document, const std::string &t
     writer_ = std::move(writer);
     editor_ = std::make_unique<CDocUpdateEditor>(tempFolder.empty() ? nullptr : tempFolder.c_str());
     editor_->AttachWriter(writer_.get(), encrypted ? 1 : 0);
+    outline_ = std::make_unique<COutlineEditor>();
+    outline_->SetDocument(document, editor_.get(), document->getOutline());
 }
 
 std::map<std::string, std::string> UpdateEditingService::LoadCustomData(const std::string &path) {
@@ -66,6 +69,7 @@ std::string UpdateEditingService::LoadPrivateFormData() {
 }
 
 void UpdateEditingService::Detach() {
+    outline_.reset();
     if (editor_) editor_->DetachWriter();
     editor_.reset();
     if (writer_) {

@@ -9,6 +9,7 @@
 #include "book/BookServices.h"
 
 class CDocUpdateEditor;
+class COutlineEditor;
 class XTavroIncrementalWriter;
 
 namespace tavro {
@@ -25,6 +26,7 @@ public:
     void Detach() override;
     int SaveUpdate(const std::string &path) override;
     CDocUpdateEditor *UpdateEditor() override { return editor_.get(); }
+    COutlineEditor *OutlineEditor() override { return outline_.get(); }
 
     XTavroIncrementalWriter *writer() const { return writer_.get(); }
     CDocUpdateEditor *editor() const { return editor_.get(); }
@@ -33,6 +35,7 @@ private:
     EngineDocument *document_ = nullptr;  // the book's; the writer holds it only while attached
     std::unique_ptr<XTavroIncrementalWriter> writer_;
     std::unique_ptr<CDocUpdateEditor> editor_;
+    std::unique_ptr<COutlineEditor> outline_;
 };
 
 // For BookServiceFactory::editing.

@@ -128,8 +128,14 @@ void FrameCommands::CommandState(int id, bool *enabled, bool *checked) {
         }
         case kCmdStopFind: *enabled = finding; break;
         case kCmdApplyRedaction:
-        case kCmdEditContents:
         case kCmdAddAttachment: *enabled = BookEditable(book); break;
+        case kCmdEditContents: {
+            // The outline pane knows whether its text dialog is there.
+            *enabled = BookEditable(book);
+            bool paneChecked = false;
+            if (FramePane *p = host_.pane(kPaneContents); p && *enabled) p->commandState(id, enabled, &paneChecked);
+            break;
+        }
         case kCmdDownloadForm: *enabled = view && book; break;
         case kCmdSecuredDocument: *enabled = BookEncrypted(book); break;
         // Without a configured content service there is nothing to log in to.

@@ -42,6 +42,14 @@ public:
     virtual void syncCurrentPage(int /*page*/) {}
     // The attachment pane: files dropped on it.
     virtual void addDroppedFiles(const std::vector<std::string> & /*paths*/) {}
+    // The theme changed: the pane reads the shared colour set again.
+    virtual void applyColorScheme() {}
+    // The pane's update rule for a command the frame hands it; false when
+    // it has none.
+    virtual bool commandState(int /*id*/, bool * /*enabled*/, bool * /*checked*/) { return false; }
+    // The pane's rows or tree as text: a tab a level, then the text and
+    // its marks ("{selected}", "{checked}", "{greyed}").
+    virtual std::string dumpRows() const { return {}; }
 };
 
 class FrameView {

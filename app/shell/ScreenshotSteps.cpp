@@ -15,8 +15,16 @@ struct StepName {
     Kind kind;
 };
 constexpr StepName kSteps[] = {
-    {"--command", Kind::Command}, {"--click", Kind::Click}, {"--dblclick", Kind::DoubleClick}, {"--drag", Kind::Drag},
-    {"--key", Kind::Key},         {"--ime", Kind::Ime},     {"--save-as", Kind::SaveAs},
+    {"--command", Kind::Command},
+    {"--click", Kind::Click},
+    {"--dblclick", Kind::DoubleClick},
+    {"--drag", Kind::Drag},
+    {"--key", Kind::Key},
+    {"--type", Kind::Type},
+    {"--ime", Kind::Ime},
+    {"--answer", Kind::Answer},
+    {"--save-as", Kind::SaveAs},
+    {"--dump-panes", Kind::DumpPanes},
 };
 
 bool ParseNumber(const std::string &text, bool whole, double *out) {
@@ -123,13 +131,23 @@ bool ParseScreenshotStep(const std::string &option, const std::string &value, Sc
             }
             s.text = value;
             break;
+        case Kind::Type:
         case Kind::Ime:
         case Kind::SaveAs:
+        case Kind::DumpPanes:
             if (value.empty() || value.size() > kMaxStepText) {
-                *error = option + (s.kind == Kind::Ime ? " takes a text" : " takes a file name");
+                const bool path = s.kind == Kind::SaveAs || s.kind == Kind::DumpPanes;
+                *error = option + (path ? " takes a file name" : " takes a text");
                 return false;
             }
             s.text = value;
+            break;
+        case Kind::Answer:
+            if (value != "yes" && value != "no") {
+                *error = "--answer takes yes or no";
+                return false;
+            }
+            s.yes = value == "yes";
             break;
     }
     *step = s;

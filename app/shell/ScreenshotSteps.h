@@ -1,6 +1,7 @@
 #pragma once
 // The steps of a screenshot run, in the order given: a command, a click, a
-// double click, a drag, a key sequence, input-method text and a save. A
+// double click, a drag, a key sequence, typed text, input-method text, the
+// answer to the next message boxes, a save and a dump of the side panes. A
 // point is "X,Y" in client pixels or "P@X,Y" in the user space of page P; a
 // drag "PT,X,Y" ends at X,Y in the space of its start point.
 #include <string>
@@ -14,12 +15,13 @@ struct ScreenshotPoint {
 };
 
 struct ScreenshotStep {
-    enum class Kind { Command, Click, DoubleClick, Drag, Key, Ime, SaveAs };
+    enum class Kind { Command, Click, DoubleClick, Drag, Key, Type, Ime, Answer, SaveAs, DumpPanes };
     Kind kind = Kind::Command;
     int command = 0;
     ScreenshotPoint point;
     ScreenshotPoint to;  // a drag's end, in the same space
-    std::string text;    // the key sequence, the input-method text or the path
+    std::string text;    // the key sequence, the typed or input-method text, or the path
+    bool yes = false;    // the answer
     bool operator==(const ScreenshotStep &) const = default;
 };
 
@@ -33,7 +35,6 @@ bool IsScreenshotStep(const std::string &option);
 
 // Parses one step; false with a message naming the option when the value is
 // malformed.
-bool ParseScreenshotStep(const std::string &option, const std::string &value, ScreenshotStep *step,
-                         std::string *error);
+bool ParseScreenshotStep(const std::string &option, const std::string &value, ScreenshotStep *step, std::string *error);
 
 }  // namespace tavro

@@ -253,6 +253,12 @@ int COutlineEditor::SetTitle(OutlineEntry *entry, const char16_t *title) {
     return 1;
 }
 
+void COutlineEditor::ForgetKept(OutlineTree *root) {
+    if (!root) return;
+    keptOutlines.erase(root);
+    for (int i = 0; root->getItems() && i < root->getItems()->getLength(); ++i) ForgetTitles(At(root->getItems(), i));
+}
+
 void COutlineEditor::ForgetTitles(OutlineEntry *entry) {
     std::vector<OutlineEntry *> work{entry};
     while (!work.empty()) {

@@ -52,6 +52,11 @@ public:
     // Count entries rewritten from the entry (null: the root) upwards.
     int UpdateCount(OutlineEntry *entry);
     int DeleteSubtreeObjects(OutlineEntry *entry);
+    // Before the owner of a detached entry or a kept tree deletes it: what
+    // the editor keeps of them goes, so a later entry at the same address
+    // never shows a stale title.
+    void ForgetDetached(OutlineEntry *entry) { ForgetTitles(entry); }
+    void ForgetKept(OutlineTree *root);
 
 private:
     bool usable() const;

@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "book/CPDFBook.h"
+#include "panes/CPaneColorSet.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellStrings.h"
@@ -190,6 +191,7 @@ CMainFrame::~CMainFrame() {
     // find no frame.
     view()->setFrameHandler(nullptr);
     view()->setZoomListener(nullptr);
+    UnbindPanes();
     if (gMainFrame == this) gMainFrame = nullptr;
     WaitForUpdateChecks();
     WaitForFontList();
@@ -512,6 +514,7 @@ void CMainFrame::ApplyThemeIndex(int index) {
                                           "QTabBar::tab:selected { color: %3; }")
                                .arg(look->ribbon, look->text, look->accent));
     ApplyLookPalette(this, *look);
+    ApplyPaneColors();
 }
 
 // --- status bar
@@ -614,6 +617,8 @@ void CMainFrame::LoadPaneLayout() {
         dock->setWidget(body);
         panes_[size_t(i)] = dock;
     }
+    InstallPanes();
+    layoutDone_ = true;
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::South);
     addDockWidget(Qt::LeftDockWidgetArea, panes_[0]);

@@ -47,6 +47,7 @@ class RibbonTabBuilder;
 class FrameCommandBridge;
 class CSignedPDFBar;
 class CXTPStyleDialog;
+class PaneThemeSource;
 
 constexpr int kPaneCount = 8;
 
@@ -164,6 +165,10 @@ public:
     void setActiveView(FrameView *view) { activeView_ = view; }
     // The pane behind index (null: the frame's own stand-in over the dock).
     void setPane(int index, FramePane *pane);
+    // A pane that is its own dock widget takes the placeholder's place (its
+    // object name, title, features and tab), while the frame lays out its
+    // panes; later calls do nothing.
+    void setPane(int index, FramePane *pane, QDockWidget *dock);
 
     // --- document events
     // WM_DOC_EVENT the view passed on: 0 without an active view. The
@@ -241,6 +246,11 @@ private:
     void CreateStatusBar();
     void LoadPaneLayout();
     void UpdatePaneToggle();
+    // The side panes in place of their placeholders (CMainFramePanes.cpp).
+    void InstallPanes();
+    void ApplyPaneColors();
+    // Before the windows go: the frame's own panes let their book go.
+    void UnbindPanes();
     void showPanes(bool shown);
     void onCommand(const plat::CommandEvent &event);
     void progress(int stringId);
@@ -288,6 +298,11 @@ private:
     FrameView *activeView_ = nullptr;
     std::array<FramePane *, kPaneCount> paneOverrides_{};
     std::array<std::unique_ptr<FramePane>, kPaneCount> dockPanes_;
+    // The look the panes' colour set reads.
+    std::unique_ptr<PaneThemeSource> paneTheme_;
+    // The panes the frame made (their docks are its children).
+    std::array<FramePane *, kPaneCount> ownPanes_{};
+    bool layoutDone_ = false;
     CSignedPDFBar *signedBar_ = nullptr;
     QToolBar *signedBarHolder_ = nullptr;
     plat::MessageBar *scriptsBar_ = nullptr;

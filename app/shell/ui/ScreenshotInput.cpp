@@ -91,6 +91,30 @@ bool Key(CTavroEditorView *view, const std::string &text, std::string *error) {
     return true;
 }
 
+// Key presses of each character to the focused widget; "\n" (the two
+// characters, or a line break) is Enter.
+void Type(CTavroEditorView *view, const std::string &text) {
+    view->window()->activateWindow();
+    const QString all = QString::fromStdString(text);
+    for (int i = 0; i < all.size(); ++i) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+        const bool escapedBreak = all[i] == '\\' && i + 1 < all.size() && all[i + 1] == 'n';
+        if (escapedBreak || all[i] == '\n') {
+            i += escapedBreak ? 1 : 0;
+            QTest::keyClick(target, Qt::Key_Return);
+            continue;
+        }
+        const int n = all[i].isHighSurrogate() && i + 1 < all.size() ? 2 : 1;
+        const QString c = all.mid(i, n);
+        i += n - 1;
+        const int key = c.size() == 1 && c[0].unicode() < 0x80 ? QKeySequence(c.toUpper())[0].key() : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, c);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
 // Each character composed (a pre-edit) and then committed, as an input
 // method gives Korean syllables.
 void Ime(CTavroEditorView *view, const std::string &text) {
@@ -132,6 +156,7 @@ bool RunScreenshotInput(CTavroEditorView *view, const ScreenshotStep &step, std:
             Drag(surface, at, to);
             return true;
         case Kind::Key: return Key(view, step.text, error);
+        case Kind::Type: Type(view, step.text); return true;
         case Kind::Ime: Ime(view, step.text); return true;
         default: break;
     }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,10 +13,12 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
 #include "shell/ui/CUserPasswdDlg.h"
+#include "shell/ui/ScreenshotAnswers.h"
 #include "shell/ui/ScreenshotInput.h"
 #include "shell/ui/fullscreen/CFullScreenFrame.h"
 #include "shell/ui/fullscreen/CFullScreenWnd.h"
 #include "shell/ui/fullscreen/FullScreenSession.h"
+#include "ui/core/Services.h"
 
 namespace tavro {
 namespace {
@@ -30,6 +33,47 @@ ScreenshotRun::ScreenshotRun(CTavroEditorApp &app, ScreenshotOptions options)
     : app_(app), options_(std::move(options)) {
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+}
+
+ScreenshotRun::~ScreenshotRun() {
+    if (!answers_ || plat::services().prompt != answers_.get()) return;
+    plat::Services installed = plat::services();
+    installed.prompt = previousPrompt_;
+    plat::InstallServices(installed);
+}
+
+void ScreenshotRun::answer(bool yes) {
+    if (answers_) {
+        answers_->setAnswer(yes);
+        return;
+    }
+    plat::Services installed = plat::services();
+    previousPrompt_ = installed.prompt;
+    answers_ = std::make_unique<AnsweringPrompt>(previousPrompt_, yes);
+    installed.prompt = answers_.get();
+    plat::InstallServices(installed);
+}
+
+bool ScreenshotRun::dumpPanes(const std::string &path, std::string *error) {
+    auto *frame = dynamic_cast<CMainFrame *>(app_.mainWindow());
+    if (!frame) {
+        *error = "there is no main frame";
+        return false;
+    }
+    std::string text;
+    for (int i = 0; i < kPaneCount; ++i) {
+        QDockWidget *dock = frame->paneDock(i);
+        text += "# " + dock->objectName().toStdString() + "\t" + dock->windowTitle().toStdString();
+        text += dock->isVisible() ? " {shown}\n" : " {hidden}\n";
+        if (FramePane *pane = frame->pane(i)) text += pane->dumpRows();
+    }
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    FILE *f = fopen(path.c_str(), "wb");
+    const bool written = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool closed = f && fclose(f) == 0;
+    if (written && closed) return true;
+    *error = "cannot write " + path;
+    return false;
 }
 
 void ScreenshotRun::start() {
@@ -102,6 +146,8 @@ bool ScreenshotRun::runStep(const ScreenshotStep &step) {
             ok = app_.document() && app_.document()->book().SaveCopyAs(step.text);
             if (!ok) error = "cannot save " + step.text;
             break;
+        case ScreenshotStep::Kind::Answer: answer(step.yes); break;
+        case ScreenshotStep::Kind::DumpPanes: ok = dumpPanes(step.text, &error); break;
         default: ok = RunScreenshotInput(app_.mainWindow()->view(), step, &error); break;
     }
     inStep_ = false;

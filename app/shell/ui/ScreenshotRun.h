@@ -6,11 +6,19 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <memory>
+
 #include "shell/ScreenshotOptions.h"
 
 class CTavroEditorApp;
 
+namespace plat {
+class Prompt;
+}
+
 namespace tavro {
+
+class AnsweringPrompt;
 
 class ScreenshotRun {
 public:
@@ -18,6 +26,7 @@ public:
     static constexpr int kMaxWaitMs = 30000;
 
     ScreenshotRun(CTavroEditorApp &app, ScreenshotOptions options);
+    ~ScreenshotRun();
 
     // Starts watching; before start-up, so that a box start-up shows is
     // seen too.
@@ -37,6 +46,9 @@ private:
     bool runStep(const ScreenshotStep &step);
     void finish(int code);
     bool save();
+    void answer(bool yes);
+    // Every pane's rows or tree, in the order of their show commands.
+    bool dumpPanes(const std::string &path, std::string *error);
 
     CTavroEditorApp &app_;
     ScreenshotOptions options_;
@@ -51,6 +63,8 @@ private:
     // A step is running (a drag's mouse loop polls too).
     bool inStep_ = false;
     int exitCode_ = 1;
+    std::unique_ptr<AnsweringPrompt> answers_;
+    plat::Prompt *previousPrompt_ = nullptr;
 };
 
 }  // namespace tavro

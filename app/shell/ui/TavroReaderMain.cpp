@@ -1,7 +1,7 @@
 // TavroReader: the reader's program. "--screenshot OUT.png [--wait-ms N]
 // [--size WxH] [STEP]... FILE" saves a picture of the window after opening
 // FILE and running the steps (--command, --click, --dblclick, --drag,
-// --key, --ime, --save-as) and ends.
+// --key, --type, --ime, --answer, --save-as, --dump-panes) and ends.
 #include <QApplication>
 #include <cstdio>
 #include <memory>

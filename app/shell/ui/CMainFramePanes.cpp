@@ -1,0 +1,77 @@
+// The main frame's side panes: the pane windows made in place of the
+// placeholder docks (before the docks are laid out), the look their colour set reads, and their colours
+// after every theme change.
+#include <QDockWidget>
+
+#include "panes/CPaneColorSet.h"
+#include "panes/ui/CPaneContents.h"
+#include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameLooks.h"
+
+namespace tavro {
+namespace {
+
+uint32_t ColorRefOf(const char *name) {
+    const QColor c(QString::fromLatin1(name));
+    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+
+// The frame's current look as the panes' theme.
+class FrameLookTheme : public PaneThemeSource {
+public:
+    explicit FrameLookTheme(const CMainFrame &frame) : frame_(frame) {}
+    uint32_t color(const std::string &section, const std::string &key, uint32_t fallback) const override {
+        const Look *look = LookOf(frame_.themeIndex());
+        if (!look) return fallback;
+        if (section == "DockingPane.Inactive") return ColorRefOf(key == "TextColor" ? look->text : look->window);
+        if (section == "DockingPane" && key == "Background") return ColorRefOf(look->window);
+        if (section == "DockingPane.Tabs" && key == "ButtonBorder") return ColorRefOf(look->accent);
+        return fallback;
+    }
+
+private:
+    const CMainFrame &frame_;
+};
+
+}  // namespace
+
+void CMainFrame::setPane(int index, FramePane *given, QDockWidget *dock) {
+    // Only before the docks are laid out: they are tabbed in order then.
+    if (index < 0 || index >= kPaneCount || !dock || layoutDone_) return;
+    QDockWidget *old = panes_[size_t(index)];
+    dock->setObjectName(old->objectName());
+    dock->setWindowTitle(old->windowTitle());
+    dock->setFeatures(old->features());
+    delete old;
+    panes_[size_t(index)] = dock;
+    dockPanes_[size_t(index)].reset();
+    setPane(index, given);
+}
+
+void CMainFrame::InstallPanes() {
+    paneTheme_ = std::make_unique<FrameLookTheme>(*this);
+    CPaneColorSet::SetThemeSource(paneTheme_.get());
+    PaneFrameLink link;
+    link.viewCommand = [this](int id) { return activeView_ && activeView_->runCommand(id); };
+    link.focusView = [this] {
+        if (activeView_) activeView_->focus();
+    };
+    auto *contents = new CPaneContents(this);
+    contents->setFrameLink(link);
+    setPane(kPaneContents, contents, contents);
+    ownPanes_[size_t(kPaneContents)] = contents;
+}
+
+void CMainFrame::ApplyPaneColors() {
+    for (FramePane *p : ownPanes_)
+        if (p) p->applyColorScheme();
+}
+
+void CMainFrame::UnbindPanes() {
+    for (FramePane *p : ownPanes_)
+        if (p) p->setBook(nullptr);
+    if (CPaneColorSet::ThemeSource() == paneTheme_.get()) CPaneColorSet::SetThemeSource(nullptr);
+}
+
+}  // namespace tavro

@@ -1,0 +1,182 @@
+// The side panes in the whole program's main window: the outline pane
+// lists a real document's outline as mutool reads it and follows a click
+// to the item's page; Esc changes no pane; a theme command recolours a
+// hidden pane; closing the document unbinds the panes, and events relayed
+// later reach nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include "book/CPDFBook.h"
+#include "book/DocEvents.h"
+#include "panes/ui/CPaneContents.h"
+#include "panes/ui/OutlineTreeView.h"
+#include "shell/CommandLine.h"
+#include "shell/EditorBook.h"
+#include "shell/ShellFolders.h"
+#include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/CTavroEditorApp.h"
+#include "shell/ui/FrameLooks.h"
+#include "support/Corpus.h"
+#include "support/Fixtures.h"
+#include "support/Require.h"
+#include "support/TempDir.h"
+#include "support/panes/OutlineDocuments.h"
+#include "support/shell/ui/TestFrameOptions.h"
+#include "support/ui/TestUi.h"
+#include "ui/qt/QtTimers.h"
+
+namespace {
+
+using tavro::CPaneContents;
+
+class PanesInFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavro::CommandLine() = {};
+        tavro::SetProgramArguments({"TavroReader"});
+        tavro::ResetShellFolderCaches();
+        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (app) {
+            EXPECT_EQ(app->ExitInstance(), 0);
+        }
+        app.reset();
+        tavro::ResetShellFolderCaches();
+        tavro::CommandLine() = {};
+        unsetenv("XDG_DATA_HOME");
+    }
+    // Opens the document and waits for its first painting, which binds the panes.
+    void Open(const std::string &path) {
+        app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1280, 960));
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(app->OpenDocumentFile(path));
+        frame = app->mainWindow();
+        contents = dynamic_cast<CPaneContents *>(frame->pane(tavro::kPaneContents));
+        ASSERT_NE(contents, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                frame->view()->viewport()->repaint();
+                return frame->view()->settled() && contents->book();
+            },
+            20000));
+    }
+    CPDFBook &book() { return static_cast<tavro::EditorBook &>(app->document()->book()).book(); }
+    // Every item, each branch opened: a tab a level, then the title.
+    std::string AllTitles() {
+        std::string out;
+        std::function<void(QStandardItem *, int)> walk = [&](QStandardItem *item, int depth) {
+            for (int i = 0; i < item->rowCount(); ++i) {
+                QStandardItem *child = item->child(i);
+                contents->ExpandItemEntries(child);
+                out += std::string(size_t(depth), '\t') + child->text().toStdString() + "\n";
+                walk(child, depth + 1);
+            }
+        };
+        walk(contents->tree()->items()->invisibleRootItem(), 0);
+        return out;
+    }
+
+    plat::test::TestUi ui;
+    plat::QtTimers timers;
+    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
+                                                 &ui.printers, &ui.http, &ui.profile}};
+    tavro::test::EditingServiceScope editing;
+    tavro::test::TempDir dir;
+    std::unique_ptr<CTavroEditorApp> app;
+    tavro::CMainFrame *frame = nullptr;
+    CPaneContents *contents = nullptr;
+};
+
+// mutool's outline: a tab a level, then the title.
+std::string MutoolTitles(const std::string &path) {
+    std::string out, titles;
+    if (tavro::test::RunTool("mutool show '" + path + "' outline", &out) != 0) return "mutool failed";
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        const size_t quote = line.find('"'), close = line.rfind('"');
+        if (quote != std::string::npos && close > quote)
+            titles += std::string(quote - 2, '\t') + line.substr(quote + 1, close - quote - 1) + "\n";
+        at = end + 1;
+    }
+    return titles;
+}
+
+class PanesInFrameCorpusReference : public PanesInFrame {};
+
+TEST_F(PanesInFrameCorpusReference, TheOutlineAsMutoolReadsItAndAClickGoesToItsPage) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool");
+    const std::string folder = tavro::test::CorpusFolder() + "/py-pdf-sample-files/";
+    const std::string geotopo = folder + "009-pdflatex-geotopo_GeoTopo-komprimiert.pdf";
+    Open(geotopo);
+    // Closed branches show their placeholder until opened, and open once.
+    QStandardItem *first = contents->tree()->items()->item(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->rowCount(), 1);
+    EXPECT_EQ(first->child(0)->text(), "...");
+    contents->tree()->expand(first->index());
+    const int kids = first->rowCount();
+    EXPECT_GT(kids, 1);
+    contents->tree()->collapse(first->index());
+    contents->tree()->expand(first->index());
+    EXPECT_EQ(first->rowCount(), kids);
+    EXPECT_EQ(AllTitles(), MutoolTitles(geotopo));
+    app->ExitInstance();
+    app.reset();
+
+    const std::string outline = folder + "006-pdflatex-outline_pdflatex-outline.pdf";
+    Open(outline);
+    EXPECT_EQ(AllTitles(), MutoolTitles(outline));
+    // "Bar", the fifth item, is on page 3.
+    frame->RunPaneCommand(589 + tavro::kPaneContents);
+    if (!contents->isVisible()) frame->RunPaneCommand(589 + tavro::kPaneContents);
+    contents->raise();
+    QStandardItem *bar = contents->tree()->items()->item(4);
+    ASSERT_EQ(bar->text(), "Bar");
+    const QPoint at = contents->tree()->labelRect(bar).center();
+    QTest::mouseClick(contents->tree()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 3; }, 5000)) << book().m_currentPage;
+}
+
+TEST_F(PanesInFrame, EscapeThemesAndClosingTheDocument) {
+    Open(dir.writeFile("outline.pdf", tavro::test::ThreeLevelOutlineDocument()));
+    EXPECT_EQ(contents->dumpRows(), "One {closed}\nTwo\nThree\n");
+    // The pane keeps its place and the placeholder's name.
+    EXPECT_EQ(contents->objectName(), "pane370");
+    EXPECT_EQ(frame->paneDock(tavro::kPaneContents), contents);
+
+    // Esc leaves the pane as it is, and shown.
+    const bool shown = contents->isVisible();
+    contents->tree()->setFocus();
+    const std::string rows = contents->dumpRows();
+    QTest::keyClick(contents->tree(), Qt::Key_Escape);
+    QTest::keyClick(contents, Qt::Key_Escape);
+    EXPECT_EQ(contents->isVisible(), shown);
+    EXPECT_EQ(contents->dumpRows(), rows);
+
+    // A theme command recolours the pane while it is hidden.
+    if (contents->isVisible()) frame->RunPaneCommand(589 + tavro::kPaneContents);
+    ASSERT_FALSE(contents->isVisible());
+    const QColor before = contents->widget()->palette().color(QPalette::Window);
+    frame->dispatchCommand(32907);
+    const QColor after = contents->widget()->palette().color(QPalette::Window);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, QColor(tavro::LookOf(tavro::LookIndexOfCommand(32907))->window));
+
+    // Closing the document unbinds the panes; a relayed event then does nothing.
+    frame->dispatchCommand(57602);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->book() == nullptr; }, 5000));
+    EXPECT_EQ(contents->dumpRows(), "");
+    for (uint32_t code : {uint32_t(tavro::kDocEventUndoBegin), uint32_t(DOC_EVENT_LAYERS_CHANGED), 6u})
+        contents->sendEvent(code, reinterpret_cast<intptr_t>(contents));
+    EXPECT_EQ(contents->dumpRows(), "");
+}
+
+}  // namespace
