@@ -5,6 +5,7 @@
 
 #include "panes/CPaneColorSet.h"
 #include "panes/ui/CPaneContents.h"
+#include "panes/ui/CPaneLayer.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameLooks.h"
@@ -61,6 +62,10 @@ void CMainFrame::InstallPanes() {
     contents->setFrameLink(link);
     setPane(kPaneContents, contents, contents);
     ownPanes_[size_t(kPaneContents)] = contents;
+    auto *layers = new CPaneLayer(this);
+    layers->setFrameLink(link);
+    setPane(kPaneLayer, layers, layers);
+    ownPanes_[size_t(kPaneLayer)] = layers;
 }
 
 void CMainFrame::ApplyPaneColors() {
