@@ -29,6 +29,16 @@ constexpr int32_t kMaxGeneration = 65535;
 
 bool InUse(const XRefEntry *e) { return e && (e->type == xrefUncompressed || e->type == xrefCompressed); }
 
+// A freed source object that an object stream of the file holds. Its copy
+// stays in that stream, and readers that load the stream take a free entry
+// for its number as a broken table; such an object is written as null under
+// its own number (generation 0, as stream objects have), which reads the
+// same as a free one.
+bool HeldInObjectStream(const XPDObj *o) {
+    const XRefEntry *e = o->isLive() ? nullptr : o->sourceEntry();
+    return e && e->type == xrefCompressed;
+}
+
 }  // namespace
 
 int XTavroIncrementalWriter::AttachDocument(EngineDocument *doc) {
@@ -246,9 +256,13 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
     const int32_t count = int32_t(objects.size());
     for (int32_t j = 0; j < count; ++j) {
         XPDObj *o = objects[size_t(j)].get();
-        if (!(o->flags & xpdSelected) || !o->isLive()) continue;
+        const bool nulled = HeldInObjectStream(o);
+        if (!(o->flags & xpdSelected) || (!o->isLive() && !nulled)) continue;
         o->offset = output->getLength();
-        o->Write(output.get());
+        if (nulled)
+            output->Printf("%d 0 obj\nnull\nendobj\n", o->srcNum);
+        else
+            o->Write(output.get());
         if (output->getStatus() != 0) return output->getStatus();
         if (progressStop(j, count)) return xwStopped;
     }
@@ -293,6 +307,8 @@ std::vector<UpdateRow> UpdateRows(const std::vector<XPDObj *> &list, int64_t bas
     for (const XPDObj *o : list) {
         if (o->isLive()) {
             rows.push_back({o->outNum, true, base + o->offset, o->outGen});
+        } else if (HeldInObjectStream(o)) {
+            rows.push_back({o->srcNum, true, base + o->offset, 0});
         } else {
             rows.push_back({o->srcNum, false, 0, std::min(o->srcGen + 1, kMaxGeneration)});
         }

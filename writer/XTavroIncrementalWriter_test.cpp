@@ -326,3 +326,40 @@ TEST(XTavroIncrementalWriter, OffsetsAfterABasePastFourGibibytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object kept in an object stream is deleted by writing it as null in
+// its own place: a free entry for it reads as a broken table to readers
+// that load the stream for its neighbours. Whatever form the file's table
+// takes, the object then reads as null and the neighbour stays.
+TEST(XTavroIncrementalWriterReference, DeletesObjectsOfObjectStreams) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    for (XRefForm form : {XRefForm::Stream, XRefForm::Hybrid}) {
+        SCOPED_TRACE(int(form));
+        TempDir dir;
+        PdfBuilder b;
+        b.setXRefForm(form);
+        b.addPageTree(1, "BT ET");
+        b.addCompressedObjectAt(6, "(packed six)");
+        b.addCompressedObjectAt(7, "<< /Keep (me) >>");
+        b.setTrailer("Extra", "7 0 R");
+        const std::string path = dir.writeFile("doc.pdf", b.build());
+        {
+            auto w = Attach(path);
+            EXPECT_EQ(w->DeleteObjectByNumber(6, 0), 1);
+            ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
+        }
+        EXPECT_EQ(QpdfProblems(path), "");
+        auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        ASSERT_TRUE(doc->isOk());
+        EXPECT_FALSE(doc->getXRef()->isRebuilt());
+        EXPECT_EQ(Text(doc.get(), 6), "null");
+        EXPECT_EQ(Text(doc.get(), 7), "dictionary");
+        std::string shown;
+        EXPECT_EQ(RunTool(CommandLine({"mutool", "show", path, "6"}) + " 2>&1", &shown), 0);
+        EXPECT_EQ(shown.find("packed six"), std::string::npos) << shown;
+    }
+}
+
+}  // namespace
