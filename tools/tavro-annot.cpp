@@ -23,6 +23,7 @@
 #include "TavroAnnotModels.h"
 #include "TavroAnnotStamps.h"
 #include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/load/LoadingAnnotManager.h"
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "base/Utf16.h"
@@ -206,6 +207,8 @@ int EditAnnotations(int argc, char **argv) {
     const char *out = argv[3];
     OpenedDocument d;
     if (!d.Open(in)) return 1;
+    // Made annotations carry the profile's talker name, as in the program.
+    d.editor.SetDefaultAuthorName(tavro::BookTalkService().AuthorName());
     const int pages = d.doc->getCatalog()->getPageCount();
     int createdNum = 0;
     long createdPage = 0;

@@ -35,8 +35,11 @@ struct Saved {
     int rc = -1;
 };
 
-Saved RunEdit(const std::string &in, const std::string &out, const std::vector<std::string> &edits) {
+// configHome, when given, is the tool's XDG_CONFIG_HOME (its profile).
+Saved RunEdit(const std::string &in, const std::string &out, const std::vector<std::string> &edits,
+              const std::string &configHome = "") {
     std::string cmd = CommandLine({TAVRO_ANNOT_PATH, in, "-o", out});
+    if (!configHome.empty()) cmd = "XDG_CONFIG_HOME=" + ShellQuote(configHome) + " " + cmd;
     for (const std::string &e : edits) cmd += " " + ShellQuote(e);
     Saved s;
     s.rc = RunTool(cmd + " 2>&1", &s.log);
@@ -153,6 +156,35 @@ TEST(AnnotEditTool, FailuresWriteNothing) {
         std::string bytes;
         EXPECT_FALSE(ReadFileBytes(out, &bytes));
     }
+}
+
+// A made annotation carries the talker's name from the profile as its
+// author.
+TEST(AnnotEditTool, CreatedAnnotationsCarryTheTalkersName) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
+    EditorFixture f({""}, {});
+    ASSERT_TRUE(f.session);
+    f.session.reset();
+    ASSERT_FALSE(f.dir
+                     .writeFile("config/TavroReader/Annotation/MySelf.xml",
+                                "<talker volumeId=\"V\"><userinfo nm=\"Lee \xEA\xB9\x80\"/></talker>")
+                     .empty());
+    const std::string out = f.dir.file("out.pdf");
+    const Saved s = RunEdit(f.path, out, {"--create", "1", "Square", "10,10,50,50"}, f.dir.file("config"));
+    ASSERT_EQ(s.rc, 0) << s.log;
+    std::unique_ptr<EditSession> back = OpenForEdit(out);
+    ASSERT_TRUE(back);
+    PageAnnotEditor reader;
+    reader.Attach(back->doc, back->editor.get());
+    {
+        tavro::AnnotPageSelection page(reader, 1);
+        ASSERT_EQ(page.count(), 1);
+        tavro::DynStringPtr author = reader.GetStringValue(0, "T");
+        ASSERT_TRUE(author);
+        EXPECT_EQ(author->toStdString(), std::string("\xFE\xFF\0L\0e\0e\0 \xAE\x40", 12));
+    }
+    reader.Detach();
 }
 
 // On the annotated files of the corpus: every annotation of the first

@@ -9,6 +9,7 @@
 #include "core/PDFDate.h"
 #include "core/PDFValue.h"
 #include "core/PendingEdits.h"
+#include "core/TextString.h"
 #include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -222,6 +223,10 @@ XPDObjBase *PageAnnotEditor::GetPageAnnotsArray(int page) {
 }
 
 void PageAnnotEditor::SetDefaultAuthor(DynString *author) { m_defaultAuthor.reset(author); }
+
+void PageAnnotEditor::SetDefaultAuthorName(const std::u16string &name) {
+    SetDefaultAuthor(name.empty() ? nullptr : MakePDFTextString(name.c_str(), nullptr));
+}
 
 int PageAnnotEditor::CountAllAnnots() {
     if (!m_document || !m_document->getCatalog()) return 0;

@@ -131,6 +131,8 @@ public:
 
     // The T of new annotations, a PDF text string (taken over; null clears).
     void SetDefaultAuthor(DynString *author);
+    // The same from a name, as a text string; an empty name clears it.
+    void SetDefaultAuthorName(const std::u16string &name);
     const DynString *DefaultAuthor() const { return m_defaultAuthor.get(); }
 
     // --- edits

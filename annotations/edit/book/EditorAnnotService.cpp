@@ -97,8 +97,11 @@ std::vector<AnnotChange> EditorAnnotService::GetChanges() {
 
 void EditorAnnotService::ResetChanges() { m_editor.ResetChanges(); }
 
-std::unique_ptr<AnnotEditingService> MakeAnnotEditingService(CPDFBook &) {
-    return std::make_unique<EditorAnnotService>();
+std::unique_ptr<AnnotEditingService> MakeAnnotEditingService(CPDFBook &book) {
+    auto service = std::make_unique<EditorAnnotService>();
+    // What the tools make carries the talker's name, as the models do.
+    if (book.m_talkClient) service->editor().SetDefaultAuthorName(book.m_talkClient->AuthorName());
+    return service;
 }
 
 PageAnnotEditor *AnnotEditorOf(CPDFBook &book) {

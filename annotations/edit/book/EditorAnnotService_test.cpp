@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "support/annotations/AnnotEditFixture.h"
 #include "support/book/BookEngineTest.h"
+#include "support/book/BookStandIns.h"
 #include "support/engine/TestEngineConfig.h"
 
 namespace {
@@ -143,6 +144,28 @@ TEST_F(BookAnnotEditing, AttachedWhileOpen) {
         EXPECT_EQ(service().editor().document(), nullptr);
         EXPECT_FALSE(Has(1, 5));
     }
+}
+
+// Annotations the tools make carry the talker's name as a text string;
+// without a name they carry none.
+TEST_F(BookAnnotEditing, NewAnnotationsCarryTheTalkersName) {
+    tavro::test::BookServiceLog log;
+    tavro::BookServiceFactory f = tavro::GetBookServiceFactory();
+    f.talk = [&log](CPDFBook &) { return std::make_unique<tavro::test::RecordingTalk>(log); };
+    tavro::SetBookServiceFactory(f);
+    using namespace std::string_literals;
+    const struct {
+        std::u16string name;
+        std::string written;  // empty: no author
+    } cases[] = {{u"Lee", "Lee"}, {u"Kim \uAE40", "\xFE\xFF\0K\0i\0m\0 \xAE\x40"s}, {u"", ""}};
+    for (const auto &c : cases) {
+        log.author = c.name;
+        book = std::make_unique<CPDFBook>(kEditorBookName);
+        const DynString *author = service().editor().DefaultAuthor();
+        EXPECT_EQ(author ? author->toStdString() : "", c.written);
+        EXPECT_EQ(author == nullptr, c.written.empty());
+    }
+    book.reset();  // its talk service logs into log
 }
 
 // On real files: the first annotation of the first annotated page removed
