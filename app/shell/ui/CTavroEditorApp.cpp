@@ -27,6 +27,7 @@
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
+#include "content/ContentService.h"
 #include "inet/InetHttpClient.h"
 #include "print/ui/QtPrintUi.h"
 #include "shell/AppViewSettings.h"
@@ -170,6 +171,8 @@ bool CTavroEditorApp::InitInstance() {
             qtTranslator_ = std::move(translator);
     }
     languageId_ = language_.empty() ? 0 : LanguageIdOf(tavro::LanguageLocaleName(language_));
+    // The content service's pages speak the same language.
+    SetServiceLanguage(plat::Utf8ToUtf16(language_));
 
     // The engine, with the resource folder installed beside the program.
     GetAppResourceFolder(programFolder_);
@@ -283,6 +286,7 @@ int CTavroEditorApp::ExitInstance() {
     tavro::RemovePasswordPrompt();
     if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
     qtTranslator_.reset();
+    WriteSettingDword("ApplySkin", tavro::AppViewSettings().ApplySkin ? 1 : 0);
     if (engineStarted_) {
         ShutdownEngineGlobals();
         engineStarted_ = false;

@@ -18,9 +18,12 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "base/Utf16.h"
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
 #include "book/ViewerSettings.h"
+#include "content/ContentService.h"
+#include "shell/AppViewSettings.h"
 #include "shell/CommandLine.h"
 #include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
@@ -37,6 +40,7 @@
 #include "support/ui/TestUi.h"
 #include "tavro/ResourceStrings.h"
 #include "text/TextFindTool.h"
+#include "ui/core/Profile.h"
 #include "ui/qt/Ribbon.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
@@ -226,6 +230,28 @@ TEST_F(ShellApp, PreferencesAndShortcutsShareTheStartUpSettingsKey) {
     ASSERT_TRUE(again.InitInstance());
     EXPECT_EQ(again.language(), "eng");
     EXPECT_EQ(again.ExitInstance(), 0);
+    SetSettingsKeyPath(before);
+}
+
+// Start-up tells the content service the language, whose pages it asks
+// in it; exit writes back whether a skin is applied.
+TEST_F(ShellApp, TheContentServiceSpeaksTheLanguageAndExitKeepsTheSkinChoice) {
+    const std::string before = GetSettingsKeyPath();
+    for (const bool skin : {true, false}) {
+        plat::test::TestUi ui;
+        ui.profile.write(plat::SettingsKeyPath(tavro::kProfileName), "Lang", plat::ProfileValue::String("kor"));
+        CTavroEditorApp app(WindowedOptions());
+        ASSERT_TRUE(app.InitInstance());
+        const std::u16string url = ServiceLoginUrl("id", "pw", false);
+        EXPECT_EQ(url.substr(url.size() - 9), u"&lang=kor") << plat::Utf16ToUtf8(url);
+        tavro::AppViewSettings().ApplySkin = skin;
+        EXPECT_EQ(app.ExitInstance(), 0);
+        uint32_t applied = 7;
+        ASSERT_TRUE(plat::ReadDword(ui.profile, plat::SettingsKeyPath(tavro::kProfileName), "ApplySkin", &applied));
+        EXPECT_EQ(applied, skin ? 1u : 0u);
+        tavro::UnloadStringTable();
+    }
+    SetServiceLanguage(u"");
     SetSettingsKeyPath(before);
 }
 
