@@ -2,6 +2,7 @@
 // Curve flattening without recursion, shared by the rasterizer's scanner,
 // its edge tables and the stroke outlines.
 #include <cstdint>
+#include <cstdlib>
 
 namespace tavro {
 
@@ -17,6 +18,20 @@ constexpr int kMaxFlattenedPoints = 1 << 24;
 // first control, second control of the piece starting there) and the
 // 1025-entry `next` chain. Allocated on first use, reused for every curve.
 void EnsureCurveScratch(double *&xs, double *&ys, int *&next);
+
+// The flattening scratch of EnsureCurveScratch, kept from call to call.
+struct CurveScratch {
+    double *xs = nullptr, *ys = nullptr;
+    int *next = nullptr;
+    CurveScratch() = default;
+    CurveScratch(const CurveScratch &) = delete;
+    CurveScratch &operator=(const CurveScratch &) = delete;
+    ~CurveScratch() {
+        std::free(xs);
+        std::free(ys);
+        std::free(next);
+    }
+};
 
 // Flattens one cubic without recursion. `lin` is null to test flatness on the
 // given coordinates, or the linear part (a, b, c, d) of the matrix that takes

@@ -9,11 +9,10 @@ namespace {
 
 // Pieces a curve flattens into at a flatness of 0.1.
 int Pieces(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
-    double *xs = nullptr, *ys = nullptr;
-    int *next = nullptr;
-    tavro::EnsureCurveScratch(xs, ys, next);
+    tavro::CurveScratch scratch;
+    tavro::EnsureCurveScratch(scratch.xs, scratch.ys, scratch.next);
     int pieces = 0;
-    tavro::FlattenCurve(xs, ys, next, x0, y0, x1, y1, x2, y2, x3, y3, 0.1, nullptr,
+    tavro::FlattenCurve(scratch.xs, scratch.ys, scratch.next, x0, y0, x1, y1, x2, y2, x3, y3, 0.1, nullptr,
                         [&](double, double, double, double) { ++pieces; });
     return pieces;
 }

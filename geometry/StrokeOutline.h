@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "geometry/CurveFlattening.h"
 #include "geometry/RasterVectorPath.h"
 
 namespace tavro {
@@ -40,20 +41,6 @@ struct StrokeArea {
     }
     int64_t pixelCount() const {
         return static_cast<int64_t>(pixelXMax - pixelXMin + 1) * static_cast<int64_t>(pixelYMax - pixelYMin + 1);
-    }
-};
-
-// The flattening scratch of EnsureCurveScratch, kept from call to call.
-struct CurveScratch {
-    double *xs = nullptr, *ys = nullptr;
-    int *next = nullptr;
-    CurveScratch() = default;
-    CurveScratch(const CurveScratch &) = delete;
-    CurveScratch &operator=(const CurveScratch &) = delete;
-    ~CurveScratch() {
-        std::free(xs);
-        std::free(ys);
-        std::free(next);
     }
 };
 
