@@ -40,12 +40,12 @@ bool PageToPixel(const PageFrame &f, double x, double y, double *outX, double *o
 BookPoint PageToPixelPoint(const PageFrame &frame, double x, double y) {
     double px, py;
     if (!PageToPixel(frame, x, y, &px, &py)) return {};
-    // Points from files may lie anywhere: kept where whole pixels and their
-    // differences still fit.
-    const auto pixel = [](double v) {
-        return std::isnan(v) ? 0 : int32_t(std::clamp(v, -kMaxPixelCoordinate, kMaxPixelCoordinate));
-    };
-    return {pixel(px), pixel(py)};
+    // Points from files may lie anywhere.
+    return {ClampedPixel(px), ClampedPixel(py)};
+}
+
+int32_t ClampedPixel(double v) {
+    return std::isnan(v) ? 0 : int32_t(std::clamp(v, -kMaxPixelCoordinate, kMaxPixelCoordinate));
 }
 
 bool PixelToPage(const PageFrame &f, double px, double py, double *x, double *y) {

@@ -31,6 +31,9 @@ bool PageToPixel(const PageFrame &frame, double x, double y, double *outX, doubl
 // The same truncated toward zero; (0, 0) for an unhandled angle.
 // Whole pixels, each coordinate within kMaxPixelCoordinate.
 constexpr double kMaxPixelCoordinate = 1 << 28;
+// A pixel coordinate or distance from a file's numbers, kept where whole
+// pixels and their sums still fit (0 for a value that is not a number).
+int32_t ClampedPixel(double v);
 BookPoint PageToPixelPoint(const PageFrame &frame, double x, double y);
 // Inverse; false (and 0, 0) for an unhandled angle.
 bool PixelToPage(const PageFrame &frame, double px, double py, double *x, double *y);

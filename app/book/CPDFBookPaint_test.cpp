@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "book/BookPaint.h"
@@ -342,6 +343,26 @@ TEST_F(PaintTest, TransformsRoundTripThroughTheBook) {
                 EXPECT_NEAR(origin.y, r.bottom, 1);
             }
         }
+    }
+}
+
+// A rectangle from a hostile file (an annotation's, a link's) far off the
+// page, or not a number, becomes whole pixels that still add up.
+TEST_F(PaintTest, RectanglesFarOffThePageStayWithinWholePixels) {
+    PdfBuilder b;
+    b.addPageTree(1, "");
+    Open(b.build(), 1, 100);
+    const double far[4] = {-1e12, -1e12, 1e13, 1e13}, broken[4] = {std::nan(""), 0, 10, std::nan("")};
+    for (const double *rect : {far, broken}) {
+        for (const plat::ui::Rect &r : {book->PageRectToDevice(1, rect), book->PageRectToImage(1, rect, 7200),
+                                        book->PageAreaToDevice(1, rect[0], rect[1], rect[2], rect[3])}) {
+            EXPECT_LE(std::abs(int64_t(r.left)), 2 * int64_t(tavro::kMaxPixelCoordinate));
+            EXPECT_LE(std::abs(int64_t(r.right)), 2 * int64_t(tavro::kMaxPixelCoordinate));
+            EXPECT_GE(int64_t(r.width()), 0);
+            EXPECT_GE(int64_t(r.height()), 0);
+        }
+        const tavro::BookPoint p = book->PagePointToImage(1, float(rect[2]), float(rect[3]), 7200);
+        EXPECT_LE(std::abs(int64_t(p.x)), int64_t(tavro::kMaxPixelCoordinate));
     }
 }
 

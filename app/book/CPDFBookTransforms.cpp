@@ -42,7 +42,9 @@ plat::ui::Rect CPDFBook::PageAreaToDevice(int page, double x0, double y0, double
     const tavro::PageFrame frame = PageFrameFor(page, false);
     double ax, ay, bx, by;
     if (!tavro::PageToPixel(frame, x0, y0, &ax, &ay) || !tavro::PageToPixel(frame, x1, y1, &bx, &by)) return {};
-    return plat::ui::Rect{int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by)}.normalized();
+    return plat::ui::Rect{tavro::ClampedPixel(ax), tavro::ClampedPixel(ay), tavro::ClampedPixel(bx),
+                          tavro::ClampedPixel(by)}
+        .normalized();
 }
 
 tavro::BookPoint CPDFBook::PagePointToDevice(int page, float x, float y) {
@@ -68,7 +70,7 @@ plat::ui::Rect CPDFBook::PageRectToDevice(int page, const double *rect) {
     if (!IsOpen() || m_pageCount < 1) return {};
     const tavro::PageFrame f = PageFrameFor(page, true);
     // Distances from the crop origin are rounded to whole pixels first.
-    const auto d = [&](double v, double origin) { return int32_t((v - origin) * f.scale + 0.5); };
+    const auto d = [&](double v, double origin) { return tavro::ClampedPixel((v - origin) * f.scale + 0.5); };
     const int32_t dx0 = d(rect[0], f.crop.x0), dy0 = d(rect[1], f.crop.y0);
     const int32_t dx1 = d(rect[2], f.crop.x0), dy1 = d(rect[3], f.crop.y0);
     const plat::ui::Rect &r = f.rect;
@@ -145,8 +147,8 @@ plat::ui::Rect CPDFBook::PageRectToImage(int page, const double *rect, double re
     double ax, ay, bx, by;
     tavro::PageToImage(rotate, crop, resolution, rect[0], rect[1], &ax, &ay);
     tavro::PageToImage(rotate, crop, resolution, rect[2], rect[3], &bx, &by);
-    return plat::ui::Rect{int32_t(std::floor(ax)), int32_t(std::floor(ay)), int32_t(std::floor(bx)),
-                          int32_t(std::floor(by))}
+    return plat::ui::Rect{tavro::ClampedPixel(std::floor(ax)), tavro::ClampedPixel(std::floor(ay)),
+                          tavro::ClampedPixel(std::floor(bx)), tavro::ClampedPixel(std::floor(by))}
         .normalized();
 }
 
@@ -155,7 +157,7 @@ tavro::BookPoint CPDFBook::PagePointToImage(int page, float x, float y, double r
     const int p = ClampPage(page);
     double ix, iy;
     tavro::PageToImage(m_renderer->GetPageRotate(p), CropOf(*m_renderer, p), resolution, x, y, &ix, &iy);
-    return {int32_t(ix + 0.5), int32_t(iy + 0.5)};
+    return {tavro::ClampedPixel(ix + 0.5), tavro::ClampedPixel(iy + 0.5)};
 }
 
 void CPDFBook::ImageRectToPage(int page, const plat::ui::Rect &rect, double *out, double resolution) {
@@ -172,7 +174,7 @@ tavro::BookPoint CPDFBook::PagePointToBox(int page, int rotation, float x, float
                                           float b) {
     double ox, oy;
     PagePointToBoxD(&ox, &oy, page, rotation, x, y, l, t, r, b);
-    return {int32_t(ox), int32_t(oy)};
+    return {tavro::ClampedPixel(ox), tavro::ClampedPixel(oy)};
 }
 
 void CPDFBook::PagePointToBoxD(double *outX, double *outY, int page, int rotation, double x, double y, double l,
