@@ -16,6 +16,9 @@
 #include "document/AnnotAppearanceEditor.h"
 #include "document/AnnotIcons.h"
 #include "document/AnnotValues.h"
+#include "document/DisplayFontManager.h"
+#include "document/DocCatalog.h"
+#include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 
 using tavro::ScopedValue;
@@ -475,10 +478,22 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
 }
 
 void PageAnnotation::buildMissingAppearance(const PDFDict *dict) {
-    if (!valid || !dict || !appearance.isNull() || !subtype) return;
-    // Links draw their border directly; free text needs the editor's text
-    // layout; stamps would change their MK in place.
-    if (isSubtype("Link") || isSubtype("FreeText") || isSubtype("Stamp") || !IsGeneratedKind(getSubtypeName())) return;
+    if (!valid || !dict || !subtype) return;
+    const bool widget = isSubtype("Widget");
+    const PDFValue *acroForm = doc && doc->getCatalog() ? doc->getCatalog()->getAcroForm() : nullptr;
+    const PDFDict *form = acroForm && acroForm->isDict() ? acroForm->getDict() : nullptr;
+    // A form that asks for new appearances gets them for its text and
+    // choice fields; anything else keeps the one it has.
+    bool rebuild = false;
+    if (widget && form && !appearance.isNull()) {
+        ScopedValue need, ft;
+        form->getResolved("NeedAppearances", &need);
+        LookupInheritedEntry(dict, nullptr, "FT", &ft);
+        rebuild = need->isBool() && need->getBool() && (ft->isName("Tx") || ft->isName("Ch"));
+    }
+    if (!appearance.isNull() && !rebuild) return;
+    // Links draw their border directly; stamps would change their MK in place.
+    if (isSubtype("Link") || isSubtype("Stamp") || (!widget && !IsGeneratedKind(getSubtypeName()))) return;
     // The build may write Rect and other entries: a dictionary of its own
     // keeps the document as it is.
     PDFValue copy;
@@ -488,9 +503,16 @@ void PageAnnotation::buildMissingAppearance(const PDFDict *dict) {
         dict->getRawAt(i, &value);
         copy.getDict()->set(dict->getKey(i), value);
     }
+    // Text is written with the document's fonts, in memory only.
+    tavro::DisplayAppearanceEditor display(xref);
     AnnotAppearanceEditor *editor = updateEditor;
     updateEditor = nullptr;
-    buildAppearance(copy.getDict(), nullptr, 0, nullptr, nullptr, nullptr);
+    if (widget)
+        buildWidgetAppearance(copy.getDict(), copy.getDict(), form, &display, -1);
+    else if (isSubtype("FreeText"))
+        buildAppearance(copy.getDict(), form, 0, &display, nullptr, nullptr);
+    else
+        buildAppearance(copy.getDict(), nullptr, 0, nullptr, nullptr, nullptr);
     updateEditor = editor;
     copy.clear();
 }

@@ -11,10 +11,13 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/PageAnnotation.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 #include "support/engine/DocumentTestUtil.h"
 #include "support/engine/RecordingOutputDev.h"
+#include "support/engine/StreamTestSupport.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro::test;
 
@@ -183,4 +186,71 @@ TEST(PageAnnotationDraw, TurningAnnotationsOffLeavesThemOffThePageButNotAlone) {
     }
     tavro::SetEngineConfig(nullptr);
     delete config;
+}
+
+namespace {
+
+// The appearance the page's first annotation is drawn with, as text.
+std::string FirstAppearance(EngineDocument *doc) {
+    PageAnnotationList *list = doc->getPage(1)->getAnnotList(true);
+    PageAnnotation *a = list ? list->getAnnot(0) : nullptr;
+    if (!a) return "<none>";
+    tavro::ScopedValue ap;
+    a->appearance.resolve(doc->getXRef(), &ap);
+    return ap->isStream() ? ReadAll(ap->getStream()) : std::string("<none>");
+}
+
+std::unique_ptr<EngineDocument> FormDoc(const std::string &formEntries, const std::string &widget) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) " + formEntries +
+                " /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                "/WinAnsiEncoding >> >> >> >> >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Annots [4 0 R] >>");
+    b.addObject("<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 10 190 40] /F 4 " + widget + " >>");
+    b.addStream("/Subtype /Form /BBox [0 0 180 30]", "% the file's own\n");
+    b.setTrailer("Root", "1 0 R");
+    auto doc = OpenPdfBytes(b.build());
+    EXPECT_TRUE(doc->isOk());
+    return doc;
+}
+
+}  // namespace
+
+// Fields and free text without appearances are drawn with their text; a
+// form that asks for new appearances gets them for its text fields, and
+// the file itself keeps what it holds.
+TEST(PageAnnotationDraw, MissingFieldAndFreeTextAppearancesAreBuiltForDisplay) {
+    TestEngineConfig config;  // the glyph names of the standard encodings
+    config.load("");
+    const std::string value = "/FT /Tx /T (f) /V (Dan) /DA (/Helv 12 Tf 0 0 1 rg)";
+    // "Dan" in WinAnsi codes, in the font of the form's resources.
+    const std::string written = "<44616E> Tj";
+    struct Case {
+        const char *name;
+        std::string form, widget;
+        bool rebuilt;
+    } cases[] = {
+        {"no appearance", "", value, true},
+        {"own appearance", "", value + " /AP << /N 5 0 R >>", false},
+        {"new ones asked for", "/NeedAppearances true", value + " /AP << /N 5 0 R >>", true},
+        {"a button keeps its own", "/NeedAppearances true", "/FT /Btn /T (b) /AP << /N 5 0 R >>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = FormDoc(c.form, c.widget);
+        const std::string ap = FirstAppearance(doc.get());
+        EXPECT_EQ(ap.find(written) != std::string::npos, c.rebuilt) << ap;
+        EXPECT_EQ(ap.find("% the file's own") != std::string::npos, !c.rebuilt) << ap;
+        tavro::ScopedValue widget, stored;
+        doc->getXRef()->fetch(4, 0, &widget);
+        widget->getDict()->getRaw("AP", &stored);
+        EXPECT_EQ(stored->isNull() || stored->isNone(), c.widget.find("/AP") == std::string::npos);
+    }
+
+    auto freeText = AnnotDoc({"<< /Type /Annot /Subtype /FreeText /Rect [10 10 190 60] /F 4 /Contents (Note) "
+                              "/DA (/Helv 14 Tf 1 0 0 rg) >>"});
+    const std::string ap = FirstAppearance(freeText.get());
+    EXPECT_NE(ap.find("<4E6F7465> Tj"), std::string::npos) << ap;
+    EXPECT_NE(ap.find("1.0000 0.0000 0.0000 rg"), std::string::npos) << ap;
 }

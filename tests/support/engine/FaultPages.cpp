@@ -579,6 +579,7 @@ std::vector<FaultPage> FaultPages() {
         {{"empty-cropbox", PageWithEntries(shapes, "/MediaBox [0 0 100 50] /CropBox [20 20 20 40]")}, Areas()});
     pages.push_back({{"empty-mediabox", PageWithEntries(shapes, "/MediaBox [0 0 0 0]")}, Areas()});
     AddDecoderFaultPages(pages);
+    AddFormFaultPages(pages);
     return pages;
 }
 

@@ -48,6 +48,8 @@ std::vector<FaultPage> FaultPages();
 // The image decoders' pages (JBIG2 refinement, JPEG 2000 tiles), which
 // FaultPages adds.
 void AddDecoderFaultPages(std::vector<FaultPage> &pages);
+// Fields and free text without appearance streams, which FaultPages adds.
+void AddFormFaultPages(std::vector<FaultPage> &pages);
 
 // An engine configuration as the application writes it at start-up: the
 // program's CMaps and CID-to-Unicode lists from the source tree, and its
