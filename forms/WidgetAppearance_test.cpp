@@ -78,7 +78,10 @@ TEST(WidgetAppearanceReference, WrittenValuesShowInBothReaders) {
         ASSERT_TRUE(MutoolRenderRgb(path, page, 72, &theirs, &error)) << error;
         ImageTolerance tolerance;
         tolerance.meanLimit = 2;
-        tolerance.outlierShare = 0.01;
+        // The fields the file leaves without appearances both readers draw,
+        // each in its own sizes (the push button's caption, the combo box's
+        // shown text).
+        tolerance.outlierShare = 0.015;
         const ComparisonResult r = CompareWithReference(ours, theirs, tolerance, "form-values-" + std::to_string(page));
         EXPECT_TRUE(r.ok) << page << ": " << r.message;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "content/GfxXObject.h"
 #include "core/DynString.h"
@@ -477,21 +478,49 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
     appearance = result;
 }
 
+namespace tavro {
+
+bool AppearanceDrawsText(const PDFValue &appearance, XRefTable *xref) {
+    // Appearances of fields are small; a longer one is taken as drawing text.
+    constexpr int kMaxScannedBytes = 1 << 16;
+    ScopedValue stream;
+    appearance.resolve(xref, &stream);
+    if (!stream->isStream()) return false;
+    Stream *s = stream->getStream();
+    s->rewind();
+    std::string bytes;
+    char block[4096];
+    for (int n; int(bytes.size()) < kMaxScannedBytes && (n = s->readBlock(block, int(sizeof block))) > 0;)
+        bytes.append(block, size_t(n));
+    s->close();
+    if (int(bytes.size()) >= kMaxScannedBytes) return true;
+    return bytes.find("Tj") != std::string::npos || bytes.find("TJ") != std::string::npos;
+}
+
+}  // namespace tavro
+
 void PageAnnotation::buildMissingAppearance(const PDFDict *dict) {
     if (!valid || !dict || !subtype) return;
     const bool widget = isSubtype("Widget");
     const PDFValue *acroForm = doc && doc->getCatalog() ? doc->getCatalog()->getAcroForm() : nullptr;
     const PDFDict *form = acroForm && acroForm->isDict() ? acroForm->getDict() : nullptr;
-    // A form that asks for new appearances gets them for its text and
-    // choice fields; anything else keeps the one it has.
-    bool rebuild = false;
-    if (widget && form && !appearance.isNull()) {
-        ScopedValue need, ft;
-        form->getResolved("NeedAppearances", &need);
-        LookupInheritedEntry(dict, nullptr, "FT", &ft);
-        rebuild = need->isBool() && need->getBool() && (ft->isName("Tx") || ft->isName("Ch"));
+    bool build = appearance.isNull();
+    if (widget) {
+        // A widget is drawn as it is when it has appearances, whether or not
+        // one matches its state; a form that asks for new ones gets them for
+        // the text and choice fields whose appearance shows no text (as its
+        // writer left them), not for those another editor wrote.
+        ScopedValue ap, need, ft;
+        dict->getRaw("AP", &ap);
+        build = ap->isNull() || ap->isNone();
+        if (!build && form && !appearance.isNull()) {
+            form->getResolved("NeedAppearances", &need);
+            LookupInheritedEntry(dict, nullptr, "FT", &ft);
+            build = need->isBool() && need->getBool() && (ft->isName("Tx") || ft->isName("Ch")) &&
+                    !tavro::AppearanceDrawsText(appearance, xref);
+        }
     }
-    if (!appearance.isNull() && !rebuild) return;
+    if (!build) return;
     // Links draw their border directly; stamps would change their MK in place.
     if (isSubtype("Link") || isSubtype("Stamp") || (!widget && !IsGeneratedKind(getSubtypeName()))) return;
     // The build may write Rect and other entries: a dictionary of its own

@@ -24,6 +24,8 @@ constexpr double kAscent = 0.8, kDescent = -0.2;
 constexpr double kShrinkFactor = 0.9;
 constexpr int kMaxShrinkSteps = 40;
 constexpr double kMinFitSize = 2;
+// A single line sized to its box keeps this much of its height as leading.
+constexpr double kFitLeading = 1.1;
 // Lines a layout writes: field values and contents come from documents.
 constexpr size_t kMaxLines = 500;
 // Two-byte fonts of the resources are searched for codes up to this one.
@@ -206,7 +208,7 @@ int DisplayFontManager::WriteTextAppearance(TextLayoutCall &call, DynString *out
 
     double s = size > 0 ? size : 12;
     if (call.flags & TextFitSize) {
-        if (single && !(call.flags & TextFitWidthOnly)) s = std::min(s, boxH / ((ascent - descent) * spacing));
+        if (single && !(call.flags & TextFitWidthOnly)) s = std::min(s, boxH / ((ascent - descent) * kFitLeading));
         for (int step = 0; step < kMaxShrinkSteps && s > kMinFitSize; ++step) {
             const std::vector<Line> lines = layOut(s);
             double widest = 0;

@@ -64,6 +64,9 @@ private:
     std::unordered_map<uint32_t, uint32_t> codeOf;  // Unicode to code
 };
 
+// Whether an appearance stream shows text (a field's value).
+bool AppearanceDrawsText(const PDFValue &appearance, XRefTable *xref);
+
 class DisplayAppearanceEditor final : public AnnotAppearanceEditor {
 public:
     explicit DisplayAppearanceEditor(XRefTable *xref) : fonts(xref) {}

@@ -209,6 +209,7 @@ std::unique_ptr<EngineDocument> FormDoc(const std::string &formEntries, const st
     b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Annots [4 0 R] >>");
     b.addObject("<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 10 190 40] /F 4 " + widget + " >>");
     b.addStream("/Subtype /Form /BBox [0 0 180 30]", "% the file's own\n");
+    b.addStream("/Subtype /Form /BBox [0 0 180 30]", "% the file's own\nBT /Helv 9 Tf (Dan) Tj ET\n");
     b.setTrailer("Root", "1 0 R");
     auto doc = OpenPdfBytes(b.build());
     EXPECT_TRUE(doc->isOk());
@@ -235,6 +236,7 @@ TEST(PageAnnotationDraw, MissingFieldAndFreeTextAppearancesAreBuiltForDisplay) {
         {"own appearance", "", value + " /AP << /N 5 0 R >>", false},
         {"new ones asked for", "/NeedAppearances true", value + " /AP << /N 5 0 R >>", true},
         {"a button keeps its own", "/NeedAppearances true", "/FT /Btn /T (b) /AP << /N 5 0 R >>", false},
+        {"another editor's text is kept", "/NeedAppearances true", value + " /AP << /N 6 0 R >>", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

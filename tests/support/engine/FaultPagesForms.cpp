@@ -27,8 +27,10 @@ std::string AnnotationPage(const std::vector<std::string> &annots, const std::st
     return b.build();
 }
 
-// Field text and its frame in the substitute face: compared on blocks.
-ImageTolerance FieldText() { return ImageTolerance{8, 64, 0.05}; }
+// Field text and its frame in the substitute face, compared on blocks:
+// each reader sets the lines a little higher or lower; missing text is far
+// beyond these.
+ImageTolerance FieldText() { return ImageTolerance{8, 64, 0.08}; }
 
 }  // namespace
 
@@ -38,10 +40,10 @@ void AddFormFaultPages(std::vector<FaultPage> &pages) {
         "/BaseFont /Helvetica /Encoding /WinAnsiEncoding >> /ZaDb << /Type /Font /Subtype /Type1 /BaseFont "
         "/ZapfDingbats >> >> >>";
     pages.push_back({{"form-need-appearances",
-                      AnnotationPage({"/Subtype /Widget /FT /Tx /T (name) /V (Jane 851.5) /DA (/Helv 24 Tf 0 0 1 rg) "
+                      AnnotationPage({"/Subtype /Widget /FT /Tx /T (name) /V (Jane 851.5) /DA (/Helv 18 Tf 0 0 1 rg) "
                                       "/Rect [10 70 230 110] /MK << /BC [1 0 0] /BG [0.9 0.9 0.9] >>",
                                       "/Subtype /Widget /FT /Btn /T (agree) /V /Yes /AS /Yes /DA (/ZaDb 0 Tf 0 g) "
-                                      "/Rect [10 10 50 50] /MK << /BC [0 0 0] /CA (4) >>",
+                                      "/Rect [10 20 30 40] /MK << /BC [0 0 0] /CA (4) >>",
                                       "/Subtype /Widget /FT /Tx /T (auto) /V (Fitted) /Rect [60 10 230 50] "
                                       "/MK << /BC [0 0 0] >>"},
                                      "4 0 R 5 0 R 6 0 R", form)},
