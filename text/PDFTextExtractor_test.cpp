@@ -438,3 +438,31 @@ TEST(TextCopy, LongWordsStayWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Word's Arial without a program or a ToUnicode map: its codes are glyph
+// ids of Arial, and so of Liberation Sans, whose character map gives the
+// text.
+TEST(TextCodes, UnembeddedOfficeFontReadsThroughItsStandInsGlyphs) {
+    TextTestEngine engine;
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStream("", "BT /F1 20 Tf 20 250 Td <002B0048004F004F00520003003A00520055004F0047> Tj ET");
+    b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT /Encoding /Identity-H /DescendantFonts [<< "
+                "/Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT /CIDSystemInfo << /Registry (Adobe) "
+                "/Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /DW 556 /W [3 [278] 43 [722] 58 "
+                "[944]] /FontDescriptor << /Type /FontDescriptor /FontName /ArialMT /Flags 32 /FontBBox [-665 -325 "
+                "2000 1040] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 >> >>] >>");
+    b.setTrailer("Root", "1 0 R");
+    TextBookStandIn book(b.build());
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, true);
+    ASSERT_TRUE(held.entry && held.entry->WordCount() == 2);
+    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {1, held.entry->Word(1)->count}), u"Hello World");
+}
+
+}  // namespace

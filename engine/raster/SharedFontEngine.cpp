@@ -383,10 +383,10 @@ tavro::RefPtr<RasterFTFontFile> SharedFontEngine::openProgram(GfxFont *font, int
             if (!font->IsCIDFont()) break;
             auto *cid = static_cast<GfxCIDFont *>(font);
             if (embedded && !TrueTypeProgramIsSound(bytes, data->getLength(), programKind)) return nullptr;
-            if (!embedded) {
+            if (!embedded && cid->glyphOrderFace.empty()) {
                 charmapFont = cid;
                 reportMissingUnicode = true;
-            } else if (cid->cidToGlyph) {
+            } else if (embedded && cid->cidToGlyph) {
                 map = CopyMap(cid->cidToGlyph.get(), cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             }

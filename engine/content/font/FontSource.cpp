@@ -77,10 +77,7 @@ std::vector<uint32_t> UnicodeSample(const GfxCIDFont *font) {
     return sample;
 }
 
-// An installed face fontconfig picks for a composite font nothing else
-// stands in for (office documents name Arial or Calibri in Identity-H
-// fonts); its glyphs are reached through the font's Unicode values.
-std::unique_ptr<FontSourceInfo> FontconfigSource(GfxCIDFont *font, const DynString *shownName) {
+tavro::SubstituteRequest RequestFor(const GfxCIDFont *font) {
     tavro::SubstituteRequest request;
     if (font->baseName) request.pdfName = font->baseName->toStdString();
     request.fontWeight = font->fontWeight;
@@ -89,8 +86,24 @@ std::unique_ptr<FontSourceInfo> FontconfigSource(GfxCIDFont *font, const DynStri
     request.serif = (font->flags & fontSerif) != 0;
     request.fixedPitch = (font->flags & fontFixedPitch) != 0;
     request.sample = UnicodeSample(font);
+    return request;
+}
+
+// Lower-case letters and digits only: "Times New Roman" is "timesnewroman".
+std::string Squeezed(const std::string &name) {
+    std::string out;
+    for (unsigned char c : name)
+        if (std::isalnum(c)) out += char(std::tolower(c));
+    return out;
+}
+
+// An installed face fontconfig picks for a composite font nothing else
+// stands in for (office documents name Arial or Calibri in Identity-H
+// fonts); its glyphs are reached through the font's Unicode values, or by
+// the codes themselves where the face keeps the named font's glyph order.
+std::unique_ptr<FontSourceInfo> FontconfigSource(GfxCIDFont *font, const DynString *shownName) {
     tavro::SubstituteFace face;
-    if (!tavro::FindSubstituteFace(request, &face)) return nullptr;
+    if (!tavro::FindSubstituteFace(RequestFor(font), &face)) return nullptr;
     switch (IdentifyFontFile(face.path.c_str())) {
         case FontFileKind::TrueType:
         case FontFileKind::TrueTypeCollection:
@@ -109,6 +122,30 @@ std::unique_ptr<FontSourceInfo> FontconfigSource(GfxCIDFont *font, const DynStri
 }
 
 }  // namespace
+
+namespace tavro {
+
+bool SharesGlyphOrder(const std::string &pdfName, const std::string &faceFamily) {
+    // Metric-compatible faces drawn with the glyph order of the fonts they
+    // stand for: a code that is a glyph index of one is the same glyph in
+    // the other.
+    static const struct {
+        const char *named, *face;
+    } kTwins[] = {{"arial", "liberationsans"},     {"arial", "arimo"},
+                  {"timesnewroman", "liberationserif"}, {"timesnewroman", "tinos"},
+                  {"couriernew", "liberationmono"},     {"couriernew", "cousine"}};
+    const std::string named = Squeezed(ParseFontNameStyle(pdfName).family), family = Squeezed(faceFamily);
+    for (const auto &t : kTwins)
+        if (named == t.named && family == t.face) return true;
+    return false;
+}
+
+bool FindGlyphOrderTwin(const GfxCIDFont *font, SubstituteFace *face) {
+    if (!font->baseName || font->kind != fontCIDType2 || font->hasEmbeddedFile() || font->cidToGlyph) return false;
+    return FindSubstituteFace(RequestFor(font), face) && SharesGlyphOrder(font->baseName->toStdString(), face->family);
+}
+
+}  // namespace tavro
 
 FontSourceInfo::~FontSourceInfo() {
     if (path) DeleteDynString(path);
@@ -166,6 +203,18 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
     EngineConfig *config = tavro::GetEngineConfig();
     if (!config) return nullptr;
     const bool cid = IsCIDFont();
+    // Codes that are glyph indices of one installed face are drawn with it.
+    if (cid) {
+        const std::string &twin = static_cast<GfxCIDFont *>(this)->glyphOrderFace;
+        if (!twin.empty()) {
+            auto source = std::make_unique<FontSourceInfo>();
+            source->isFile = true;
+            source->kind = fontCIDType2;
+            source->path = DynString::fromBytes(twin.data(), int(twin.size()));
+            source->faceIndex = static_cast<GfxCIDFont *>(this)->glyphOrderFaceIndex;
+            return source;
+        }
+    }
     // 3-5. Only a named font can be found by name.
     if (baseName) {
         if (std::unique_ptr<FontSourceInfo> source = FileSourceByName(config, baseName->getCString(), cid))

@@ -4,6 +4,7 @@
 // stands in for it; and the standard font names.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "content/font/GfxFont.h"
 #include "core/PDFValue.h"
@@ -35,3 +36,19 @@ bool IsBase14FontName(const char *name);
 // The standard name for a family and style ("Courier" bold gives
 // "Courier-Bold"); other families come back unchanged. A new string.
 DynString *NormalizeBase14FontName(const char *family, bool bold, bool italic);
+
+
+namespace tavro {
+
+struct SubstituteFace;
+
+// Whether the installed face of that family keeps the glyph order of the
+// font the document names (Liberation Sans and Arial).
+bool SharesGlyphOrder(const std::string &pdfName, const std::string &faceFamily);
+// The installed face that stands in for a TrueType CID font the document
+// does not embed, when the font's codes are glyph indices of it: the face
+// shares the named font's glyph order and the font maps CIDs to glyphs as
+// they are.
+bool FindGlyphOrderTwin(const GfxCIDFont *font, SubstituteFace *face);
+
+}  // namespace tavro

@@ -167,6 +167,9 @@ bool FindSubstituteFace(const SubstituteRequest &request, SubstituteFace *out) {
     if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return false;
     FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
     out->path = reinterpret_cast<const char *>(file);
+    FcChar8 *family = nullptr;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch && family)
+        out->family = reinterpret_cast<const char *>(family);
     // Named instances of variable fonts carry the instance above bit 16.
     out->faceIndex = index & 0xFFFF;
     return true;

@@ -34,6 +34,7 @@ struct SubstituteRequest {
 struct SubstituteFace {
     std::string path;
     int faceIndex = 0;
+    std::string family;  // the face's first family name
 };
 
 // The installed TrueType or OpenType face fontconfig matches for the

@@ -10,6 +10,9 @@
 #include "content/EngineConfig.h"
 #include "content/font/CodeToCidMap.h"
 #include "content/font/CodeToUnicodeMap.h"
+#include "content/font/FontProgTrueType.h"
+#include "content/font/FontSource.h"
+#include "content/font/FontSubstitute.h"
 #include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/DynStringPtr.h"
@@ -163,7 +166,38 @@ bool GfxCIDFont::construct(XRefTable *xref, PDFDict *fontDict) {
     if (kind == fontCIDType2 || kind == fontCIDType2OT) readCidToGidMap(descendant);
     readWidths(descendant);
     readVerticalMetrics(descendant);
+    // 9. Codes that no Unicode map explains, in a font the document names
+    // and does not embed (Word's Identity-H Arial): glyph indices of the
+    // named font, which its metric-compatible stand-in shares.
+    if (!unicodeByCode && collection->compareCStr("Adobe-Identity") == 0) adoptFaceGlyphOrder();
     return true;
+}
+
+void GfxCIDFont::adoptFaceGlyphOrder() {
+    // Glyph indices of the faces that share an order stay below this.
+    constexpr size_t kMaxFaceGlyphs = 0x10000;
+    constexpr uint32_t kFirstText = 0x20, kLastText = 0xFFFF;
+    tavro::SubstituteFace face;
+    if (!tavro::FindGlyphOrderTwin(this, &face)) return;
+    std::unique_ptr<FontProgTrueType> tt = FontProgTrueType::makeFromFile(face.path.c_str(), face.faceIndex);
+    if (!tt || !tt->isOk()) return;
+    int cmap = -1;
+    for (int i = 0; i < tt->getCmapCount(); ++i)
+        if (tt->getCmapPlatform(i) == 3 && tt->getCmapEncoding(i) == 1) cmap = i;
+    if (cmap < 0) return;
+    // Downwards, so that a glyph of several characters keeps the first.
+    std::vector<uint32_t> byGlyph;
+    for (uint32_t u = kLastText; u >= kFirstText; --u) {
+        const int gid = tt->mapCodeToGid(cmap, int(u));
+        if (gid <= 0 || size_t(gid) >= kMaxFaceGlyphs) continue;
+        if (byGlyph.size() <= size_t(gid)) byGlyph.resize(size_t(gid) + 1);
+        byGlyph[size_t(gid)] = u;
+    }
+    if (byGlyph.empty()) return;
+    if (unicodeMap) unicodeMap->release();
+    unicodeMap = new CodeToUnicodeMap(nullptr, byGlyph.data(), int(byGlyph.size()), nullptr, 0, 0);
+    glyphOrderFace = face.path;
+    glyphOrderFaceIndex = face.faceIndex;
 }
 
 void GfxCIDFont::readCidToGidMap(PDFDict *descendant) {

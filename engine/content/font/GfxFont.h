@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/PDFValue.h"
@@ -256,9 +257,15 @@ public:
     uint32_t verticalFirst = 0, verticalLast = 0;
     std::unique_ptr<int[]> cidToGlyph;
     int cidToGlyphLength = 0;
+    // Set when the codes are glyph indices of the installed face that
+    // stands in for the font (the file, its face index): glyphs are drawn
+    // by code and the text comes from that face's character map.
+    std::string glyphOrderFace;
+    int glyphOrderFaceIndex = 0;
 
 private:
     bool construct(XRefTable *xref, PDFDict *fontDict);
+    void adoptFaceGlyphOrder();
     void readCidToGidMap(PDFDict *descendant);
     void readWidths(PDFDict *descendant);
     void readVerticalMetrics(PDFDict *descendant);

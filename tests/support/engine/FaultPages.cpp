@@ -285,6 +285,21 @@ std::vector<FaultPage> FaultPages() {
                                                             "722 556 278 278 611 278 944 611 389 278 611")},
                      Substitute(),
                      true});
+    // Word's Arial with neither a program nor a ToUnicode map: the codes
+    // are Arial's glyph ids, which Liberation Sans shares. The reference
+    // draws the words in Helvetica, whose metrics are Arial's.
+    {
+        const std::string glyphIds = "<002B0048004F004F00520003003A00520055004F0047>";
+        pages.push_back({{"identity-arial-no-file",
+                          CidFontPage("BT /F1 24 Tf 8 60 Td " + glyphIds + " Tj ET", "ArialMT", "CIDFontType2",
+                                      "/Encoding /Identity-H", "Identity", "/Flags 32",
+                                      "/CIDToGIDMap /Identity /DW 1000 /W [3 [278] 43 [722] 58 [944] 71 [556] 72 "
+                                      "[556] 79 [222] 82 [556] 85 [333]]")},
+                         Substitute(),
+                         true,
+                         PageDocument("BT /F1 24 Tf 8 60 Td (Hello World) Tj ET", 200, 100,
+                                      "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>")});
+    }
     // The same choice for simple fonts drawn with a standard face.
     pages.push_back({{"simple-font-weights", SimpleFontWeightsPage()}, Substitute(), true});
     pages.push_back(
