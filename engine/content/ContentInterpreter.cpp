@@ -436,16 +436,32 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::SetExtGState: opSetExtGState(args); break;
         case H::SetFillGray:
         case H::SetFillRGBColor:
-        case H::SetFillCMYKColor: opSetDeviceColor(false, args, count); break;
+        case H::SetFillCMYKColor:
+            if (!glyphUncolored) opSetDeviceColor(false, args, count);
+            break;
         case H::SetStrokeGray:
         case H::SetStrokeRGBColor:
-        case H::SetStrokeCMYKColor: opSetDeviceColor(true, args, count); break;
-        case H::SetFillColorSpace: opSetColorSpace(false, args); break;
-        case H::SetStrokeColorSpace: opSetColorSpace(true, args); break;
-        case H::SetFillColor: opSetColor(false, args, count); break;
-        case H::SetStrokeColor: opSetColor(true, args, count); break;
-        case H::SetFillColorN: opSetColorN(false, args, count); break;
-        case H::SetStrokeColorN: opSetColorN(true, args, count); break;
+        case H::SetStrokeCMYKColor:
+            if (!glyphUncolored) opSetDeviceColor(true, args, count);
+            break;
+        case H::SetFillColorSpace:
+            if (!glyphUncolored) opSetColorSpace(false, args);
+            break;
+        case H::SetStrokeColorSpace:
+            if (!glyphUncolored) opSetColorSpace(true, args);
+            break;
+        case H::SetFillColor:
+            if (!glyphUncolored) opSetColor(false, args, count);
+            break;
+        case H::SetStrokeColor:
+            if (!glyphUncolored) opSetColor(true, args, count);
+            break;
+        case H::SetFillColorN:
+            if (!glyphUncolored) opSetColorN(false, args, count);
+            break;
+        case H::SetStrokeColorN:
+            if (!glyphUncolored) opSetColorN(true, args, count);
+            break;
         case H::MoveTo: state->moveTo(args[0].getNum(), args[1].getNum()); break;
         case H::LineTo:
             if (path->getLength() == 0) {
@@ -580,6 +596,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::ShFill: handleShFill(args); break;
         case H::SetCharWidth: tavro::RecordOrApply<GfxOpSetCharWidth>(this, args[0].getNum(), args[1].getNum()); break;
         case H::SetCacheDevice: {
+            if (glyphProcedureDepth > 0) glyphUncolored = true;
             double v[6];
             for (int i = 0; i < 6; ++i) v[i] = args[i].getNum();
             tavro::RecordOrApply<GfxOpSetCacheDevice>(this, v);

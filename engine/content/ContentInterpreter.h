@@ -315,6 +315,10 @@ private:
     int compatDepth = 0;
     double patternBaseMatrix[6] = {1, 0, 0, 1, 0, 0};
     int nestingDepth = 0;
+    // Inside a Type 3 glyph procedure, and after its d1: the glyph is a
+    // shape drawn in the colour in force, its colour operators ignored.
+    int glyphProcedureDepth = 0;
+    bool glyphUncolored = false;
     // Object numbers of the forms being drawn (-1 for a form that is no
     // reference), outermost first.
     std::vector<int32_t> formStack;

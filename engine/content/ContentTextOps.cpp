@@ -446,6 +446,9 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
     GfxOpList *replayed = currentList;
     currentList = nullptr;
     ++nestingDepth;
+    ++glyphProcedureDepth;
+    const bool outerUncolored = glyphUncolored;
+    glyphUncolored = false;
     formStack.push_back(number);
     if (proc.isReference() || proc.isStream()) run(&proc, 0);
     formStack.pop_back();
@@ -453,6 +456,8 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
     // the glyph, so they come off the glyph's own drawing state.
     while (state->hasSaved()) restoreState();
     --nestingDepth;
+    --glyphProcedureDepth;
+    glyphUncolored = outerUncolored;
     currentList = replayed;
     if (scoped) leaveResourceScope();
     proc.clear();

@@ -302,6 +302,9 @@ public:
     const uint8_t *getLookup() const { return lookup; }
     // The base-space colour of the palette colour in color.
     void mapToBase(const ColorValue *color, ColorValue *baseColor) const;
+    // The palette indexed by samples that a decoder scaled from bits to 8
+    // bits (index i arrives as i * 255 / (2^bits - 1)).
+    tavro::ColorSpacePtr spreadOverScaledSamples(int bits) const;
 
 private:
     tavro::ColorSpacePtr base;

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The colour spaces built over other spaces: ICCBased, Indexed,
 // Separation, DeviceN and Pattern.
 #include <cstdlib>
@@ -208,6 +209,19 @@ tavro::ColorSpacePtr GfxIndexedColorSpace::clone() const {
     cs->hival = hival;
     const int n = base->getComponentCount();
     memcpy(cs->lookup, lookup, size_t((hival < 0 ? 1 : hival + 1) * int64_t(n)));
+    return cs;
+}
+
+tavro::ColorSpacePtr GfxIndexedColorSpace::spreadOverScaledSamples(int bits) const {
+    if (bits < 1 || bits >= 8 || hival < 0) return clone();
+    const int maxIn = (1 << bits) - 1;
+    auto cs = tavro::MakeRef<GfxIndexedColorSpace>(base, kMaxHival);
+    const int n = base->getComponentCount();
+    for (int s = 0; s <= kMaxHival; ++s) {
+        // The sample s stood for the index s * maxIn / 255, rounded.
+        const int index = std::min((s * maxIn + kMaxHival / 2) / kMaxHival, hival);
+        memcpy(cs->lookup + size_t(s) * size_t(n), lookup + size_t(index) * size_t(n), size_t(n));
+    }
     return cs;
 }
 

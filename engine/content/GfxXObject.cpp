@@ -193,6 +193,7 @@ bool GfxImageXObject::readCommon(PDFDict *dict, Stream *stream, bool abbreviated
 
     // The JPEG 2000 filter delivers every component at 8 bits, whatever the
     // depth of the codestream; BitsPerComponent does not apply to it.
+    const int codestreamBits = streamBits;
     if (format == imgFormatJPX && !imageMask) streamBits = kJPXSampleBits;
     if (streamBits > 0) {
         bits = streamBits;
@@ -236,6 +237,9 @@ bool GfxImageXObject::readCommon(PDFDict *dict, Stream *stream, bool abbreviated
         cs.reset(GfxColorSpace::getDeviceSpace(xref, kModeKinds[colorSpaceMode]));
     }
     if (!cs) return false;
+    // Palette indices of fewer bits arrive scaled like colour samples.
+    if (format == imgFormatJPX && codestreamBits > 0 && codestreamBits < kJPXSampleBits && cs->getKind() == csIndexed)
+        cs = static_cast<GfxIndexedColorSpace *>(cs.get())->spreadOverScaledSamples(codestreamBits);
     colorLookup = tavro::MakeRef<ImageColorLookup>(bits, &decode.get(), std::move(cs));
     return colorLookup->isOk();
 }

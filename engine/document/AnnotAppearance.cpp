@@ -540,8 +540,11 @@ void PageAnnotation::buildMissingAppearance(const PDFDict *dict) {
         buildWidgetAppearance(copy.getDict(), copy.getDict(), form, &display, -1);
     else if (isSubtype("FreeText"))
         buildAppearance(copy.getDict(), form, 0, &display, nullptr, nullptr);
-    else
+    else {
+        // Drawn from its points: the rectangle is no clip of a built one.
+        if (isSubtype("Ink")) tavro::WidenRectToInk(this, copy.getDict());
         buildAppearance(copy.getDict(), nullptr, 0, nullptr, nullptr, nullptr);
+    }
     updateEditor = editor;
     copy.clear();
 }

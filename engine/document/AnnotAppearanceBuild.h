@@ -47,6 +47,9 @@ void DrawShapeAppearance(AppearanceBuild &build);   // Square, Circle, RectScrap
 void DrawLineAppearance(AppearanceBuild &build);    // Line
 void DrawPolyAppearance(AppearanceBuild &build);    // PolyLine, Polygon
 void DrawInkAppearance(AppearanceBuild &build);
+// The annotation's rectangle widened to hold its ink (a file's Rect that
+// misses the points does not hide them).
+void WidenRectToInk(PageAnnotation *annot, const PDFDict *dict);
 void DrawRedactAppearance(AppearanceBuild &build);  // Redact, Blind
 void DrawIconAppearance(AppearanceBuild &build);    // Text, FileAttachment, Sound, Caret
 void DrawLinkAppearance(AppearanceBuild &build);

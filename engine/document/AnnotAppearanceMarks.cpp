@@ -99,12 +99,15 @@ void DrawRedactAppearance(AppearanceBuild &build) {
             annot->appendColorOp(&afc.get(), true, 0);
             build.fill = true;
         }
-        if (HasColorArray(build.dict, "OC", &oc)) {
+        // The outline in its colour, red without one, as other readers
+        // mark an area to redact.
+        if (HasColorArray(build.dict, "OC", &oc))
             annot->appendColorOp(&oc.get(), false, 0);
-            outline = kRedactOutline;
-            out->appendFormat("2 J {0:.2g} w\n", outline);
-            build.stroke = true;
-        }
+        else
+            out->appendCStr("1 0 0 RG\n");
+        outline = kRedactOutline;
+        out->appendFormat("2 J {0:.2g} w\n", outline);
+        build.stroke = true;
     }
     const char *paint = PaintOp(build.fill, build.stroke);
     const std::vector<double> numbers = NumberGroups(build.dict, "QuadPoints", kQuadGroup, kMaxAppearancePoints);

@@ -269,12 +269,11 @@ void DrawPolyAppearance(AppearanceBuild &build) {
     GrowRect(annot, 2 * w);
 }
 
-void DrawInkAppearance(AppearanceBuild &build) {
-    PageAnnotation *annot = build.annot;
-    annot->appendBorderStyle();
-    StrokeColor(build);
+namespace {
+
+std::vector<std::vector<Point>> InkStrokes(const PDFDict *dict) {
     ScopedValue list;
-    build.dict->getResolved("InkList", &list);
+    const_cast<PDFDict *>(dict)->getResolved("InkList", &list);
     std::vector<std::vector<Point>> strokes;
     if (list->isArray()) {
         const int n = std::min(list->arrayGetLength(), kMaxInkStrokes);
@@ -287,6 +286,26 @@ void DrawInkAppearance(AppearanceBuild &build) {
             strokes.push_back(Points(numbers));
         }
     }
+    return strokes;
+}
+
+}  // namespace
+
+void WidenRectToInk(PageAnnotation *annot, const PDFDict *dict) {
+    const double reach = (annot->border && annot->border->width > 0 ? annot->border->width : 1.0) * 2;
+    for (const auto &stroke : InkStrokes(dict))
+        for (Point p : stroke) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            annot->extendRect(p.x - reach, p.y - reach);
+            annot->extendRect(p.x + reach, p.y + reach);
+        }
+}
+
+void DrawInkAppearance(AppearanceBuild &build) {
+    PageAnnotation *annot = build.annot;
+    annot->appendBorderStyle();
+    StrokeColor(build);
+    const std::vector<std::vector<Point>> strokes = InkStrokes(build.dict);
     if (build.updateGeometry) {
         build.startRect();
         for (const auto &stroke : strokes)

@@ -166,6 +166,8 @@ void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     GdiplsT3Frame *frame = type3Frames.get();
     // Printing draws Type 3 glyphs straight onto the page.
     if (!frame || frame->cellOpen || IsPrintingMode(targetMode) || !canvas) return;
+    // An empty box bounds nothing: the glyph is drawn unclipped, uncached.
+    if (llx == urx || lly == ury) return;
     const double *m = state->getCTM();
     const double xt = frame->xt, yt = frame->yt;
     double box[4];

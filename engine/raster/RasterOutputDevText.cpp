@@ -246,7 +246,9 @@ bool RasterOutputDev::isType3GlyphVisible(GfxDrawState *state, int code) {
         proc.clear();
         box = t3Caches->internBox(num, code, found);
     }
-    if (box->isZero()) return true;
+    // An empty box (no width or no height) bounds nothing: the glyph is
+    // drawn unclipped.
+    if (box->isZero() || box->llx == box->urx || box->lly == box->ury) return true;
     const double *m = state->getCTM();
     double d[4];
     MapBox(m, box->llx, box->lly, box->urx, box->ury, d);
@@ -292,6 +294,8 @@ void RasterOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     T3GlyphStackEntry *top = t3DrawStack.get();
     if (t3MetricsSet || !top) return;
     t3MetricsSet = true;
+    // An empty box bounds nothing: the glyph is drawn unclipped, uncached.
+    if (llx == urx || lly == ury) return;
     const double *m = state->getCTM();
     const double e = m[4], f = m[5];
     double box[4];

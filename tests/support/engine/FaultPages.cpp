@@ -311,6 +311,13 @@ std::vector<FaultPage> FaultPages() {
     pages.push_back(
         {{"type3-invisible", TextPage("0 0 1 rg BT 3 Tr /T3 30 Tf 10 50 Td (aaaa) Tj 0 Tr /T3 20 Tf (ab) Tj ET")},
          Text()});
+    // Type 3 glyphs declared with an empty d1 box (no width, no height):
+    // drawn unclipped; the red they set is ignored, as the d1 glyph is a
+    // shape in the fill colour in force (blue).
+    pages.push_back({{"type3-empty-d1-box", TextPage("0 0 1 rg BT /T3 40 Tf 10 30 Td (abab) Tj ET",
+                                                     "1000 0 0 0 0 800 d1 1 0 0 rg 0 0 800 800 re f",
+                                                     "1000 0 0 0 0 0 d1 1 0 0 rg 100 100 600 600 re f")},
+                     Text()});
     // A path drawn inside a text object leaves the text point alone.
     pages.push_back(
         {{"path-in-text", TextPage("BT /F1 18 Tf 10 60 Td (Left) Tj 2 w 150 10 m 190 40 l S /F1 30 Tf (Next) Tj ET")},

@@ -132,11 +132,43 @@ void AddJPXTiles(std::vector<FaultPage> &pages) {
     }
 }
 
+// A JPEG 2000 codestream of 4-bit palette indices under an Indexed colour
+// space of 16 colours: the indices are looked up as they are, not as the
+// 8-bit samples the filter makes of them (which would all but black out
+// the picture).
+void AddJPXPalette(std::vector<FaultPage> &pages) {
+    const int w = 40, h = 20;
+    std::string indices;  // one byte a sample, as opj_compress reads raw input of 4 bits
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) indices += char((x / 5 + (y / 10) * 8) % 16);
+    TempDir dir;
+    const std::string in = dir.writeFile("palette.raw", indices), out = dir.file("palette.j2k");
+    std::string log, j2k;
+    if (RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-F", "40,20,1,4,u", "-n", "3"}) + " 2>&1", &log) !=
+            0 ||
+        !ReadFileBytes(out, &j2k))
+        return;
+    std::string palette;
+    for (int i = 0; i < 16; ++i) {
+        palette += char(i * 17);
+        palette += char(255 - i * 17);
+        palette += char((i % 4) * 85);
+    }
+    pages.push_back({{"jpx-palette-4bit",
+                      PageDocument("q 180 0 0 90 10 5 cm /I Do Q", kPageWidth, kPageHeight, "/XObject << /I 5 0 R >>",
+                                   {"stream:/Type /XObject /Subtype /Image /Width 40 /Height 20 /BitsPerComponent 4 "
+                                    "/ColorSpace [/Indexed /DeviceRGB 15 6 0 R] /Filter /JPXDecode\n" +
+                                        j2k,
+                                    "stream:\n" + palette})},
+                     EnlargedBitmap()});
+}
+
 }  // namespace
 
 void AddDecoderFaultPages(std::vector<FaultPage> &pages) {
     AddJBIG2Refinement(pages);
     AddJPXTiles(pages);
+    AddJPXPalette(pages);
 }
 
 }  // namespace tavro::test

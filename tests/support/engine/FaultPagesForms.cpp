@@ -1,7 +1,7 @@
 // Fault pages of annotations drawn without appearance streams: a form
 // that asks for new appearances and gives none (a text field with a set
-// size, one sized to fit, a checked box) and a free text with no
-// appearance.
+// size, one sized to fit, a checked box), a free text with no appearance,
+// ink whose Rect misses its points and areas marked for redaction.
 #include <string>
 #include <vector>
 
@@ -55,6 +55,15 @@ void AddFormFaultPages(std::vector<FaultPage> &pages) {
                                      "", form)},
                      FieldText(),
                      true});
+    pages.push_back({{"ink-outside-rect",
+                      AnnotationPage({"/Subtype /Ink /Rect [0 0 10 10] /C [0 0 1] /BS << /W 4 >> "
+                                      "/InkList [[20 20 60 100] [60 100 100 20] [100 20 140 100] [140 100 180 20]]"},
+                                     "", "")},
+                     FieldText()});
+    pages.push_back({{"redact-no-appearance", AnnotationPage({"/Subtype /Redact /Rect [20 20 120 100]",
+                                                              "/Subtype /Redact /Rect [140 20 220 100] /OC [0 0 1]"},
+                                                             "", "")},
+                     FieldText()});
 }
 
 }  // namespace tavro::test
