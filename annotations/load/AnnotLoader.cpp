@@ -301,9 +301,9 @@ void TakeAnnotRect(const AnnotEntries &e, CTavroAnnotation *m) {
     e.Rect(r);
     switch (m->type) {
         case kAnnotStickyNote: {
-            const double box[4] = {std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]),
-                                   std::max(r[1], r[3])};
-            if (box[2] > box[0] && box[3] > box[1]) std::copy(box, box + 4, m->rect);
+            double box[4];
+            NormalizedRect(r, box);
+            if (box[2] > box[0] && box[3] > box[1]) std::copy_n(box, 4, m->rect);
             break;
         }
         case kAnnotRectangle:

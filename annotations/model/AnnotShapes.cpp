@@ -18,13 +18,6 @@ constexpr double kMinLineWidth = 0.1;
 constexpr int kLineReach = 10;
 constexpr int kStringSubjectBase = 3500;
 
-void Normalized(const double *in, double *out) {
-    out[0] = std::min(in[0], in[2]);
-    out[1] = std::min(in[1], in[3]);
-    out[2] = std::max(in[0], in[2]);
-    out[3] = std::max(in[1], in[3]);
-}
-
 void ShapeDefaults(CTavroAnnotation *m, int type) {
     m->type = type;
     m->color = kRed;
@@ -83,7 +76,7 @@ void WritePoints(xmlDocPtr doc, xmlNodePtr parent, const std::vector<TFPoint> &p
 
 CTavroBoxShapeAnnot::CTavroBoxShapeAnnot(double width, double x1, double y1, double x2, double y2)
     : shape{x1, y1, x2, y2}, lineWidth(width) {
-    Normalized(shape, rect);
+    NormalizedRect(shape, rect);
 }
 
 CTavroRectangleAnnot::CTavroRectangleAnnot(double width, double x1, double y1, double x2, double y2)
@@ -153,7 +146,7 @@ void CTavroBoxShapeAnnot::ReadBoxAttributes(xmlNodePtr child) {
     tavro::XmlReadDouble(child, "y1", &shape[1]);
     tavro::XmlReadDouble(child, "x2", &shape[2]);
     tavro::XmlReadDouble(child, "y2", &shape[3]);
-    Normalized(shape, rect);
+    NormalizedRect(shape, rect);
 }
 
 int CTavroRectangleAnnot::WriteXml(xmlDocPtr doc, xmlNodePtr e) {
@@ -209,7 +202,7 @@ void CTavroEllipseAnnot::DrawOutline(CPDFBook *book, tavro::AnnotCanvas *canvas,
 CTavroLineAnnot::CTavroLineAnnot(double width, double x1, double y1, double x2, double y2)
     : points{x1, y1, x2, y2}, lineWidth(width <= kMinLineWidth ? 1.0 : width) {
     ShapeDefaults(this, kAnnotLine);
-    Normalized(points, rect);
+    NormalizedRect(points, rect);
 }
 
 void CTavroLineAnnot::SetShapeRect(double x0, double y0, double x1, double y1) {

@@ -63,16 +63,20 @@ void CTavroAnnotation::GetShapeRect(double *out) const { std::copy(rect, rect + 
 void CTavroAnnotation::TakePictureRect(const double *given) {
     // Producers round their numbers: a geometry this far outside still counts as held.
     constexpr double kSlack = 0.5;
-    double shape[4];
+    double shape[4], box[4], outer[4];
     GetShapeRect(shape);
-    const double box[4] = {std::min(shape[0], shape[2]), std::min(shape[1], shape[3]), std::max(shape[0], shape[2]),
-                           std::max(shape[1], shape[3])};
-    const double outer[4] = {std::min(given[0], given[2]), std::min(given[1], given[3]), std::max(given[0], given[2]),
-                             std::max(given[1], given[3])};
+    NormalizedRect(shape, box);
+    NormalizedRect(given, outer);
     const bool holds = std::all_of(outer, outer + 4, [](double v) { return std::isfinite(v); }) &&
                        outer[2] > outer[0] && outer[3] > outer[1] && outer[0] <= box[0] + kSlack &&
                        outer[1] <= box[1] + kSlack && outer[2] >= box[2] - kSlack && outer[3] >= box[3] - kSlack;
-    std::copy(holds ? outer : box, (holds ? outer : box) + 4, rect);
+    std::copy_n(holds ? outer : box, 4, rect);
+}
+
+void NormalizedRect(const double *in, double *out) {
+    const double x0 = std::min(in[0], in[2]), y0 = std::min(in[1], in[3]);
+    const double x1 = std::max(in[0], in[2]), y1 = std::max(in[1], in[3]);
+    out[0] = x0, out[1] = y0, out[2] = x1, out[3] = y1;
 }
 
 std::u16string CTavroAnnotation::GetCaption() const {

@@ -191,6 +191,9 @@ protected:
     void TakeCachedCopy(plat::Bitmap *found, int zoom);
 };
 
+// in (x0, y0, x1, y1 in any order) with its corners ordered into out.
+void NormalizedRect(const double *in, double *out);
+
 // A string of the table (3500 + type code: the kinds' subjects).
 std::u16string AnnotString(int id);
 // The login name of the current user (at most 260 characters).
