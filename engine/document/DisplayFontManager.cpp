@@ -42,6 +42,63 @@ void Extents(const GfxFont *font, double *ascent, double *descent) {
     *descent = font && font->descent < 0 && font->descent > -0.8 ? font->descent : kDescent;
 }
 
+// A simple font the file does not embed is drawn by a substitute face,
+// and a form's font often lists widths only for the characters its values
+// used: the codes it leaves out take the standard face's widths, so typed
+// text does not pile up at zero advance. Null when the font needs none.
+PDFDict *WithFaceWidths(XRefTable *xref, PDFDict *dict, const GfxFont *font) {
+    // A MissingWidth the file gives is its answer for the codes left out.
+    if (font->IsCIDFont() || font->kind == fontType3 || font->hasEmbeddedFile() || font->missingWidth != 0)
+        return nullptr;
+    ScopedValue widths, first, last;
+    if (!dict->getResolved("Widths", &widths)->isArray()) return nullptr;
+    // The font's own reading of FirstChar and LastChar: out of range is 0 and 255.
+    int firstChar = 0, lastChar = 255;
+    if (dict->getResolved("FirstChar", &first)->isInt() && first->getInt() >= 0 && first->getInt() <= 255)
+        firstChar = first->getInt();
+    if (dict->getResolved("LastChar", &last)->isInt() && last->getInt() >= 0 && last->getInt() <= 255)
+        lastChar = last->getInt();
+    lastChar = std::min(lastChar, firstChar + widths->arrayGetLength() - 1);
+
+    // The same font without widths measures by the standard face.
+    PDFValue bare;
+    bare.initDict(xref);
+    for (int i = 0; i < dict->getLength(); ++i) {
+        const char *key = dict->getKey(i);
+        if (!std::strcmp(key, "Widths") || !std::strcmp(key, "FirstChar") || !std::strcmp(key, "LastChar")) continue;
+        PDFValue v;
+        dict->getValueAt(i).copyTo(&v);
+        bare.getDict()->set(key, v);
+    }
+    GfxFont *face = GfxFont::Create(xref, "F", -1, -1, bare.getDict());
+    const auto *simple = static_cast<const Gfx8BitFont *>(font);
+    const auto *faced = face && face->isValid && !face->IsCIDFont() ? static_cast<const Gfx8BitFont *>(face) : nullptr;
+    bool taken = false;
+    PDFValue merged;
+    merged.initArray(xref);
+    for (int code = 0; code < 256; ++code) {
+        double w = simple->getWidth(code);
+        if ((code < firstChar || code > lastChar) && faced && faced->getWidth(code) > 0) {
+            w = faced->getWidth(code);
+            taken = true;
+        }
+        merged.getArray()->append(RealValue(w * 1000));
+    }
+    if (face) face->Release();
+    if (!taken) {
+        merged.clear();
+        bare.clear();
+        return nullptr;
+    }
+    bare.getDict()->set("FirstChar", IntValue(0));
+    bare.getDict()->set("LastChar", IntValue(255));
+    bare.getDict()->set("Widths", merged);
+    PDFDict *out = bare.getDict();
+    out->addRef();
+    bare.clear();
+    return out;
+}
+
 }  // namespace
 
 DisplayFontManager::DisplayFontManager(XRefTable *xrefA) : xref(xrefA) { fontValue.initNull(); }
@@ -72,11 +129,21 @@ int DisplayFontManager::SelectFontByResourceName(const PDFDict *fonts, const cha
         font->Release();
         font = nullptr;
     }
-    if (font) {
-        resourceName = name;
-        raw->copyTo(&fontValue);
+    if (!font) return -1;
+    resourceName = name;
+    if (PDFDict *faced = WithFaceWidths(xref, dict, font)) {
+        GfxFont *refitted = GfxFont::Create(xref, name, -1, -1, faced);
+        if (refitted && refitted->isValid) {
+            font->Release();
+            font = refitted;
+            fontValue.initDictTake(faced);
+            return 0;
+        }
+        if (refitted) refitted->Release();
+        faced->release();
     }
-    return font ? 0 : -1;
+    raw->copyTo(&fontValue);
+    return 0;
 }
 
 int DisplayFontManager::SelectFontForEngineFont(GfxFont *) {

@@ -8,6 +8,7 @@
 #include "content/EngineConfig.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
+#include "content/font/GfxFont.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -255,4 +256,55 @@ TEST(PageAnnotationDraw, MissingFieldAndFreeTextAppearancesAreBuiltForDisplay) {
     const std::string ap = FirstAppearance(freeText.get());
     EXPECT_NE(ap.find("<4E6F7465> Tj"), std::string::npos) << ap;
     EXPECT_NE(ap.find("1.0000 0.0000 0.0000 rg"), std::string::npos) << ap;
+}
+
+// A form font the file does not embed, with widths only for "8": the
+// other characters take the standard face's widths, so a value does not
+// pile up at one place; a MissingWidth the file gives stays its answer.
+TEST(PageAnnotationDraw, FormFontsWithPartialWidthsTakeTheFacesWidthsForTheRest) {
+    TestEngineConfig config;
+    config.load("");
+    struct Case {
+        const char *name, *descriptor;
+        double one, eight;  // widths of "1" and "8" in ems
+    } cases[] = {
+        {"widths only for 8", "", 0.6, 0.7},
+        {"with MissingWidth",
+         "/FontDescriptor << /Type /FontDescriptor /FontName /CourierNew /Flags 32 "
+         "/MissingWidth 250 >>",
+         0.25, 0.7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder b;
+        b.addObject("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /NeedAppearances true "
+                    "/DR << /Font << /CourierNew 5 0 R >> >> >> >>");
+        b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Annots [4 0 R] >>");
+        b.addObject("<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 10 190 40] /F 4 /FT /Tx /T (f) "
+                    "/V (1289) /DA (/CourierNew 12 Tf 0 g) >>");
+        b.addObject(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /CourierNew /FirstChar 56 "
+                                "/LastChar 56 /Widths [700] /Encoding /WinAnsiEncoding ") +
+                    c.descriptor + " >>");
+        b.setTrailer("Root", "1 0 R");
+        auto doc = OpenPdfBytes(b.build());
+        ASSERT_TRUE(doc->isOk());
+        PageAnnotationList *list = doc->getPage(1)->getAnnotList(true);
+        ASSERT_TRUE(list && list->getAnnot(0));
+        tavro::ScopedValue ap, resources, fonts, font;
+        list->getAnnot(0)->appearance.resolve(doc->getXRef(), &ap);
+        ASSERT_TRUE(ap->isStream());
+        ap->getStream()->getDict()->getResolved("Resources", &resources);
+        ASSERT_TRUE(resources->isDict());
+        resources->getDict()->getResolved("Font", &fonts);
+        ASSERT_TRUE(fonts->isDict());
+        fonts->getDict()->getResolved("CourierNew", &font);
+        ASSERT_TRUE(font->isDict());
+        GfxFont *drawn = GfxFont::Create(doc->getXRef(), "F", -1, -1, font->getDict());
+        ASSERT_TRUE(drawn && drawn->isValid);
+        auto *simple = static_cast<Gfx8BitFont *>(drawn);
+        EXPECT_DOUBLE_EQ(simple->getWidth('1'), c.one);
+        EXPECT_DOUBLE_EQ(simple->getWidth('8'), c.eight);
+        drawn->Release();
+    }
 }
