@@ -30,32 +30,6 @@ namespace {
 constexpr int kMaxDpi = 2400;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
-// A book whose annotations are models loaded through the editing service.
-struct ModelBook {
-    ModelBook() : previous(GetBookServiceFactory()) {
-        BookServiceFactory f = previous;
-        f.editing = MakeUpdateEditingService;
-        f.annotEditing = MakeAnnotEditingService;
-        f.annotManager = MakeLoadingAnnotManager;
-        f.talk = MakeBookTalkService;
-        SetBookServiceFactory(f);
-    }
-    ~ModelBook() {
-        book.reset();
-        SetBookServiceFactory(previous);
-    }
-    bool Open(const char *path) {
-        book = std::make_unique<CPDFBook>(kEditorBookName);
-        if (book->OpenFile(path) == 1) return true;
-        std::fprintf(stderr, "tavro-annot: cannot open %s\n", path);
-        return false;
-    }
-    LoadingAnnotManager *Manager() const { return dynamic_cast<LoadingAnnotManager *>(book->m_annotManager.get()); }
-
-    BookServiceFactory previous;
-    std::unique_ptr<CPDFBook> book;
-};
-
 bool ReadNumber(const char *text, long low, long high, long *out) {
     char *end = nullptr;
     const long v = std::strtol(text, &end, 10);
@@ -190,6 +164,31 @@ int DrawModels(const char *path, long page, long dpi, const char *png) {
 }
 
 }  // namespace
+
+ModelBook::ModelBook() : previous(GetBookServiceFactory()) {
+    BookServiceFactory f = previous;
+    f.editing = MakeUpdateEditingService;
+    f.annotEditing = MakeAnnotEditingService;
+    f.annotManager = MakeLoadingAnnotManager;
+    f.talk = MakeBookTalkService;
+    SetBookServiceFactory(f);
+}
+
+ModelBook::~ModelBook() {
+    book.reset();
+    SetBookServiceFactory(previous);
+}
+
+bool ModelBook::Open(const char *path) {
+    book = std::make_unique<CPDFBook>(kEditorBookName);
+    if (book->OpenFile(path) == 1) return true;
+    std::fprintf(stderr, "tavro-annot: cannot open %s\n", path);
+    return false;
+}
+
+LoadingAnnotManager *ModelBook::Manager() const {
+    return book ? dynamic_cast<LoadingAnnotManager *>(book->m_annotManager.get()) : nullptr;
+}
 
 int RunAnnotModelsTool(int argc, char **argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--models") == 0) {

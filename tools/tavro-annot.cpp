@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "TavroAnnotModels.h"
+#include "TavroAnnotPane.h"
 #include "TavroAnnotStamps.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/load/LoadingAnnotManager.h"
@@ -47,6 +48,7 @@ int Usage() {
                          "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)\n"
                          "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
                          "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n"
+                         "       tavro-annot PDF --pane-tree page|date|author|type\n"
                          "       tavro-annot --image-to-pdf IMAGE OUT | --stamp-add FILE PAGE NAME | --stamp-list\n");
     return 2;
 }
@@ -301,6 +303,7 @@ int main(int argc, char **argv) {
     tavro::EngineGlobalsScope engine;
     if (const int models = tavro::RunAnnotModelsTool(argc, argv); models >= 0) return models;
     if (const int stamps = tavro::RunStampCommand(argc, argv); stamps >= 0) return stamps;
+    if (const int pane = tavro::RunAnnotPaneTool(argc, argv); pane >= 0) return pane;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
     if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);

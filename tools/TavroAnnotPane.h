@@ -1,0 +1,10 @@
+#pragma once
+// tavro-annot's annotation-list options: "FILE --pane-tree MODE" prints the
+// annotation pane's tree (MODE page, date, author, type or 1..4) as the
+// pane builds it, a tab a level.
+namespace tavro {
+
+// The tool's exit code, or -1 when the arguments are none of these.
+int RunAnnotPaneTool(int argc, char **argv);
+
+}  // namespace tavro
