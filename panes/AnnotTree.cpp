@@ -239,8 +239,8 @@ int BuildAnnotTree(CPDFBook *book, int mode, AnnotTree &tree) {
     CTavroAnnotManager *manager = BookAnnotManager(book);
     CTalkClient *talks = BookTalkClient(book);
     // The listener hears the whole build as one reset.
-    AnnotTreeListener *listener = nullptr;
-    std::swap(listener, tree.listener_);
+    AnnotTreeListener *listener = tree.listener_;
+    tree.listener_ = nullptr;
     if (listener) listener->beginReset();
     tree.Clear();
     int made = -1;
@@ -279,7 +279,7 @@ int BuildAnnotTree(CPDFBook *book, int mode, AnnotTree &tree) {
             made += tree.AppendReplies(item->talk, item);
         }
     }
-    std::swap(listener, tree.listener_);
+    tree.listener_ = listener;
     if (listener) listener->endReset();
     return made;
 }

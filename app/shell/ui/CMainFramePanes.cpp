@@ -4,6 +4,7 @@
 #include <QDockWidget>
 
 #include "panes/CPaneColorSet.h"
+#include "panes/ui/CPaneAnnotation.h"
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/CPaneLayer.h"
 #include "shell/ui/BookView.h"
@@ -62,6 +63,10 @@ void CMainFrame::InstallPanes() {
     contents->setFrameLink(link);
     setPane(kPaneContents, contents, contents);
     ownPanes_[size_t(kPaneContents)] = contents;
+    auto *annotations = new CPaneAnnotation(this);
+    annotations->setFrameLink(link);
+    setPane(kPaneAnnotation, annotations, annotations);
+    ownPanes_[size_t(kPaneAnnotation)] = annotations;
     auto *layers = new CPaneLayer(this);
     layers->setFrameLink(link);
     setPane(kPaneLayer, layers, layers);

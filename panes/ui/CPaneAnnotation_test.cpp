@@ -1,0 +1,111 @@
+// The annotation pane on real widgets over a book whose models come from
+// the loader: the tree shown open by group, multi-line rows taller than
+// single ones, the sort commands, a click on an item against one on empty
+// space, notices of added and removed models, and the selection that a
+// notice of the view moves.
+#include "panes/ui/CPaneAnnotation.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTreeView>
+
+#include "book/DocEvents.h"
+#include "panes/ui/AnnotTreeModel.h"
+#include "support/book/AnnotModelBook.h"
+#include "support/ui/TestUi.h"
+#include "view/ViewConstants.h"
+
+namespace {
+
+using namespace tavro;
+
+std::string Note(const std::string &extra = "") {
+    return "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] " + extra + " >>";
+}
+
+class AnnotPane : public test::AnnotModelBookTest {
+protected:
+    void Make(const std::vector<std::vector<std::string>> &pages) {
+        ASSERT_TRUE(OpenBytes(test::AnnotPages(pages)));
+        pane = std::make_unique<CPaneAnnotation>(nullptr);
+        pane->resize(320, 500);
+        pane->show();
+        pane->SetBook(book.get());
+        QCoreApplication::processEvents();
+    }
+    void ReleaseBooks() override {
+        pane.reset();
+        book.reset();
+    }
+    QModelIndex IndexOf(const CTavroAnnotation *m) {
+        return pane->model()->indexOf(pane->core().tree().ItemOfModel(m));
+    }
+    std::unique_ptr<CPaneAnnotation> pane;
+};
+
+TEST_F(AnnotPane, GroupsShowOpenAndMultiLineRowsAreTaller) {
+    Make({{Note("/T (amy) /Contents (first\\nsecond)"), Note("/T (bob)")}, {Note("/T (amy)")}});
+    ASSERT_EQ(manager()->GetCount(), 3);
+    QTreeView *tree = pane->tree();
+    ASSERT_EQ(pane->model()->rowCount({}), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(tree->isExpanded(pane->model()->index(i, 0, {})));
+    const int tall = tree->visualRect(IndexOf(manager()->GetAnnotation(0))).height();
+    const int single = tree->visualRect(IndexOf(manager()->GetAnnotation(1))).height();
+    EXPECT_GT(tall, single + single / 2) << "three lines against one";
+    const std::string rows = pane->dumpRows();
+    EXPECT_EQ(rows.substr(0, 6), "PAGE 1");
+    EXPECT_EQ(rows.find("{closed}"), std::string::npos) << rows;
+    // The sort commands rebuild in their mode and check their item.
+    ASSERT_TRUE(pane->RunCommand(kCmdAnnotSortFirst + 2));
+    EXPECT_EQ(pane->core().mode(), kAnnotGroupAuthor);
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(pane->commandState(kCmdAnnotSortFirst + 2, &enabled, &checked));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(pane->model()->rowCount({}), 2);
+    EXPECT_EQ(pane->model()->data(pane->model()->index(0, 0, {}), Qt::DisplayRole).toString(), "amy");
+}
+
+TEST_F(AnnotPane, NoticesAddRemoveAndSelect) {
+    Make({{Note("/T (amy)"), Note("/T (bob)")}});
+    CTavroAnnotation *second = manager()->GetAnnotation(1);
+    // A removal notice comes while the model is still in the manager.
+    pane->sendEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsRemoved, 1));
+    EXPECT_EQ(pane->core().tree().ItemOfModel(second), nullptr);
+    pane->sendEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsAdded, 1));
+    ASSERT_NE(pane->core().tree().ItemOfModel(second), nullptr);
+    EXPECT_EQ(pane->tree()->currentIndex(), IndexOf(second)) << "an added model is selected";
+    // The view's selection (kind 0x50) selects the annotation's item.
+    pane->sendEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(0x50, 0));
+    EXPECT_EQ(pane->tree()->currentIndex(), IndexOf(manager()->GetAnnotation(0)));
+    EXPECT_NE(pane->dumpRows().find("{selected}"), std::string::npos);
+    // Without a book nothing is answered.
+    pane->SetBook(nullptr);
+    EXPECT_EQ(pane->sendEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsAdded, 0)), 0);
+    EXPECT_EQ(pane->model()->rowCount({}), 0);
+}
+
+TEST_F(AnnotPane, ModelsLoadedLaterAreAddedOnceUnlistedNever) {
+    Make({{Note(), Note(), Note()}});
+    pane->core().tree().Clear();
+    manager()->GetAnnotation(2)->brem = std::make_unique<CBremInfo>();
+    pane->sendEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsModelLoading, -1));
+    pane->sendEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsModelLoading, -1));
+    EXPECT_EQ(pane->core().tree().ModelCount(), 2u);
+    EXPECT_EQ(pane->model()->rowCount(pane->model()->index(0, 0, {})), 2);
+}
+
+TEST_F(AnnotPane, ClicksOnItemsSelectInTheViewEmptySpaceDoesNot) {
+    Make({{Note()}});
+    QTreeView *tree = pane->tree();
+    const QModelIndex item = IndexOf(manager()->GetAnnotation(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(item).center());
+    EXPECT_EQ(tree->currentIndex(), item);
+    // The click's own notice is posted to the pane: it runs without a view.
+    QCoreApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->currentIndex(), item) << "empty space leaves the selection";
+}
+
+}  // namespace
