@@ -8,6 +8,7 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/UndoStack.h"
+#include "panes/AnnotReplies.h"
 #include "talk/Talk.h"
 #include "view/ViewConstants.h"
 #include "view/creators/CreatorServices.h"
@@ -216,6 +217,30 @@ bool AnnotPaneCore::RunAnnotCommand(int id) {
     SendToView(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsSelectAndShow, manager->IndexOf(selected->model)));
     host_.postCommand(id == kCmdAnnotDeleteAnnot ? kCmdViewDeleteSelection : kCmdViewAnnotProperties);
     return true;
+}
+
+bool AnnotPaneCore::AddReply() {
+    host_.closeReplyEditor();
+    AnnotTreeItem *item = host_.selectedItem();
+    if (!Editable() || !item || !item->talk) return false;
+    ready_ = false;
+    CTalk *entry = AddAnnotReply(book_, item->talk);
+    if (entry) {
+        host_.selectItem(tree_.AddReplyItem(item, entry));
+        host_.postCommand(kCmdAnnotOpenReply);
+    }
+    ready_ = true;
+    return entry != nullptr;
+}
+
+bool AnnotPaneCore::DeleteReply() {
+    host_.closeReplyEditor();
+    AnnotTreeItem *item = host_.selectedItem();
+    if (!Editable() || !item || item->kind != AnnotTreeItem::kReply || !item->talk) return false;
+    ready_ = false;
+    const bool done = DeleteAnnotReply(book_, item->talk, [this, item] { tree_.RemoveItem(item); });
+    ready_ = true;
+    return done;
 }
 
 }  // namespace tavro

@@ -82,6 +82,11 @@ public:
     // view's command.
     bool RunAnnotCommand(int id);
 
+    // "Add Reply": the new reply's item selected and the editor asked for;
+    // "Delete Reply" on a reply item. False when nothing changed.
+    bool AddReply();
+    bool DeleteReply();
+
     // Set while the pane changes the tree itself.
     void SetReady(bool ready) { ready_ = ready; }
 

@@ -49,6 +49,7 @@ int Usage() {
                          "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
                          "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n"
                          "       tavro-annot PDF --pane-tree page|date|author|type\n"
+                         "       tavro-annot PDF -o OUT --reply PAGE INDEX TEXT | --delete-reply PAGE INDEX\n"
                          "       tavro-annot --image-to-pdf IMAGE OUT | --stamp-add FILE PAGE NAME | --stamp-list\n");
     return 2;
 }

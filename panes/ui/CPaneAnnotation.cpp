@@ -167,6 +167,8 @@ bool CPaneAnnotation::OnCommand(int id) {
         case kCmdAnnotOpenReply:
         case kCmdAnnotOpenPopupNote: OpenReplyEditor(); return true;
         case kCmdAnnotCloseReply: closeReplyEditor(); return true;
+        case kCmdAnnotAddReply: return core_.AddReply();
+        case kCmdAnnotDeleteReply: return core_.DeleteReply();
         case kCmdAnnotDeleteAnnot:
         case kCmdAnnotProperties: return core_.RunAnnotCommand(id);
         default: return false;

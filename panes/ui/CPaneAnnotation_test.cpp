@@ -10,10 +10,13 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "book/UndoStack.h"
 #include "panes/ui/AnnotTreeModel.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
+#include "support/ui/TestWindow.h"
 #include "view/ViewConstants.h"
 
 namespace {
@@ -34,7 +37,14 @@ protected:
         pane->SetBook(book.get());
         QCoreApplication::processEvents();
     }
+    // The view's window hands the document events to the pane, as the frame does.
+    void RouteViewToPane() {
+        book->CreateUndoStack();
+        window.setDocEventHandler([this](uint32_t code, intptr_t lParam) { return pane->sendEvent(code, lParam); });
+        book->m_bookView->Attach(&window);
+    }
     void ReleaseBooks() override {
+        if (book && book->m_bookView) book->m_bookView->Attach(nullptr);
         pane.reset();
         book.reset();
     }
@@ -42,6 +52,7 @@ protected:
         return pane->model()->indexOf(pane->core().tree().ItemOfModel(m));
     }
     std::unique_ptr<CPaneAnnotation> pane;
+    plat::test::TestWindow window;
 };
 
 TEST_F(AnnotPane, GroupsShowOpenAndMultiLineRowsAreTaller) {
@@ -106,6 +117,33 @@ TEST_F(AnnotPane, ClicksOnItemsSelectInTheViewEmptySpaceDoesNot) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
     QCoreApplication::processEvents();
     EXPECT_EQ(tree->currentIndex(), item) << "empty space leaves the selection";
+}
+
+TEST_F(AnnotPane, AddReplyAndDeleteReplyWithUndo) {
+    Make({{Note("/NM (root) /T (amy)")}});
+    RouteViewToPane();
+    pane->selectItem(pane->core().tree().ItemOfModel(manager()->GetAnnotation(0)));
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(pane->commandState(kCmdAnnotDeleteReply, &enabled, &checked));
+    EXPECT_FALSE(enabled) << "an annotation item is no reply";
+    ASSERT_TRUE(pane->RunCommand(kCmdAnnotAddReply));
+    AnnotTreeItem *reply = pane->selectedItem();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->kind, AnnotTreeItem::kReply);
+    EXPECT_TRUE(pane->tree()->isExpanded(pane->model()->indexOf(reply->parent)));
+    // Undo takes the reply out of the tree with the document.
+    ASSERT_GT(book->m_undoStack->Undo(), 0);
+    EXPECT_TRUE(pane->core().tree().ItemOfModel(manager()->GetAnnotation(0))->children.empty());
+    ASSERT_GT(book->m_undoStack->Redo(), 0);
+    AnnotTreeItem *annot = pane->core().tree().ItemOfModel(manager()->GetAnnotation(0));
+    ASSERT_EQ(annot->children.size(), 1u);
+    pane->selectItem(annot->children[0].get());
+    ASSERT_TRUE(pane->commandState(kCmdAnnotDeleteReply, &enabled, &checked));
+    EXPECT_TRUE(enabled);
+    ASSERT_TRUE(pane->RunCommand(kCmdAnnotDeleteReply));
+    EXPECT_TRUE(annot->children.empty());
+    ASSERT_GT(book->m_undoStack->Undo(), 0);
+    EXPECT_EQ(pane->core().tree().ItemOfModel(manager()->GetAnnotation(0))->children.size(), 1u);
 }
 
 }  // namespace
