@@ -69,6 +69,25 @@ int ShowPopupMenu(QWidget *owner, const PaneMenu &items, QPoint global,
 
 void PumpPendingMessages() { QCoreApplication::sendPostedEvents(); }
 
+void ApplyPaneColorSet(QWidget *body) {
+    if (!body) return;
+    CPaneColorSet &colors = CPaneColorSet::Shared();
+    colors.LoadThemeColors(CPaneColorSet::kThemeKind);
+    QPalette palette = body->palette();
+    palette.setColor(QPalette::Window, ColorOf(colors.paneBackground));
+    palette.setColor(QPalette::Base, ColorOf(colors.itemBackground));
+    palette.setColor(QPalette::Text, ColorOf(colors.textColor));
+    palette.setColor(QPalette::WindowText, ColorOf(colors.textColor));
+    palette.setColor(QPalette::ButtonText, ColorOf(colors.textColor));
+    palette.setColor(QPalette::Mid, ColorOf(colors.borderColor));
+    // Controls made later inherit the palette from the body.
+    body->setAutoFillBackground(true);
+    body->setPalette(palette);
+    for (QWidget *child : body->findChildren<QWidget *>()) child->setPalette(palette);
+    body->update();
+    for (QWidget *child : body->findChildren<QWidget *>()) child->update();
+}
+
 std::string DumpMarks(bool selected, bool checked, bool greyed) {
     std::string marks;
     if (selected) marks += " {selected}";
@@ -106,22 +125,7 @@ bool CPaneBase::RunCommand(int id) {
     return OnCommand(id);
 }
 
-void CPaneBase::ApplyColorScheme() {
-    CPaneColorSet &colors = CPaneColorSet::Shared();
-    colors.LoadThemeColors(CPaneColorSet::kThemeKind);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ColorOf(colors.paneBackground));
-    palette.setColor(QPalette::Base, ColorOf(colors.itemBackground));
-    palette.setColor(QPalette::Text, ColorOf(colors.textColor));
-    palette.setColor(QPalette::WindowText, ColorOf(colors.textColor));
-    palette.setColor(QPalette::ButtonText, ColorOf(colors.textColor));
-    palette.setColor(QPalette::Mid, ColorOf(colors.borderColor));
-    // Controls made later inherit the palette from the body.
-    body_->setPalette(palette);
-    for (QWidget *child : body_->findChildren<QWidget *>()) child->setPalette(palette);
-    body_->update();
-    for (QWidget *child : body_->findChildren<QWidget *>()) child->update();
-}
+void CPaneBase::ApplyColorScheme() { ApplyPaneColorSet(body_); }
 
 QToolButton *CPaneBase::AddOptionButton(QLayout *row, PaneMenu menu) {
     auto *button = new QToolButton(body_);

@@ -28,6 +28,8 @@ using PaneMenu = std::vector<PaneMenuItem>;
 struct PaneFrameLink {
     // Offers a command to the active view; true when it ran it.
     std::function<bool(int id)> viewCommand;
+    // The view's update rule of a command; false when it has none.
+    std::function<bool(int id, bool *enabled, bool *checked)> viewCommandState;
     // Moves the keyboard focus to the view.
     std::function<void()> focusView;
     // Hides the frame's floating pop-up window when it shows.
@@ -42,6 +44,9 @@ int ShowPopupMenu(QWidget *owner, const PaneMenu &items, QPoint global,
 void UpdatePopupMenuCmdUI(QMenu *menu, const std::function<bool(int id, bool *enabled, bool *checked)> &state);
 // Runs the posted events waiting in the queue (no user input among them).
 void PumpPendingMessages();
+// Re-reads the shared colour set (kind 19) and paints the body and every
+// control in it with it; a pane's placeholder takes it the same way.
+void ApplyPaneColorSet(QWidget *body);
 
 class CPaneBase : public QDockWidget, public FramePane {
 public:

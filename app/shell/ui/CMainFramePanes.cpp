@@ -5,6 +5,7 @@
 
 #include "panes/CPaneColorSet.h"
 #include "panes/ui/CPaneAnnotation.h"
+#include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/CPaneLayer.h"
 #include "shell/ui/BookView.h"
@@ -56,6 +57,9 @@ void CMainFrame::InstallPanes() {
     CPaneColorSet::SetThemeSource(paneTheme_.get());
     PaneFrameLink link;
     link.viewCommand = [this](int id) { return activeView_ && activeView_->runCommand(id); };
+    link.viewCommandState = [this](int id, bool *enabled, bool *checked) {
+        return activeView_ && activeView_->commandState(id, enabled, checked);
+    };
     link.focusView = [this] {
         if (activeView_) activeView_->focus();
     };
@@ -67,6 +71,10 @@ void CMainFrame::InstallPanes() {
     annotations->setFrameLink(link);
     setPane(kPaneAnnotation, annotations, annotations);
     ownPanes_[size_t(kPaneAnnotation)] = annotations;
+    auto *bookmarks = new CPaneBookmark(this);
+    bookmarks->setFrameLink(link);
+    setPane(kPaneBookmark, bookmarks, bookmarks);
+    ownPanes_[size_t(kPaneBookmark)] = bookmarks;
     auto *layers = new CPaneLayer(this);
     layers->setFrameLink(link);
     setPane(kPaneLayer, layers, layers);
@@ -74,8 +82,12 @@ void CMainFrame::InstallPanes() {
 }
 
 void CMainFrame::ApplyPaneColors() {
-    for (FramePane *p : ownPanes_)
-        if (p) p->applyColorScheme();
+    // Every pane, shown or hidden, in the order the panes are made; a
+    // placeholder takes the colours too.
+    static constexpr PaneIndex kColorOrder[] = {kPaneContents,   kPanePage,     kPaneAnnotation, kPaneRedaction,
+                                                kPaneAttachment, kPaneBookmark, kPaneLayer,      kPaneSearch};
+    for (PaneIndex index : kColorOrder)
+        if (FramePane *p = panes_[size_t(index)] ? pane(index) : nullptr) p->applyColorScheme();
 }
 
 void CMainFrame::UnbindPanes() {

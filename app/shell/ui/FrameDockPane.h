@@ -1,10 +1,11 @@
 #pragma once
 // A side pane as the frame sees it until the panes' own windows land: the
 // dock widget is its window, events and commands reach nothing, the book is
-// only kept.
+// only kept; a theme change colours its body as the panes are coloured.
 #include <QDockWidget>
 #include <QPointer>
 
+#include "panes/ui/CPaneBase.h"
 #include "shell/FramePanes.h"
 
 namespace tavro {
@@ -18,6 +19,9 @@ public:
     void postEvent(uint32_t, intptr_t) override {}
     void postCommand(int) override {}
     void setBook(CPDFBook *book) override { book_ = book; }
+    void applyColorScheme() override {
+        if (dock_) ApplyPaneColorSet(dock_->widget());
+    }
     CPDFBook *book() const { return book_; }
 
 private:

@@ -12,6 +12,7 @@
 
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
+#include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/OutlineTreeView.h"
 #include "shell/CommandLine.h"
@@ -29,6 +30,7 @@
 #include "support/shell/ui/TestFrameOptions.h"
 #include "support/ui/TestUi.h"
 #include "ui/qt/QtTimers.h"
+#include "view/tags/CLayerBookmark.h"
 
 namespace {
 
@@ -161,22 +163,35 @@ TEST_F(PanesInFrame, EscapeThemesAndClosingTheDocument) {
     EXPECT_EQ(contents->isVisible(), shown);
     EXPECT_EQ(contents->dumpRows(), rows);
 
-    // A theme command recolours the pane while it is hidden.
+    // A theme command recolours every pane, hidden ones and placeholders too.
     if (contents->isVisible()) frame->RunPaneCommand(589 + tavro::kPaneContents);
     ASSERT_FALSE(contents->isVisible());
     const QColor before = contents->widget()->palette().color(QPalette::Window);
     frame->dispatchCommand(32907);
-    const QColor after = contents->widget()->palette().color(QPalette::Window);
-    EXPECT_NE(after, before);
-    EXPECT_EQ(after, QColor(tavro::LookOf(tavro::LookIndexOfCommand(32907))->window));
+    const QColor want(tavro::LookOf(tavro::LookIndexOfCommand(32907))->window);
+    EXPECT_NE(want, before);
+    for (int index = 0; index < tavro::kPaneIndexCount; ++index) {
+        QDockWidget *dock = frame->paneDock(index);
+        EXPECT_EQ(dock->widget()->palette().color(QPalette::Window), want) << dock->objectName().toStdString();
+        EXPECT_EQ(dock->widget()->grab().toImage().pixelColor(0, 0), want) << dock->objectName().toStdString();
+    }
 
     // Closing the document unbinds the panes; a relayed event then does nothing.
     frame->dispatchCommand(57602);
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents->book() == nullptr; }, 5000));
     EXPECT_EQ(contents->dumpRows(), "");
-    for (uint32_t code : {uint32_t(tavro::kDocEventUndoBegin), uint32_t(DOC_EVENT_LAYERS_CHANGED), 6u})
-        contents->sendEvent(code, reinterpret_cast<intptr_t>(contents));
-    EXPECT_EQ(contents->dumpRows(), "");
+    for (int index = 0; index < tavro::kPaneIndexCount; ++index) {
+        tavro::FramePane *p = frame->pane(index);
+        if (auto *own = dynamic_cast<tavro::CPaneBase *>(p)) {
+            EXPECT_EQ(own->book(), nullptr) << index;
+        }
+        for (uint32_t code : {uint32_t(tavro::kDocEventUndoBegin), uint32_t(DOC_EVENT_LAYERS_CHANGED),
+                              uint32_t(DOC_EVENT_BOOKMARK_CHANGED), 6u})
+            p->sendEvent(code, code == uint32_t(DOC_EVENT_BOOKMARK_CHANGED)
+                                   ? tavro::TagNotice(tavro::kTagListChanged, tavro::kNoTagIndex)
+                                   : reinterpret_cast<intptr_t>(dynamic_cast<QDockWidget *>(p)));
+        EXPECT_EQ(p->dumpRows(), "") << index;
+    }
 }
 
 }  // namespace

@@ -32,6 +32,54 @@ BookmarkTag BookTagService::GetTag(int index) {
     return tag ? BookmarkTag{tag->page, tag->color} : BookmarkTag{};
 }
 
+int BookTagService::CreateTag(int page, const std::u16string &title, uint32_t color) {
+    if (tags.FindTagByPage(page) >= 0) return -1;
+    auto tag = std::make_unique<CPageViewInfo>();
+    tag->page = page;
+    const int index = tags.AddTag(std::move(tag), title.c_str(), color);
+    const CPageViewInfo *added = tags.GetTag(index);
+    if (!added) return -1;
+    if (store.FindTagByPage(page) < 0)
+        AddTagToDocument(store, *added);
+    else
+        UpdateTagInDocument(store, *added);
+    MarkChanged();
+    return index;
+}
+
+bool BookTagService::RemoveTagOfPage(int page) {
+    const int index = tags.FindTagByPage(page);
+    if (index < 0) return false;
+    if (const int stored = store.FindTagByPage(page); stored >= 0) store.RemoveTag(stored);
+    tags.RemoveTag(index);
+    MarkChanged();
+    return true;
+}
+
+bool BookTagService::SetTagColor(int page, uint32_t color) {
+    CPageViewInfo *tag = tags.GetTag(tags.FindTagByPage(page));
+    if (!tag) return false;
+    tag->color = color;
+    UpdateTagInDocument(store, *tag);
+    MarkChanged();
+    return true;
+}
+
+bool BookTagService::SetTagTitle(int page, const std::u16string &title) {
+    CPageViewInfo *tag = tags.GetTag(tags.FindTagByPage(page));
+    if (!tag) return false;
+    tag->title = title;
+    UpdateTagInDocument(store, *tag);
+    MarkChanged();
+    return true;
+}
+
+void BookTagService::MarkChanged() {
+    tags.dirty = true;
+    savePending = true;
+    book.m_modified = 1;
+}
+
 std::unique_ptr<TagManagerService> MakeBookTagService(CPDFBook &book) { return std::make_unique<BookTagService>(book); }
 
 BookTagService *BookTagsOf(CPDFBook &book) { return dynamic_cast<BookTagService *>(book.m_bookmarkTags.get()); }

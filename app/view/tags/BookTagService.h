@@ -24,6 +24,17 @@ public:
     CUserTagManager &Tags() { return tags; }
     CDocTagStore &Store() { return store; }
 
+    // The edits of one tag, named by its page, each kept in step on the
+    // tag list and the document's store and marking the tags changed.
+    // The new tag's index; -1 when the page has a tag or the list refuses it.
+    int CreateTag(int page, const std::u16string &title, uint32_t color);
+    // False when the page has no tag.
+    bool RemoveTagOfPage(int page);
+    bool SetTagColor(int page, uint32_t color);
+    bool SetTagTitle(int page, const std::u16string &title);
+    // The list, the side file and the document are behind the tags.
+    void MarkChanged();
+
     // A change of the tags (an edit, an undo or a redo) not yet saved
     // automatically.
     bool savePending = false;

@@ -22,47 +22,21 @@ public:
 
 protected:
     BookTagService *Tags() const { return m_book ? BookTagsOf(*m_book) : nullptr; }
-    int Changed() {
-        BookTagService &tags = *Tags();
-        tags.Tags().dirty = true;
-        tags.savePending = true;
-        m_book->m_modified = 1;
+    // The view hears of a change that succeeded: its list is rebuilt.
+    int Changed(bool done) {
+        if (!done) return 0;
         if (m_book->m_bookView) m_book->m_bookView->NotifyBookmark(TagNotice(kTagListChanged, kNoTagIndex));
         return 1;
     }
     // Makes the page's tag: 0 when the page has one already.
     int Add(const std::u16string &title, uint32_t color) {
         BookTagService *tags = Tags();
-        if (!tags || tags->Tags().FindTagByPage(m_page) >= 0) return 0;
-        auto tag = std::make_unique<CPageViewInfo>();
-        tag->page = m_page;
-        const int index = tags->Tags().AddTag(std::move(tag), title.c_str(), color);
-        const CPageViewInfo *added = tags->Tags().GetTag(index);
-        if (!added) return 0;
-        if (tags->Store().FindTagByPage(m_page) < 0)
-            AddTagToDocument(tags->Store(), *added);
-        else
-            UpdateTagInDocument(tags->Store(), *added);
-        return Changed();
+        return Changed(tags && tags->CreateTag(m_page, title, color) >= 0);
     }
     // Removes the page's tag: 0 when it has none.
     int Remove() {
         BookTagService *tags = Tags();
-        const int index = tags ? tags->Tags().FindTagByPage(m_page) : -1;
-        if (index < 0) return 0;
-        if (const int stored = tags->Store().FindTagByPage(m_page); stored >= 0) tags->Store().RemoveTag(stored);
-        tags->Tags().RemoveTag(index);
-        return Changed();
-    }
-    // The page's tag changed by set and written to the store: 0 without one.
-    template <class Set>
-    int Change(Set set) {
-        BookTagService *tags = Tags();
-        CPageViewInfo *tag = tags ? tags->Tags().GetTag(tags->Tags().FindTagByPage(m_page)) : nullptr;
-        if (!tag) return 0;
-        set(*tag);
-        UpdateTagInDocument(tags->Store(), *tag);
-        return Changed();
+        return Changed(tags && tags->RemoveTagOfPage(m_page));
     }
 
     int m_page;
@@ -96,7 +70,8 @@ public:
 
 private:
     int Set(uint32_t color) {
-        return Change([color](CPageViewInfo &tag) { tag.color = color; });
+        BookTagService *tags = Tags();
+        return Changed(tags && tags->SetTagColor(m_page, color));
     }
     uint32_t m_old, m_new;
 };
@@ -110,7 +85,8 @@ public:
 
 private:
     int Set(const std::u16string &title) {
-        return Change([&title](CPageViewInfo &tag) { tag.title = title; });
+        BookTagService *tags = Tags();
+        return Changed(tags && tags->SetTagTitle(m_page, title));
     }
     std::u16string m_old, m_new;
 };

@@ -62,15 +62,16 @@ std::vector<plat::FileFilter> BmkFilters() { return {{"Tavro Bookmark File", {"*
 
 std::string Resource(int id) { return plat::Utf16ToUtf8(LoadResourceString(id)); }
 
-std::u16string PageTitle(int page) {
-    std::string format = Resource(kStrPageTitle);
-    if (format.empty()) format = "Page %d";
-    char text[64];
-    snprintf(text, sizeof text, format.c_str(), page);
+}  // namespace
+
+std::u16string BookmarkPageTitle(int page) {
+    // The table's text is read from a file: only its "%d" is replaced,
+    // never handed to printf as a format.
+    std::string text = Resource(kStrPageTitle);
+    if (text.empty()) text = "Page %d";
+    if (const size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(page));
     return plat::Utf8ToUtf16(text);
 }
-
-}  // namespace
 
 uint32_t CurrentTagColor() { return TagColor().load(); }
 void SetCurrentTagColor(uint32_t color) { TagColor() = color; }
@@ -152,32 +153,20 @@ bool CLayerBookmark::OnLButtonDown(unsigned /*flags*/, BookPoint point) {
     return true;
 }
 
-void CLayerBookmark::Changed() {
-    Tags()->Tags().dirty = true;
-    Tags()->savePending = true;
-    m_book->m_modified = 1;
-}
+void CLayerBookmark::Changed() { Tags()->MarkChanged(); }
 
 void CLayerBookmark::AddTag() {
     if (!CanEdit()) return;
-    CUserTagManager &tags = Tags()->Tags();
     const int page = m_book->m_currentPage;
-    if (tags.FindTagByPage(page) >= 0) return;
-    auto tag = std::make_unique<CPageViewInfo>();
-    tag->page = page;
-    const std::u16string title = PageTitle(page);
+    if (Tags()->Tags().FindTagByPage(page) >= 0) return;
+    const std::u16string title = BookmarkPageTitle(page);
     const uint32_t color = CurrentTagColor();
     {
         UndoGroup group(*m_book, page);
         PushUndoBookmarkCreate(*m_book, page, title, color);
     }
-    const int index = tags.AddTag(std::move(tag), title.c_str(), color);
-    CDocTagStore &store = Tags()->Store();
-    if (store.FindTagByPage(page) < 0)
-        AddTagToDocument(store, *tags.GetTag(index));
-    else
-        UpdateTagInDocument(store, *tags.GetTag(index));
-    Changed();
+    const int index = Tags()->CreateTag(page, title, color);
+    if (index < 0) return;
     if (m_bookView) {
         m_bookView->SendEvent(DOC_EVENT_BOOKMARK_CHANGED, TagNotice(kTagListChanged, index));
         m_bookView->SendEvent(DOC_EVENT_BOOKMARK_CHANGED, TagNotice(kTagSelected, index));
@@ -195,10 +184,7 @@ void CLayerBookmark::RemoveTag() {
         UndoGroup group(*m_book, tag.page);
         PushUndoBookmarkRemove(*m_book, tag.page, tag.title, tag.color);
     }
-    CDocTagStore &store = Tags()->Store();
-    store.RemoveTag(store.FindTagByPage(m_book->m_currentPage));
-    tags.RemoveTag(index);
-    Changed();
+    Tags()->RemoveTagOfPage(m_book->m_currentPage);
     if (m_bookView) m_bookView->NotifyBookmark(TagNotice(kTagListChanged, kNoTagIndex));
     Repaint();
 }
@@ -303,7 +289,7 @@ int CLayerBookmark::OnDocEvent(uint32_t code, intptr_t arg) {
             const int kind = int(arg >> 16) & 0xFFFF, index = int(arg & 0xFFFF);
             if (kind == kTagGoTo) {
                 if (const CPageViewInfo *tag = Tags()->Tags().GetTag(index)) m_book->SetCurrentPage(tag->page, true);
-            } else if (kind == 0x20 || kind == 0x30 || kind == 0x40) {
+            } else if (kind == kTagAdded || kind == kTagRemoved || kind == kTagChanged) {
                 Repaint();
             }
             if (SavePending()) ScheduleSave();

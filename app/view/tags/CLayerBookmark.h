@@ -19,6 +19,9 @@ constexpr char16_t kBookmarkLayerName[] = u"BOOKMARK";
 
 // Kinds of the bookmark notice (code 7), in the high half of its argument.
 constexpr int kTagGoTo = 0x10;
+constexpr int kTagAdded = 0x20;
+constexpr int kTagRemoved = 0x30;
+constexpr int kTagChanged = 0x40;
 constexpr int kTagSelected = 0x50;
 constexpr int kTagListChanged = 0x60;
 constexpr int kNoTagIndex = 0xFFFF;
@@ -27,6 +30,8 @@ constexpr intptr_t TagNotice(int kind, int index) { return intptr_t(kind) << 16 
 // An automatic save waits this long, so a burst of tag changes saves once.
 constexpr std::chrono::milliseconds kTagSaveDelay{250};
 
+// A new tag's title: "Page %d" of the string table.
+std::u16string BookmarkPageTitle(int page);
 // The colour new tags get (the bookmark pane's choice), 0x00BBGGRR.
 uint32_t CurrentTagColor();
 void SetCurrentTagColor(uint32_t color);

@@ -1,7 +1,9 @@
 #pragma once
 // Pixel checks of what a widget drew, by QWidget::grab(). A failing check
 // saves the grab as out/<name>.png in the source tree.
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "support/ui/qt/QtPrinters.h"
@@ -16,6 +18,16 @@ QImage GrabWidget(QWidget *widget);
 int DistinctColors(const QImage &image, int limit = 64);
 // Saves the image to out/<name>.png; returns the path.
 QString SaveGrab(const QImage &image, const QString &name);
+
+// Pixels inside the area (clipped to the image) for which test holds.
+template <class Test>
+int CountPixels(const QImage &image, const QRect &area, Test test) {
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += test(QColor(image.pixel(x, y))) ? 1 : 0;
+    return n;
+}
 
 }  // namespace tavro::test
 

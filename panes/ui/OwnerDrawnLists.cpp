@@ -1,6 +1,9 @@
-#include "shell/ui/OwnerDrawnLists.h"
+#include "panes/ui/OwnerDrawnLists.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
@@ -193,7 +196,39 @@ void OwnerDrawnList::setColumnWidth(int column, int width) {
     if (column < 0) return;
     if (size_t(column) >= widths_.size()) widths_.resize(size_t(column) + 1, kDefaultColumnWidth);
     widths_[size_t(column)] = width;
+    if (header_ && column < header_->count() && header_->sectionSize(column) != width)
+        header_->resizeSection(column, width);
     doItemsLayout();
+    viewport()->update();
+}
+
+void OwnerDrawnList::setColumnTitles(const QStringList &titles) {
+    if (!header_) {
+        titles_ = new QStandardItemModel(this);
+        header_ = new QHeaderView(Qt::Horizontal, this);
+        header_->setModel(titles_);
+        header_->setSectionsClickable(false);
+        header_->setStretchLastSection(false);
+        connect(header_, &QHeaderView::sectionResized, this,
+                [this](int column, int, int size) { setColumnWidth(column, size); });
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, header_, &QHeaderView::setOffset);
+    }
+    titles_->setColumnCount(int(titles.size()));
+    titles_->setHorizontalHeaderLabels(titles);
+    for (int column = 0; column < int(titles.size()); ++column) header_->resizeSection(column, columnWidth(column));
+    header_->show();
+    updateGeometries();
+}
+
+void OwnerDrawnList::updateGeometries() {
+    if (header_) {
+        // The header sits above the rows, as a report view's does.
+        const int height = header_->sizeHint().height();
+        setViewportMargins(0, height, 0, 0);
+        const QRect area = viewport()->geometry();
+        header_->setGeometry(area.left(), area.top() - height, area.width(), height);
+    }
+    QListView::updateGeometries();
 }
 
 int OwnerDrawnList::columnWidth(int column) const {
@@ -212,6 +247,40 @@ int CColoredBookmarkListCtrl::addTag(const QString &title, int page, uint32_t co
     item->setData(color, kRoleTagColor);
     rows()->appendRow(item);
     return rows()->rowCount() - 1;
+}
+
+void CColoredBookmarkListCtrl::editTitle(int row) {
+    const QModelIndex index = rows()->index(row, 0);
+    if (!index.isValid()) return;
+    editRow_ = row;
+    committed_ = false;
+    edit(index);
+}
+
+void CColoredBookmarkListCtrl::cancelTitleEdit() {
+    if (editRow_ < 0) return;
+    if (QWidget *editor = indexWidget(rows()->index(editRow_, 0)))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void CColoredBookmarkListCtrl::commitData(QWidget *editor) {
+    // The text is the pane's to apply (its undo step sets the row).
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        committed_ = true;
+        committedText_ = line->text();
+    }
+}
+
+void CColoredBookmarkListCtrl::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    const int row = editRow_;
+    const bool ended = committed_ && hint != QAbstractItemDelegate::RevertModelCache;
+    const QString text = committedText_;
+    editRow_ = -1;
+    committed_ = false;
+    // Tab ends the edit without opening the next row's.
+    const bool revert = hint == QAbstractItemDelegate::RevertModelCache;
+    QListView::closeEditor(editor, revert ? hint : QAbstractItemDelegate::NoHint);
+    if (row >= 0 && titleEditEnded) titleEditEnded(row, ended ? &text : nullptr);
 }
 
 CSearchResultListCtrl::CSearchResultListCtrl(QWidget *parent) : OwnerDrawnList(parent) {

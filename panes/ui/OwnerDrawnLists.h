@@ -5,10 +5,13 @@
 // Each is a standard view whose delegate draws its items.
 #include <QListView>
 #include <QPixmap>
+#include <QStringList>
 #include <QTreeView>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class QHeaderView;
 class QStandardItemModel;
 
 namespace tavro {
@@ -20,7 +23,8 @@ enum OwnerDrawnRole : int {
     kRoleTagColor,                        // its colour, 0x00BBGGRR
 };
 
-// A report-style list: rows of columns of stated widths, drawn by a delegate.
+// A report-style list: rows of columns of stated widths, drawn by a delegate,
+// under a header of the columns' titles once they are given.
 class OwnerDrawnList : public QListView {
 public:
     explicit OwnerDrawnList(QWidget *parent = nullptr);
@@ -28,10 +32,18 @@ public:
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
     int rowHeight() const;
+    // The header's titles; a drag of its dividers sets the widths.
+    void setColumnTitles(const QStringList &titles);
+    QHeaderView *header() const { return header_; }
+
+protected:
+    void updateGeometries() override;
 
 private:
     QStandardItemModel *model_;
     std::vector<int> widths_;
+    QHeaderView *header_ = nullptr;
+    QStandardItemModel *titles_ = nullptr;
 };
 
 class CColoredBookmarkListCtrl : public OwnerDrawnList {
@@ -39,6 +51,21 @@ public:
     explicit CColoredBookmarkListCtrl(QWidget *parent = nullptr);
     // Adds a tag's row: title in column 0, the page drawn in column 1.
     int addTag(const QString &title, int page, uint32_t color);
+    // Opens the row's title in the list's line editor.
+    void editTitle(int row);
+    // Closes an open title edit as cancelled.
+    void cancelTitleEdit();
+    // An edit of a row's title ended: the text, or null when cancelled.
+    std::function<void(int row, const QString *text)> titleEditEnded;
+
+protected:
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    int editRow_ = -1;
+    bool committed_ = false;
+    QString committedText_;
 };
 
 class CSearchResultListCtrl : public OwnerDrawnList {
