@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "base/Utf16.h"
 #include "core/DynString.h"
 #include "core/Memory.h"
 #include "core/OutputEncodingMap.h"
@@ -69,9 +72,18 @@ DynString *MakePDFTextString(const char16_t *wide, const char *encodingName) {
 int DecodePDFTextString(const DynString *text, char16_t *out, int capacity) {
     TextStringCursor cur(text);
     const bool unicode = text && (text->hasUtf16BEMark() || text->hasUtf16LEMark());
-    const int len = cur.getLength();
     const unsigned char *bytes = text ? reinterpret_cast<const unsigned char *>(text->getCString()) : nullptr;
-    auto unit = [&](int i) -> char16_t { return unicode ? cur.unitAt(i) : DecodePDFDocChar(bytes[i]); };
+    // A UTF-8 text string starts with its byte order mark (PDF 2.0).
+    const bool utf8 =
+        !unicode && text && text->getLength() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    const std::u16string decoded =
+        utf8 ? plat::Utf8ToUtf16(std::string_view(text->getCString() + 3, size_t(text->getLength() - 3)))
+             : std::u16string();
+    const int len = utf8 ? int(decoded.size()) : cur.getLength();
+    auto unit = [&](int i) -> char16_t {
+        if (utf8) return decoded[size_t(i)];
+        return unicode ? cur.unitAt(i) : DecodePDFDocChar(bytes[i]);
+    };
 
     int n = 0;
     for (int i = 0; i < len; ++i) {

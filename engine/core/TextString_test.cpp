@@ -77,6 +77,10 @@ TEST(DecodePDFTextString, KindsAndLineEnds) {
         // An odd trailing byte of a UTF-16 string is no unit.
         {std::string("\xFE\xFF\0A\0", 5), u"A"},
         {"\xFE", u"\u00FE"},
+        // UTF-8 after its byte order mark, with the same line ends.
+        {"\xEF\xBB\xBFPr\xC3\xA9\r\nfix \xED\x95\x9C", u"Pr\u00E9\nfix \uD55C"},
+        {"\xEF\xBB\xBF", u""},
+        {"\xEF\xBB\xBF\xF0\x9F\x98\x80", u"\U0001F600"},
     };
     for (const DecodeCase &c : cases) {
         DynString *s = bytes(c.text);

@@ -70,6 +70,8 @@ TEST(PageLabels, StylesPrefixesAndStarts) {
          "i 7 8 9"},
         // UTF-16 prefix with a byte-order mark.
         {2, "<< /Nums [0 << /S /D /P <FEFF00E9002D> >>] >>", "\xc3\xa9-1 \xc3\xa9-2"},
+        // UTF-8 prefix after its byte-order mark (PDF 2.0).
+        {2, "<< /Nums [0 << /S /r /P <EFBBBFC3A92D> >>] >>", "\xc3\xa9-i \xc3\xa9-ii"},
         // Integer overflow of start + page stays exact.
         {2, "<< /Nums [0 << /S /D /St 2147483647 >>] >>", "2147483647 2147483648"},
     };

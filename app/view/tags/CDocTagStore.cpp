@@ -1,7 +1,5 @@
 #include "view/tags/CDocTagStore.h"
 
-#include "base/Utf16.h"
-
 #include <cstdlib>
 #include <mutex>
 
@@ -47,14 +45,6 @@ void Resolve(XTavroIncrementalWriter *writer, XRefTable *xref, const PDFValue &r
 
 std::u16string TextStringToCString(const DynString *text) {
     if (!text) return {};
-    // A UTF-8 text string (its byte order mark first).
-    if (text->getLength() >= 3 && std::string_view(text->getCString(), 3) == "\xEF\xBB\xBF") {
-        std::u16string out = plat::Utf8ToUtf16(std::string(text->getCString() + 3, size_t(text->getLength() - 3)));
-        for (size_t at; (at = out.find(u"\r\n")) != std::u16string::npos;) out.erase(at, 1);
-        for (char16_t &c : out)
-            if (c == u'\r') c = u'\n';
-        return out;
-    }
     const int units = DecodePDFTextString(text, nullptr, 0);
     std::u16string out(size_t(units) + 1, u'\0');
     DecodePDFTextString(text, out.data(), units + 1);
