@@ -5,6 +5,7 @@
 // later reach nothing.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDockWidget>
 #include <QStandardItemModel>
@@ -154,14 +155,21 @@ TEST_F(PanesInFrame, EscapeThemesAndClosingTheDocument) {
     EXPECT_EQ(contents->objectName(), "pane370");
     EXPECT_EQ(frame->paneDock(tavro::kPaneContents), contents);
 
-    // Esc leaves the pane as it is, and shown.
-    const bool shown = contents->isVisible();
-    contents->tree()->setFocus();
-    const std::string rows = contents->dumpRows();
-    QTest::keyClick(contents->tree(), Qt::Key_Escape);
-    QTest::keyClick(contents, Qt::Key_Escape);
-    EXPECT_EQ(contents->isVisible(), shown);
-    EXPECT_EQ(contents->dumpRows(), rows);
+    // Esc leaves every pane as it is, and shown.
+    for (int index = 0; index < tavro::kPaneIndexCount; ++index) {
+        auto *own = dynamic_cast<tavro::CPaneBase *>(frame->pane(index));
+        if (!own) continue;
+        own->show();
+        own->raise();
+        QWidget *control = own->widget()->findChild<QAbstractItemView *>();
+        ASSERT_NE(control, nullptr) << index;
+        control->setFocus();
+        const std::string rows = own->dumpRows();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QTest::keyClick(own, Qt::Key_Escape);
+        EXPECT_TRUE(own->isVisible()) << index;
+        EXPECT_EQ(own->dumpRows(), rows) << index;
+    }
 
     // A theme command recolours every pane, hidden ones and placeholders too.
     if (contents->isVisible()) frame->RunPaneCommand(589 + tavro::kPaneContents);
