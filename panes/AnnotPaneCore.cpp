@@ -1,5 +1,7 @@
 #include "panes/AnnotPaneCore.h"
 
+#include <algorithm>
+
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
 #include "book/BookRenderer.h"
@@ -241,6 +243,17 @@ bool AnnotPaneCore::DeleteReply() {
     const bool done = DeleteAnnotReply(book_, item->talk, [this, item] { tree_.RemoveItem(item); });
     ready_ = true;
     return done;
+}
+
+plat::ui::Rect PlaceReplyEditor(const plat::ui::Rect &tree, const plat::ui::Rect &item) {
+    if (tree.width() > tree.height()) {
+        const int w = tree.width() / 2;
+        const int x = std::min(item.right, tree.right - w);
+        return {x, tree.top, x + w, tree.bottom};
+    }
+    const int h = tree.height() / 2;
+    const int y = std::min(item.bottom, tree.bottom - h);
+    return {tree.left, y, tree.right, y + h};
 }
 
 }  // namespace tavro

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "panes/AnnotTree.h"
+#include "ui/core/Geometry.h"
+#include "view/creators/PopupNoteEdits.h"
 
 class CPDFBook;
 
@@ -30,9 +32,14 @@ constexpr int kCmdViewAnnotProperties = 33026;
 
 // Kinds of DOC_EVENT_ANNOTS_CHANGED the pane reads beyond the view's.
 constexpr int kAnnotsAddReplyAsked = 0x03;
-constexpr int kAnnotsRepliesChanged = 0x04;
 constexpr int kAnnotsModelLoading = 0xA0;
 constexpr int kAnnotsSelectInPane = 0xFFFF;
+
+// Where the reply editor goes over the tree (screen rectangles of the tree
+// and the item): a tree wider than tall gives it half the width and the
+// full height beside the item, a taller one the full width and half the
+// height below it; moved back where it would stick out.
+plat::ui::Rect PlaceReplyEditor(const plat::ui::Rect &tree, const plat::ui::Rect &item);
 
 class AnnotPaneHost {
 public:

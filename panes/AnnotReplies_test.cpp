@@ -18,7 +18,6 @@
 #include "book/UndoStack.h"
 #include "panes/AnnotPaneCore.h"
 #include "panes/AnnotTree.h"
-#include "panes/PopupNoteEdits.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
@@ -27,6 +26,7 @@
 #include "talk/Talk.h"
 #include "talk/TalkClient.h"
 #include "view/creators/CreatorServices.h"
+#include "view/creators/PopupNoteEdits.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "base/Utf16.h"
 #include "panes/AnnotReplies.h"
 #include "panes/AnnotTree.h"
-#include "panes/PopupNoteEdits.h"
 #include "talk/Talk.h"
 #include "talk/TalkClient.h"
 #include "view/creators/CreatorServices.h"
+#include "view/creators/PopupNoteEdits.h"
 
 namespace tavro {
 

@@ -14,6 +14,7 @@
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 #include "view/creators/CreatorServices.h"
+#include "view/creators/PopupNoteEdits.h"
 
 using plat::ui::Rect;
 using tavro::BookPoint;
@@ -72,6 +73,7 @@ void CLayerAnnotation::SetDisplayState(int state) {
 int CLayerAnnotation::Show(bool show) {
     const int counter = CLayerBase::Show(show);
     if (!show) ClosePopupNote();
+    if (show) tavro::RefreshPopupNotes(m_book, m_view);
     return counter;
 }
 
@@ -151,6 +153,8 @@ CTavroAnnotation *CLayerAnnotation::HitTestSelectionHandles(int *code, BookPoint
 
 void CLayerAnnotation::Draw(tavro::ViewDC *dc) {
     if (!HasDocument() || m_book->m_pageTurnTool || !dc) return;
+    // The open notes of the pages in sight get their pictures first.
+    tavro::RefreshPopupNotes(m_book, m_view);
     if (CTavroAnnotManager *manager = Manager(); manager && dc->graphics) {
         int first = 0, last = 0;
         m_book->GetVisiblePageRange(&first, &last);

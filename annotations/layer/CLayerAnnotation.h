@@ -110,7 +110,12 @@ public:
     // --- pop-up notes
     // 1 when a note window opened for the model.
     int OpenPopupNote(CTavroAnnotation *model);
+    // Ends the edit in progress (the note stays open).
     void ClosePopupNote();
+    // Shows a model's note (its snapshot, or its place and size when its
+    // page is away) and marks it open; closes it, ending its edit first.
+    void ShowNote(CTavroAnnotation *model);
+    void CloseNote(CTavroAnnotation *model);
     bool HasPopupNote() const { return m_noteWindow != nullptr; }
     // The undo group a pop-up's edit is recorded in: a double-click's, or
     // the one a new sticky note shares with its text. It ends with the

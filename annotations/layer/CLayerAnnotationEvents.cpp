@@ -18,6 +18,7 @@
 #include "book/CPDFBookView.h"
 #include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
+#include "gdiplus/GpBitmap.h"
 #include "talk/Talk.h"
 #include "talk/TalkClient.h"
 #include "text/PDFTextExtractor.h"
@@ -127,7 +128,20 @@ int CLayerAnnotation::OnAnnotsChanged(intptr_t arg) {
             BeginNoteGroup();
             answer = 1;
             break;
-        case kAnnotsClosePopup: answer = model ? 1 : 0; break;
+        case kAnnotsClosePopup:
+            CloseNote(model);
+            answer = model ? 1 : 0;
+            break;
+        case kAnnotsPopupStaleFirst:
+        case kAnnotsPopupStaleFirst + 1:
+        case kAnnotsPopupStaleFirst + 2:
+        case kAnnotsPopupStaleLast:
+            // Drawn afresh: the picture is made again before the next paint.
+            if (model && model->popupOpen > 0) {
+                model->SetPopupBitmap(nullptr);
+                Invalidate();
+            }
+            break;
         case kAnnotsAdded: TakeMarkedText(model); break;
         case kAnnotsCloseNoteWindow:
         case kAnnotsChanged: ClosePopupNote(); break;

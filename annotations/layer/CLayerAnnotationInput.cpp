@@ -15,11 +15,13 @@
 #include "book/UndoStack.h"
 #include "document/LinkAction.h"
 #include "document/PageAnnotation.h"
+#include "gdiplus/GpBitmap.h"
 #include "talk/TalkClient.h"
 #include "view/ViewConstants.h"
 #include "view/attach/CLayerEmbeddedFile.h"
 #include "view/creators/CUndoAnnotRemove.h"
 #include "view/creators/CreatorServices.h"
+#include "view/creators/PopupNoteEdits.h"
 #include "writer/update/EmbeddedFileStore.h"
 
 using plat::ui::Rect;
@@ -31,6 +33,13 @@ namespace {
 constexpr int kArrowStep = 10;
 constexpr int kFineArrowStep = 1;
 
+// A note shown for a page away: 150 x 120 grown by 4 per author character.
+constexpr int kNoteBaseWidth = 150;
+constexpr int kNoteBaseHeight = 120;
+constexpr int kNoteGrowthPerChar = 4;
+constexpr int kNoteRepaintMargin = 5;
+constexpr int kBaseNoteDpi = 96;
+
 constexpr int kCmdOpenPopupNote = 33033;
 constexpr int kCmdClosePopupNote = 33032;
 constexpr int kCmdOpenAttachedFile = 33213;
@@ -38,6 +47,15 @@ constexpr int kCmdSaveAttachedFile = 33214;
 constexpr int kCmdPlaySound = 33218;
 // The main action of an annotation.
 constexpr char kMainTrigger[] = "/";
+
+// A note's area in the view's pixels, from its place and 96-dpi size.
+plat::ui::Rect NoteArea(CPDFBook *book, const CTavroAnnotation *model) {
+    const tavro::BookPoint at = book->PagePointToDevice(model->page, float(model->popupX), float(model->popupY));
+    const int dpi = book->m_bookView ? book->m_bookView->GetDpi() : kBaseNoteDpi;
+    const int scale = std::max(dpi, kBaseNoteDpi);
+    return {at.x, at.y, at.x + model->popupWidth * scale / kBaseNoteDpi,
+            at.y + model->popupHeight * scale / kBaseNoteDpi};
+}
 
 }  // namespace
 
@@ -299,14 +317,47 @@ int CLayerAnnotation::OpenPopupNote(CTavroAnnotation *model) {
     m_noteFromDoubleClick = false;
     const tavro::PopupNoteMaker &maker = tavro::GetPopupNoteMaker();
     if (!model || model->popupOpen < 0 || !maker) return 0;
+    // Showing the note is part of the double-click's step.
+    CUndoStack *undo = m_book->m_undoStack.get();
+    if (fromDoubleClick && undo && !m_noteGroupOpen) m_noteGroupOpen = undo->BeginGroup(model->page) > 0;
+    ShowNote(model);
     m_noteWindow = maker(m_book, m_view, model);
     if (!m_noteWindow) return 0;
     model->popupOpen = -1;
-    CUndoStack *undo = m_book->m_undoStack.get();
-    if (fromDoubleClick && undo && !m_noteGroupOpen) m_noteGroupOpen = undo->BeginGroup(model->page) > 0;
+    // The live window stands in for the picture until it closes.
+    model->SetPopupBitmap(nullptr);
     const plat::ui::Rect area = m_noteWindow->Area();
     tavro::InvalidateWindow(m_view, &area);
     return 1;
+}
+
+void CLayerAnnotation::ShowNote(CTavroAnnotation *model) {
+    CTavroAnnotManager *manager = Manager();
+    if (!model || !manager) return;
+    ClosePopupNote();
+    if (m_book->IsPageVisible(model->page) && manager->IsShown(model, model->page)) {
+        if (tavro::ShowPopupNoteWindow(model, m_book, m_view)) {
+            const plat::ui::Rect area = NoteArea(m_book, model);
+            tavro::InvalidateWindow(m_view, &area);
+        }
+    } else if (model->popupWidth <= 0 || model->popupHeight <= 0) {
+        const int grown = kNoteGrowthPerChar * int(model->author.size());
+        model->popupX = model->rect[2];
+        model->popupY = model->rect[1];
+        model->popupWidth = kNoteBaseWidth + grown;
+        model->popupHeight = kNoteBaseHeight + grown;
+    }
+    if (model->popupOpen == 0)
+        tavro::SetAnnotPopupOpen(m_book, model, 1, model->popupWidth, model->popupHeight, model->popupX, model->popupY);
+}
+
+void CLayerAnnotation::CloseNote(CTavroAnnotation *model) {
+    if (!model || model->popupOpen == 0) return;
+    if (m_noteWindow && m_noteWindow->Model() == model) ClosePopupNote();
+    model->SetPopupBitmap(nullptr);
+    const plat::ui::Rect area = NoteArea(m_book, model).inflated(kNoteRepaintMargin);
+    tavro::InvalidateWindow(m_view, &area);
+    tavro::SetAnnotPopupOpen(m_book, model, 0, model->popupWidth, model->popupHeight, model->popupX, model->popupY);
 }
 
 void CLayerAnnotation::BeginNoteGroup() {

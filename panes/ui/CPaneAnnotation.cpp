@@ -33,6 +33,16 @@ const PaneMenu kAnnotMenu = {{kCmdAnnotOpenPopupNote, 5341}, {kCmdAnnotClosePopu
                              {kCmdAnnotAddReply, 5343},      {kCmdAnnotDeleteAnnot, 5344},
                              {kCmdAnnotProperties, 5345},    {kCmdAnnotFlattenSelected, 5346}};
 
+ReplyEditorMaker &EditorMaker() {
+    static ReplyEditorMaker maker;
+    return maker;
+}
+
+plat::ui::Rect ScreenRect(QWidget *widget, const QRect &r) {
+    const QPoint at = widget->mapToGlobal(r.topLeft());
+    return {at.x(), at.y(), at.x() + r.width(), at.y() + r.height()};
+}
+
 QString Text(int id) {
     const std::string text = ShellString(id);
     return QString::fromStdString(text.substr(0, text.find('\n')));
@@ -175,7 +185,30 @@ bool CPaneAnnotation::OnCommand(int id) {
     }
 }
 
-void CPaneAnnotation::OpenReplyEditor() { closeReplyEditor(); }
+void SetReplyEditorMaker(ReplyEditorMaker maker) { EditorMaker() = std::move(maker); }
+
+void CPaneAnnotation::OpenReplyEditor() {
+    closeReplyEditor();
+    AnnotTreeItem *item = selectedItem();
+    CTavroAnnotation *model = item ? core_.ModelOf(item) : nullptr;
+    if (!model || !item->talk || !EditorMaker()) return;
+    ReplyEditorRequest request;
+    request.owner = this;
+    request.book = core_.book();
+    request.model = model;
+    request.entry = item->talk;
+    request.close = [this] { postCommand(kCmdAnnotCloseReply); };
+    replyEditor_ = EditorMaker()(request);
+    QWidget *editor = replyEditor_ ? replyEditor_->widget() : nullptr;
+    if (!editor) {
+        replyEditor_.reset();
+        return;
+    }
+    const plat::ui::Rect place = PlaceReplyEditor(
+        ScreenRect(tree_, tree_->rect()), ScreenRect(tree_->viewport(), tree_->visualRect(model_->indexOf(item))));
+    editor->setGeometry(place.left, place.top, place.width(), place.height());
+    editor->show();
+}
 
 void CPaneAnnotation::TreeContextMenu(QPoint at) {
     closeReplyEditor();

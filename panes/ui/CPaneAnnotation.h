@@ -4,12 +4,15 @@
 // annotation in the view and the view's selection selects its item; the
 // reply commands add, edit and delete replies with undo. The logic is
 // AnnotPaneCore's; this is its window.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "panes/AnnotPaneCore.h"
 #include "panes/ui/CPaneBase.h"
 
+class CTalk;
+class CTavroAnnotation;
 class QToolButton;
 class QTreeView;
 
@@ -77,5 +80,18 @@ public:
     virtual void Commit() = 0;
     virtual QWidget *widget() = 0;
 };
+
+// What an editor is made for: the pane that owns it, the annotation of
+// the item, the item's talk entry, and the pane's "Close Reply".
+struct ReplyEditorRequest {
+    QWidget *owner = nullptr;
+    CPDFBook *book = nullptr;
+    CTavroAnnotation *model = nullptr;
+    CTalk *entry = nullptr;
+    std::function<void()> close;
+};
+// Installed at start-up; without it "Open Reply" opens nothing.
+using ReplyEditorMaker = std::function<std::unique_ptr<ReplyEditorWindow>(const ReplyEditorRequest &request)>;
+void SetReplyEditorMaker(ReplyEditorMaker maker);
 
 }  // namespace tavro

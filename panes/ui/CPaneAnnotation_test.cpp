@@ -146,4 +146,73 @@ TEST_F(AnnotPane, AddReplyAndDeleteReplyWithUndo) {
     EXPECT_EQ(pane->core().tree().ItemOfModel(manager()->GetAnnotation(0))->children.size(), 1u);
 }
 
+// The editor a stand-in maker makes: a plain window that counts commits.
+class EditorStandIn : public ReplyEditorWindow {
+public:
+    explicit EditorStandIn(int *commits) : commits_(commits) { window_.setWindowFlags(Qt::Tool); }
+    void Commit() override { ++*commits_; }
+    QWidget *widget() override { return &window_; }
+
+private:
+    int *commits_;
+    QWidget window_;
+};
+
+TEST_F(AnnotPane, TheReplyEditorTakesHalfTheTreeBesideOrBelowItsItem) {
+    Make({{Note("/NM (a) /T (amy)"), Note("/NM (b) /T (amy)")}});
+    int commits = 0;
+    ReplyEditorRequest asked;
+    SetReplyEditorMaker([&](const ReplyEditorRequest &request) {
+        asked = request;
+        return std::make_unique<EditorStandIn>(&commits);
+    });
+    struct Case {
+        QSize pane;
+        bool wide;
+    };
+    for (const Case &c : {Case{{320, 500}, false}, Case{{900, 300}, true}}) {
+        pane->resize(c.pane);
+        QCoreApplication::processEvents();
+        QTreeView *tree = pane->tree();
+        const QRect t(tree->mapToGlobal(QPoint(0, 0)), tree->size());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << (c.wide ? "wide" : "tall") << " item " << i);
+            AnnotTreeItem *item = pane->core().tree().ItemOfModel(manager()->GetAnnotation(i));
+            pane->selectItem(item);
+            ASSERT_TRUE(pane->RunCommand(kCmdAnnotOpenReply));
+            ASSERT_NE(pane->replyEditor(), nullptr);
+            EXPECT_EQ(asked.model, manager()->GetAnnotation(i));
+            EXPECT_EQ(asked.entry, item->talk);
+            const QRect r =
+                pane->model()->indexOf(item).isValid() ? tree->visualRect(pane->model()->indexOf(item)) : QRect();
+            const QRect itemRect(tree->viewport()->mapToGlobal(r.topLeft()), r.size());
+            const QRect e = pane->replyEditor()->widget()->geometry();
+            if (c.wide) {
+                EXPECT_EQ(e.size(), QSize(t.width() / 2, t.height()));
+                EXPECT_EQ(e.left(), std::min(itemRect.left() + itemRect.width(), t.left() + t.width() - e.width()));
+                EXPECT_EQ(e.top(), t.top());
+            } else {
+                EXPECT_EQ(e.size(), QSize(t.width(), t.height() / 2));
+                EXPECT_EQ(e.left(), t.left());
+                EXPECT_EQ(e.top(), std::min(itemRect.top() + itemRect.height(), t.top() + t.height() - e.height()));
+            }
+        }
+    }
+    // Close Reply commits once and closes.
+    const int before = commits;
+    ASSERT_TRUE(pane->RunCommand(kCmdAnnotCloseReply));
+    EXPECT_EQ(commits, before + 1);
+    EXPECT_EQ(pane->replyEditor(), nullptr);
+    SetReplyEditorMaker({});
+}
+
+TEST(ReplyEditorPlace, NearTheEndItIsMovedBackInside) {
+    // A tall tree: the editor would run past the bottom.
+    EXPECT_EQ(PlaceReplyEditor({0, 0, 200, 400}, {0, 380, 200, 400}), (plat::ui::Rect{0, 200, 200, 400}));
+    EXPECT_EQ(PlaceReplyEditor({0, 0, 200, 400}, {0, 20, 200, 40}), (plat::ui::Rect{0, 40, 200, 240}));
+    // A wide tree: past the right edge.
+    EXPECT_EQ(PlaceReplyEditor({0, 0, 600, 300}, {0, 20, 500, 40}), (plat::ui::Rect{300, 0, 600, 300}));
+    EXPECT_EQ(PlaceReplyEditor({0, 0, 600, 300}, {0, 20, 120, 40}), (plat::ui::Rect{120, 0, 420, 300}));
+}
+
 }  // namespace

@@ -146,12 +146,23 @@ void CDialogSK::mousePressEvent(QMouseEvent *event) {
 }
 
 void CDialogSK::mouseMoveEvent(QMouseEvent *event) {
+    if (m_dragged) {
+        const QPoint at = m_dragOrigin + event->globalPosition().toPoint() - m_dragGrab;
+        tavro::SkinRect r{at.x(), at.y(), at.x() + m_dragged->width(), at.y() + m_dragged->height()};
+        OnMoving(&r);
+        m_dragged->move(r.left, r.top);
+        return;
+    }
     const QPoint p = event->position().toPoint();
     if (m_map && m_map->OnMouseMove(p.x(), p.y())) return;
     QDialog::mouseMoveEvent(event);
 }
 
 void CDialogSK::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_dragged && event->button() == Qt::LeftButton) {
+        m_dragged = nullptr;
+        return;
+    }
     const QPoint p = event->position().toPoint();
     if (m_map && event->button() == Qt::LeftButton && m_map->OnLButtonUp(p.x(), p.y())) return;
     QDialog::mouseReleaseEvent(event);
@@ -170,13 +181,20 @@ void CDialogSK::OnLButtonDown(int x, int y) {
     rules.hasParent = parentWidget() != nullptr;
     rules.sizable = m_sizable;
     m_lastPress = tavro::SkinPressAt(rules, width(), height(), x, y);
+    if (m_lastPress.target == tavro::SkinPress::Target::None) return;
     QWidget *moved = m_lastPress.target == tavro::SkinPress::Target::Parent ? parentWidget()->window() : this;
-    QWindow *handle = m_lastPress.target == tavro::SkinPress::Target::None ? nullptr : moved->windowHandle();
-    if (!handle) return;
-    // The window system moves or sizes the window; platforms that cannot
-    // (the offscreen one) leave it in place.
-    if (m_lastPress.hit == tavro::kHitCaption)
-        handle->startSystemMove();
-    else
-        handle->startSystemResize(EdgesOf(m_lastPress.hit));
+    QWindow *handle = moved->isWindow() ? moved->windowHandle() : nullptr;
+    if (m_lastPress.hit == tavro::kHitCaption) {
+        if (!handle || !handle->startSystemMove()) StartOwnDrag(moved, mapToGlobal(QPoint(x, y)));
+        return;
+    }
+    // The window system sizes the window; platforms that cannot (the
+    // offscreen one) leave it as it is.
+    if (handle) handle->startSystemResize(EdgesOf(m_lastPress.hit));
+}
+
+void CDialogSK::StartOwnDrag(QWidget *moved, QPoint grab) {
+    m_dragged = moved;
+    m_dragGrab = grab;
+    m_dragOrigin = moved->pos();
 }

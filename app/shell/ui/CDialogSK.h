@@ -59,6 +59,9 @@ protected:
     virtual void PaintSkin(plat::Graphics &g, tavro::QtCaptionPainter &text);
     // Works on the painted pixels before the captions go on.
     virtual void FinishPaint(QImage &buffer) {}
+    // A drag's next place (the parent's coordinates, the screen's for a
+    // window), which the subclass may keep in bounds.
+    virtual void OnMoving(tavro::SkinRect *rect) {}
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -70,6 +73,9 @@ protected:
 private:
     void paintBackground(plat::Graphics &g, int width, int height);
     void applyShape();
+    // Drags the window itself where the window system cannot (a child
+    // window, a platform without system moves).
+    void StartOwnDrag(QWidget *moved, QPoint grab);
 
     bool m_movable = true;
     bool m_moveParent = false;
@@ -81,4 +87,7 @@ private:
     tavro::SkinTransparency m_transparency;
     tavro::SkinPress m_lastPress;
     CImageCommandMap *m_map = nullptr;
+    QWidget *m_dragged = nullptr;
+    QPoint m_dragGrab;    // the press, global
+    QPoint m_dragOrigin;  // the dragged widget's place at the press
 };

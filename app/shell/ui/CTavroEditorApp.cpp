@@ -51,6 +51,7 @@
 #include "shell/ui/CProgressDlg.h"
 #include "shell/ui/CUserPasswdDlg.h"
 #include "shell/ui/FrameBookView.h"
+#include "shell/ui/PopupNoteWindows.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -221,6 +222,8 @@ bool CTavroEditorApp::InitInstance() {
     tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
     // The attachment badge over the view's corner.
     tavro::InstallSummaryBadges();
+    // Pop-up notes open in their windows over the view and the pane.
+    tavro::InstallPopupNotes();
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();

@@ -1,4 +1,4 @@
-#include "panes/PopupNoteEdits.h"
+#include "view/creators/PopupNoteEdits.h"
 
 #include <memory>
 
@@ -10,8 +10,6 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "gdiplus/GpBitmap.h"
-#include "panes/AnnotPaneCore.h"
-#include "panes/PaneBook.h"
 #include "talk/Talk.h"
 #include "talk/TalkClient.h"
 #include "view/ViewConstants.h"
@@ -24,8 +22,30 @@ using tavro::BookAnnotEditor;
 using tavro::BookAnnotManager;
 using tavro::BookTalkClient;
 
-// Kind of DOC_EVENT_ANNOTS_CHANGED: the note's snapshot is stale.
-constexpr int kAnnotsNoteStale = 0x07;
+tavro::PopupSnapshotRenderer &Renderer() {
+    static tavro::PopupSnapshotRenderer renderer;
+    return renderer;
+}
+
+bool UndoRecording(CPDFBook *book) {
+    return book->m_undoStack && book->m_undoStack->GetState() == CUndoStack::kRecording;
+}
+
+// A group of the book's undo stack for a page, open for the holder's life.
+class UndoGroup {
+public:
+    UndoGroup(CPDFBook *book, int page) : m_undo(book->m_undoStack.get()) {
+        if (m_undo) m_undo->BeginGroup(page);
+    }
+    ~UndoGroup() {
+        if (m_undo) m_undo->EndGroup();
+    }
+    UndoGroup(const UndoGroup &) = delete;
+    UndoGroup &operator=(const UndoGroup &) = delete;
+
+private:
+    CUndoStack *m_undo;
+};
 
 // The Popup of the annotation at index on the selected page: its
 // rectangle (always, or only when changed) and its Open flag; one made
@@ -73,15 +93,39 @@ std::u16string TextOf(PageAnnotEditor &editor, int at, const char *key) {
 
 namespace tavro {
 
+void SetPopupSnapshotRenderer(PopupSnapshotRenderer renderer) { Renderer() = std::move(renderer); }
+
+int ShowPopupNoteWindow(CTavroAnnotation *model, CPDFBook *book, plat::Window *view) {
+    if (!book || !model || model->popupOpen < 1 || model->popupWidth < 1 || model->popupHeight < 1 ||
+        model->popupBitmap || !Renderer())
+        return 0;
+    std::unique_ptr<plat::Bitmap> snapshot = Renderer()(book, view, model);
+    if (!snapshot) return 0;
+    model->SetPopupBitmap(std::move(snapshot));
+    return 1;
+}
+
+void RefreshPopupNotes(CPDFBook *book, plat::Window *view) {
+    CTavroAnnotManager *manager = BookAnnotManager(book);
+    if (!manager) return;
+    for (int i = 0, n = manager->GetCount(); i < n; ++i) {
+        CTavroAnnotation *model = manager->GetAnnotation(i);
+        if (!model || model->popupOpen < 1) continue;
+        if (book->IsPageVisible(model->page) && manager->IsShown(model, model->page))
+            ShowPopupNoteWindow(model, book, view);
+        else
+            model->SetPopupBitmap(nullptr);
+    }
+}
+
 int SetAnnotPopupOpen(CPDFBook *book, CTavroAnnotation *model, int open, int width, int height, double x, double y) {
     if (!book || !model) return 0;
     int changed = x != model->popupX || y != model->popupY || open != model->popupOpen || width != model->popupWidth ||
                   height != model->popupHeight;
     if (changed) {
-        BeginUndoGroup(book, model->page);
+        UndoGroup group(book, model->page);
         if (UndoRecording(book))
             book->m_undoStack->Push(std::make_unique<CUndoAnnotPopup>(*model, open, x, y, width, height));
-        EndUndoGroup(book);
     }
     model->popupOpen = open, model->popupX = x, model->popupY = y;
     model->popupWidth = width, model->popupHeight = height;
@@ -95,7 +139,9 @@ int SetAnnotPopupOpen(CPDFBook *book, CTavroAnnotation *model, int open, int wid
     CTavroAnnotManager *manager = BookAnnotManager(book);
     if (manager) manager->m_changed = 1;
     book->m_modified = 1;
-    PostToBookView(book, DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(0, manager ? manager->IndexOf(model) : -1));
+    if (book->m_bookView)
+        book->m_bookView->PostEvent(DOC_EVENT_ANNOTS_CHANGED,
+                                    PackDocEventArg(0, manager ? manager->IndexOf(model) : -1));
     return 1;
 }
 
@@ -123,8 +169,8 @@ int ApplyPopupNoteEdit(CPDFBook *book, CTavroAnnotation *model, const std::u16st
     CTavroAnnotManager *manager = BookAnnotManager(book);
     if (!changed || !manager) return changed;
     const int index = manager->IndexOf(model);
-    BeginUndoGroup(book, model->page);
     if (PageAnnotEditor *editor = BookAnnotEditor(book)) {
+        UndoGroup group(book, model->page);
         AnnotPageSelection selection(*editor, model->page);
         const int at = selection.locked() ? editor->FindAnnotByObjNum(target) : -1;
         if (at >= 0) {
@@ -138,7 +184,6 @@ int ApplyPopupNoteEdit(CPDFBook *book, CTavroAnnotation *model, const std::u16st
             if (model->type == kAnnotFreeText && target == model->annotNumber) TakeFreeTextRect(*editor, at, model);
         }
     }
-    EndUndoGroup(book);
     manager->m_changed = 1;
     book->m_modified = 1;
     book->FlushAnnotChanges();

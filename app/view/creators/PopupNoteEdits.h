@@ -3,6 +3,8 @@
 // state), in the PDF (Contents and RC, the Popup annotation with Rect and
 // Open) and in its talk entry; these keep the three in step, each change
 // with its undo record.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "book/UndoStack.h"
@@ -10,7 +12,30 @@
 class CPDFBook;
 class CTavroAnnotation;
 
+namespace plat {
+class Bitmap;
+class Window;
+}  // namespace plat
+
 namespace tavro {
+
+// Kind of DOC_EVENT_ANNOTS_CHANGED: an annotation's replies changed.
+constexpr int kAnnotsRepliesChanged = 0x04;
+// Kind of DOC_EVENT_ANNOTS_CHANGED: the note's snapshot is stale.
+constexpr int kAnnotsNoteStale = 0x07;
+
+// The picture of a model's open note as its window draws it, hidden, over
+// the view (the note window's code installs it at start-up); null when
+// none can be made.
+using PopupSnapshotRenderer =
+    std::function<std::unique_ptr<plat::Bitmap>(CPDFBook *book, plat::Window *view, CTavroAnnotation *model)>;
+void SetPopupSnapshotRenderer(PopupSnapshotRenderer renderer);
+
+// The snapshot of an open note that has none: 1 when one was made.
+int ShowPopupNoteWindow(CTavroAnnotation *model, CPDFBook *book, plat::Window *view);
+// Snapshots for the open notes of the pages shown; those of other pages
+// (or filtered out) dropped, so they are made afresh when they show.
+void RefreshPopupNotes(CPDFBook *book, plat::Window *view);
 
 // The open value, place and size written to the model and its Popup (made
 // when missing): 1 when anything changed.
