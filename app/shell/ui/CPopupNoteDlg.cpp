@@ -230,12 +230,6 @@ void CPopupNoteDlg::resizeEvent(QResizeEvent *event) {
     LayoutControls();
 }
 
-void CPopupNoteDlg::moveEvent(QMoveEvent *event) {
-    CDialogSK::moveEvent(event);
-    // The first move after the window was placed counts as the user's.
-    if (m_placed) m_moved = true;
-}
-
 int CPopupNoteDlg::ViewDpi() const {
     return book && book->m_bookView ? book->m_bookView->GetDpi() : QApplication::primaryScreen()->logicalDotsPerInch();
 }
@@ -268,10 +262,8 @@ void CPopupNoteDlg::SyncFromAnnotation() {
         place = isWindow() || !parentWidget() ? QPoint(global.x, global.y)
                                               : parentWidget()->mapFromGlobal(QPoint(global.x, global.y));
     }
-    m_placed = false;
     resize(tavro::ScaleByDpi(m_geometry.width, dpi), tavro::ScaleByDpi(m_geometry.height, dpi));
     move(place);
-    m_placed = true;
     m_moved = false;
 }
 

@@ -87,7 +87,6 @@ protected:
     void FinishPaint(QImage &buffer) override;
     void OnMoving(tavro::SkinRect *rect) override;
     void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -116,7 +115,6 @@ private:
     bool m_readOnly = false;
     bool m_snapshot = false;
     bool m_moved = false;
-    bool m_placed = false;
     bool m_ending = false;
     bool m_wasActive = false;
     // A resize from a corner: the corner and where it started.
