@@ -284,7 +284,9 @@ double PageWidthForRotation(CPDFBook *book, int page, bool turned) {
     if (!book->GetPageCropBox(page, box)) return 0;
     const int own = ((book->m_renderer->GetPageRotate(page) % 360) + 360) % 360;
     const bool sideways = own == 90 || own == 270;
-    return (sideways != turned) ? std::fabs(box[3] - box[1]) : std::fabs(box[2] - box[0]);
+    // The image shows the page at its true size.
+    const double unit = book->m_renderer->GetPageUserUnit(page);
+    return unit * ((sideways != turned) ? std::fabs(box[3] - box[1]) : std::fabs(box[2] - box[0]));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/ImageCompare.h"
 #include "support/MarkerPages.h"
 #include "support/PagesDocument.h"
+#include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/book/BookStandIns.h"
@@ -101,6 +102,37 @@ TEST_F(BookPrintReferenceTest, AsImageAPageHoldsNoTextButLooksTheSame) {
     EXPECT_TRUE(d.sameSize);
     EXPECT_LT(d.mean, 3.0);
     EXPECT_LT(d.outliers, 0.01);
+}
+
+// A page with a UserUnit prints at its true size: on a sheet of that size
+// without fitting, it fills the sheet as mutool draws the page itself.
+TEST_F(BookPrintReferenceTest, AUserUnitPagePrintsAtItsTrueSize) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    tavro::test::PdfBuilder b;
+    b.addPageTree(1, "0 0 0.5 rg 0 0 100 100 re f 1 0 0 rg 100 0 100 100 re f");
+    b.replaceAll("/MediaBox [0 0 612 792]", "/MediaBox [0 0 200 100] /UserUnit 2");
+    open(b.build());
+    BookPrintRequest r = request(1, 1);
+    r.fit = r.rotate = false;
+    r.paper = {400, 200, 0, 0, 0, 0, 150};
+    ASSERT_TRUE(tavro::PrintBook(*book, pdfPrinter, r).ok);
+    Tool({"qpdf", "--check", r.job.outputFile});
+    const std::string info = Tool({"mutool", "info", r.job.outputFile});
+    EXPECT_NE(info.find("[ 0 0 400 200 ]"), std::string::npos) << info;
+    tavro::test::RgbImage printed;
+    std::string error;
+    ASSERT_TRUE(tavro::test::MutoolRenderRgb(r.job.outputFile, 1, 72, &printed, &error)) << error;
+    ASSERT_EQ(printed.width, 400);
+    // Blue on the left half of the sheet, red on the right, to its edges.
+    const struct {
+        int x, y, r, g, b;
+    } probes[] = {{5, 5, 0, 0, 128}, {195, 195, 0, 0, 128}, {205, 5, 255, 0, 0}, {395, 195, 255, 0, 0}};
+    for (const auto &p : probes) {
+        const uint8_t *got = printed.at(p.x, p.y);
+        EXPECT_NEAR(got[0], p.r, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(got[1], p.g, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(got[2], p.b, 2) << p.x << "," << p.y;
+    }
 }
 
 TEST_F(BookPrintTest, RangesCancelAndRefusedJobs) {

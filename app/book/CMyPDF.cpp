@@ -220,7 +220,7 @@ void CMyPDF::GetPageSizePixels(double resolution, int page, int rotation, int *w
     if (resolution <= 0) resolution = m_resolution;
     if (rotation < 0) rotation = m_rotation;
     const double *box = p->getCropBox();
-    const double scale = resolution / 72.0;
+    const double scale = resolution / 72.0 * p->getUserUnit();
     // Sizes beyond what an int holds are clamped; callers refuse them by
     // their memory need long before.
     auto pixels = [](double v) { return v >= 2147483647.0 ? 2147483647 : v <= 0 ? 0 : int(v + 0.5); };
@@ -242,6 +242,12 @@ int CMyPDF::GetPageRotate(int page) {
     if (!IsOpen() || page < 1 || page > m_pageCount) return 0;
     DocPage *p = m_doc->getCatalog()->getPage(page);
     return p ? p->getRotate() : 0;
+}
+
+double CMyPDF::GetPageUserUnit(int page) {
+    if (!IsOpen() || page < 1 || page > m_pageCount) return 1;
+    DocPage *p = m_doc->getCatalog()->getPage(page);
+    return p ? p->getUserUnit() : 1;
 }
 
 bool CMyPDF::IsPageObjectLoaded(int page) {

@@ -99,6 +99,10 @@ public:
     int GetPageCropBox(int page, double *box);
     // The page's own Rotate (0 for a bad page).
     int GetPageRotate(int page);
+    // Points per unit of the page's user space (UserUnit; 1 for a bad page).
+    // Sizes in pixels and every page-to-pixel mapping take it in, so that
+    // such a page shows and prints at its true size.
+    double GetPageUserUnit(int page);
     // The cached link list of the page, built on first use; null while the
     // page object is not loaded. The list stays the renderer's.
     PageLinkList *GetPageLinks(int page);

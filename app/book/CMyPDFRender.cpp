@@ -153,11 +153,7 @@ namespace {
 // Draws the page, or the area of it, on the device.
 void DisplayOn(DocPage *page, OutputDev *device, int rotation, const plat::ui::Rect *area, bool printing, int contents,
                int annotMode, int opLists, AbortCheckFn abortFn, void *abortData, double resolution) {
-    // The book lays pages out, and maps links and selections, in plain
-    // points: a page with a UserUnit is drawn at that size too, so that
-    // the drawing fills its place.
-    const double unit = page->getUserUnit();
-    if (unit > 0) resolution /= unit;
+    // The page scales itself by its UserUnit, as the book's sizes do.
     if (area)
         page->displaySlice(device, rotation, 0, area->left, area->top, area->right - area->left,
                            area->bottom - area->top, printing, contents, annotMode, opLists, abortFn, abortData,
@@ -286,6 +282,7 @@ int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation,
 int CMyPDF::PixelRectToPageRect(EngineDocument *document, int page, const plat::ui::Rect &r, double *out, double s) {
     DocPage *p = document && document->isOk() ? document->getCatalog()->getPage(page) : nullptr;
     if (!p) return 0;
+    s *= p->getUserUnit();
     if (s <= 0) return 1;
     const double *c = p->getCropBox();
     const double l = r.left / s, t = r.top / s, rt = r.right / s, b = r.bottom / s;

@@ -129,7 +129,7 @@ TEST(CMyPDFRender, StripsAndCancelledRendersAreNotStored) {
     EXPECT_EQ(FileEntries(pdf, "B"), 1);
 }
 
-// A page with a UserUnit is drawn to the size the book lays it out at.
+// A page with a UserUnit is laid out and drawn at its true size.
 TEST(CMyPDFRender, AUserUnitPageFillsItsPlace) {
     TempDir dir;
     CMyPDF pdf;
@@ -140,6 +140,10 @@ TEST(CMyPDFRender, AUserUnitPageFillsItsPlace) {
     ASSERT_EQ(OpenBytes(pdf, dir, bytes), 1);
     int w, h;
     pdf.GetPageSizePixels(72, 1, 0, &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(pdf.GetPageUserUnit(1), 2);
+    EXPECT_EQ(pdf.GetPageUserUnit(2), 1);
     std::unique_ptr<plat::Bitmap> image = pdf.RenderPage(false, 1, 0, 0, nullptr, 0, nullptr, nullptr, 72);
     ASSERT_TRUE(image);
     EXPECT_EQ(int(image->GetWidth()), w);

@@ -205,6 +205,8 @@ public:
     // The page's rotation as shown (view plus its own), 0..359 or negative.
     int ShownPageRotation(int page);
     void DeviceRectToPage(const plat::ui::Rect &rect, double *out, int *page);
+    // Page space to the pixels of the page's image at a resolution (the
+    // page's UserUnit included) and back.
     plat::ui::Rect PageRectToImage(int page, const double *rect, double resolution);
     tavro::BookPoint PagePointToImage(int page, float x, float y, double resolution);
     void ImageRectToPage(int page, const plat::ui::Rect &rect, double *out, double resolution);

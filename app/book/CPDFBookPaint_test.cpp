@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "book/BookPaint.h"
 #include "book/BookRenderer.h"
@@ -343,6 +344,46 @@ TEST_F(PaintTest, TransformsRoundTripThroughTheBook) {
                 EXPECT_NEAR(origin.y, r.bottom, 1);
             }
         }
+    }
+}
+
+// A page with a UserUnit is laid out and mapped at its true size: at 100 %
+// a unit of 2 shows it twice as large, and a selection lands on its points.
+TEST_F(PaintTest, AUserUnitPageShowsAtItsTrueSize) {
+    struct Case {
+        const char *unit;
+        int width, height;  // pixels at 100 % (96 dpi)
+    } cases[] = {{"", 400, 267}, {"/UserUnit 2", 800, 533}, {"/UserUnit 0.5", 200, 133}};
+    for (const Case &c : cases) {
+        PdfBuilder b;
+        b.addPageTree(1, "");
+        b.replaceAll("/MediaBox [0 0 612 792]", std::string("/MediaBox [0 0 300 200] ") + c.unit);
+        Open(b.build(), 1, 100, 1000, 800);
+        book->SetPageSelection(1, {{100, 50, 100, 0, 0, 100}});
+        book->m_selectionMode = 1;
+        Paint();
+        const plat::ui::Rect r = PageRect(1);
+        EXPECT_EQ(r.width(), c.width) << c.unit;
+        EXPECT_EQ(r.height(), c.height) << c.unit;
+        const tavro::BookPoint corner = book->PagePointToDeviceD(1, 300, 200);
+        EXPECT_NEAR(corner.x, r.right, 1) << c.unit;
+        EXPECT_NEAR(corner.y, r.top, 1) << c.unit;
+        // The selection covers x 100..200, y 50..150 of the page.
+        for (const auto &[x, y, inside] : {std::tuple{150.0, 100.0, true},
+                                           {105.0, 55.0, true},
+                                           {195.0, 145.0, true},
+                                           {95.0, 100.0, false},
+                                           {205.0, 100.0, false},
+                                           {150.0, 155.0, false}}) {
+            const tavro::BookPoint p = book->PagePointToDevice(1, float(x), float(y));
+            EXPECT_EQ(At(p.x, p.y) != kWhite, inside) << c.unit << " " << x << "," << y;
+        }
+        PagePoint back;
+        const tavro::BookPoint p = book->PagePointToDeviceD(1, 140, 100);
+        ASSERT_TRUE(book->DevicePointToPage(p.x, p.y, &back));
+        EXPECT_NEAR(back.x, 140, 1) << c.unit;
+        const double crop[4] = {0, 0, 300, 200};
+        EXPECT_EQ(book->PageRectToImage(1, crop, 72).width(), c.width * 72 / 96) << c.unit;
     }
 }
 

@@ -27,7 +27,7 @@ tavro::PageFrame CPDFBook::PageFrameFor(int page, bool clientSpace) {
     }
     frame.theta = tavro::TotalRotation(m_renderer->m_rotation, m_renderer->GetPageRotate(p));
     if (m_wholePageBitmaps) frame.rect = tavro::WholePageShift(frame.rect, frame.theta);
-    frame.scale = m_renderer->m_resolution / kPointsPerInch;
+    frame.scale = m_renderer->m_resolution / kPointsPerInch * m_renderer->GetPageUserUnit(p);
     frame.crop = CropOf(*m_renderer, p);
     return frame;
 }
@@ -144,6 +144,7 @@ plat::ui::Rect CPDFBook::PageRectToImage(int page, const double *rect, double re
     const int p = ClampPage(page);
     const tavro::CropBox crop = CropOf(*m_renderer, p);
     const int rotate = m_renderer->GetPageRotate(p);
+    resolution *= m_renderer->GetPageUserUnit(p);
     double ax, ay, bx, by;
     tavro::PageToImage(rotate, crop, resolution, rect[0], rect[1], &ax, &ay);
     tavro::PageToImage(rotate, crop, resolution, rect[2], rect[3], &bx, &by);
@@ -156,7 +157,8 @@ tavro::BookPoint CPDFBook::PagePointToImage(int page, float x, float y, double r
     if (!IsOpen() || m_pageCount < 1) return {};
     const int p = ClampPage(page);
     double ix, iy;
-    tavro::PageToImage(m_renderer->GetPageRotate(p), CropOf(*m_renderer, p), resolution, x, y, &ix, &iy);
+    tavro::PageToImage(m_renderer->GetPageRotate(p), CropOf(*m_renderer, p),
+                       resolution * m_renderer->GetPageUserUnit(p), x, y, &ix, &iy);
     return {tavro::ClampedPixel(ix + 0.5), tavro::ClampedPixel(iy + 0.5)};
 }
 
@@ -166,6 +168,7 @@ void CPDFBook::ImageRectToPage(int page, const plat::ui::Rect &rect, double *out
     const int p = ClampPage(page);
     const tavro::CropBox crop = CropOf(*m_renderer, p);
     const int rotate = m_renderer->GetPageRotate(p);
+    resolution *= m_renderer->GetPageUserUnit(p);
     tavro::ImageToPage(rotate, crop, resolution, rect.left, rect.top, &out[0], &out[1]);
     tavro::ImageToPage(rotate, crop, resolution, rect.right, rect.bottom, &out[2], &out[3]);
 }

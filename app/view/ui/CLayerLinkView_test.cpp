@@ -43,8 +43,8 @@ using plat::Answer;
 std::string Uri(const std::string &address) { return "<< /S /URI /URI (" + address + ") >>"; }
 
 // Three numbered pages; page 1 links to page 3 with mouse-down and mouse-up
-// actions that ask about an address each.
-std::string GoToDocument() {
+// actions that ask about an address each. pageEntries go into every page.
+std::string GoToDocument(const std::string &pageEntries = "") {
     tavro::test::PdfBuilder b;
     b.addObjectAt(20, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.addObjectAt(30, 0,
@@ -55,7 +55,7 @@ std::string GoToDocument() {
     for (int n = 1; n <= 3; ++n) {
         const int stream =
             b.addStream("", "0 0 1 rg 100 600 200 100 re f BT /F1 300 Tf 150 250 Td (" + std::to_string(n) + ") Tj ET");
-        pages.push_back("/MediaBox [0 0 612 792] /Resources << /Font << /F1 20 0 R >> >> /Contents " +
+        pages.push_back(pageEntries + " /MediaBox [0 0 612 792] /Resources << /Font << /F1 20 0 R >> >> /Contents " +
                         std::to_string(stream) + " 0 R" + (n == 1 ? " /Annots [30 0 R]" : ""));
     }
     return tavro::test::PagesDocument(b, pages);
@@ -133,6 +133,28 @@ TEST_F(LinkView, AGoToLinkIsInvertedWhileHeldAndShowsItsTargetPage) {
     // a second request of the same click and is not asked.
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].rfind("\"http://down.example/\"", 0), 0u) << Asked()[0];
+}
+
+// At 100 % a page of UserUnit 2 shows twice as large as the same page
+// without it, its link drawn where it is and followed by a click.
+TEST_F(LinkView, AUserUnitPageShowsAtItsTrueSizeAndItsLinkFollows) {
+    int widths[2] = {0, 0};
+    for (int unit = 1; unit <= 2; ++unit) {
+        Show(dir.writeFile("goto.pdf", GoToDocument(unit == 2 ? "/UserUnit 2" : "")));
+        view->setZoom(100);
+        ASSERT_TRUE(Settle());
+        widths[unit - 1] = view->pageRect(1).width();
+    }
+    EXPECT_EQ(widths[0], 816);
+    EXPECT_EQ(widths[1], 2 * widths[0]);
+    const QRect link = OnScreen(1, 100, 600, 300, 700);
+    EXPECT_NEAR(link.width(), 533, 1);  // 200 points of 2 at 96 dpi
+    ASSERT_TRUE(view->viewport()->rect().contains(link)) << link.x() << "," << link.y();
+    EXPECT_EQ(Grab().pixel(link.center()) & 0xFFFFFF, 0x0000FFu);  // the link's blue square
+    ui.prompt.answerMessageBox(Answer::No);
+    Click(link.center(), link.center());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(book->m_firstShownPage, 3);
 }
 
 TEST_F(LinkView, AReleaseOutsideTheLinkLeavesThePixelsAndRunsOnlyTheDownAction) {

@@ -310,7 +310,8 @@ void CMyPrintDialog::UpdateInfoTexts() {
     if (!m_book || !m_book->IsOpen() || m_previewPage < 1 || m_previewPage > PageCount()) return;
     double box[4] = {0, 0, 0, 0};
     m_book->GetPageCropBox(m_previewPage, box);
-    double w = std::fabs(box[2] - box[0]), h = std::fabs(box[3] - box[1]);
+    const double unit = m_book->m_renderer ? m_book->m_renderer->GetPageUserUnit(m_previewPage) : 1;
+    double w = unit * std::fabs(box[2] - box[0]), h = unit * std::fabs(box[3] - box[1]);
     if (m_book->m_renderer && m_book->m_renderer->GetPageRotate(m_previewPage) % 180 != 0) std::swap(w, h);
     const plat::PrintPaper s = Sheet();
     m_paperLine->setText(QString::fromStdString(tavro::PaperInfoText(s.widthPt, s.heightPt)));

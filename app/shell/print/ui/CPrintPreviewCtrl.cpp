@@ -71,7 +71,8 @@ void CPrintPreviewCtrl::Render(const tavro::PreviewPaper &paper, bool autoFit, b
     }
     double box[4] = {0, 0, 0, 0};
     m_book->GetPageCropBox(m_page, box);
-    double w = std::fabs(box[2] - box[0]), h = std::fabs(box[3] - box[1]);
+    const double unit = m_book->m_renderer->GetPageUserUnit(m_page);
+    double w = unit * std::fabs(box[2] - box[0]), h = unit * std::fabs(box[3] - box[1]);
     if (m_book->m_renderer->GetPageRotate(m_page) % 180 != 0) std::swap(w, h);
     m_layout = tavro::LayoutPreview(width(), height(), paper, w, h, autoFit, autoRotate);
     if (m_layout.valid) {
