@@ -29,17 +29,55 @@ constexpr int32_t kMaxGeneration = 65535;
 
 bool InUse(const XRefEntry *e) { return e && (e->type == xrefUncompressed || e->type == xrefCompressed); }
 
-// A freed source object that an object stream of the file holds. Its copy
-// stays in that stream, and readers that load the stream take a free entry
-// for its number as a broken table; such an object is written as null under
-// its own number (generation 0, as stream objects have), which reads the
-// same as a free one.
-bool HeldInObjectStream(const XPDObj *o) {
-    const XRefEntry *e = o->isLive() ? nullptr : o->sourceEntry();
-    return e && e->type == xrefCompressed;
+// The numbers that the object streams the table still uses hold: the
+// copies in such a stream stay there whatever later sections say.
+std::unordered_set<int32_t> ObjectStreamMembers(XRefTable *xref) {
+    std::vector<int32_t> streams;
+    xref->forEachEntry([&](int32_t num, const XRefEntry &e) {
+        if (num >= 1 && (e.flags & xrefHoldsObjStm) && e.type == xrefUncompressed) streams.push_back(num);
+    });
+    std::unordered_set<int32_t> members;
+    for (int32_t num : streams) {
+        auto *reader = new ObjStmReader(xref, num, 0);
+        // The reader's header read bounds the count by the stream's data.
+        for (int32_t i = 0; reader->isOk() && i < reader->getCount(); ++i) members.insert(reader->getMemberNum(i));
+        reader->release();
+    }
+    return members;
 }
 
 }  // namespace
+
+// A freed source object whose number an object stream of the file holds:
+// the copy there stays, and readers that load the stream for its neighbours
+// take a free entry for that number as a broken table, whether the number
+// is kept in the stream now or a later section replaced it with a plain
+// copy. Such an object is written as null under its own number and
+// generation, which reads the same as a free one.
+bool XTavroIncrementalWriter::nulledInPlace(const XPDObj *o) const { return nulledObjects.count(o) > 0; }
+
+void XTavroIncrementalWriter::findNulledObjects() {
+    nulledObjects.clear();
+    bool membersRead = false;
+    std::unordered_set<int32_t> members;
+    for (XPDObj *o : objectPointers()) {
+        const XRefEntry *e = o->isLive() || !(o->flags & xpdSelected) ? nullptr : o->sourceEntry();
+        if (!e || (e->type != xrefCompressed && e->type != xrefUncompressed)) continue;
+        if (e->type == xrefUncompressed) {
+            if (!membersRead) members = ObjectStreamMembers(xref());
+            membersRead = true;
+            if (!members.count(o->srcNum)) continue;
+        }
+        nulledObjects.insert(o);
+    }
+}
+
+int32_t XTavroIncrementalWriter::nulledGeneration(const XPDObj *o) const {
+    if (!nulledInPlace(o)) return -1;
+    // Stream members have generation 0; a plain copy keeps its own.
+    const XRefEntry *e = o->sourceEntry();
+    return e && e->type == xrefUncompressed ? e->gen : 0;
+}
 
 int XTavroIncrementalWriter::AttachDocument(EngineDocument *doc) {
     int result = BindDocument(doc);
@@ -253,14 +291,15 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
     for (XPDObj *o : objectPointers()) {
         if (o->state == xpdDeleted && (o->flags & xpdSelected)) highest = std::max(highest, o->srcNum);
     }
+    findNulledObjects();
     const int32_t count = int32_t(objects.size());
     for (int32_t j = 0; j < count; ++j) {
         XPDObj *o = objects[size_t(j)].get();
-        const bool nulled = HeldInObjectStream(o);
+        const bool nulled = nulledInPlace(o);
         if (!(o->flags & xpdSelected) || (!o->isLive() && !nulled)) continue;
         o->offset = output->getLength();
         if (nulled)
-            output->Printf("%d 0 obj\nnull\nendobj\n", o->srcNum);
+            output->Printf("%d %d obj\nnull\nendobj\n", o->srcNum, nulledGeneration(o));
         else
             o->Write(output.get());
         if (output->getStatus() != 0) return output->getStatus();
@@ -302,13 +341,16 @@ namespace {
 // starts at entry 0.
 using tavro::UpdateRow;
 
-std::vector<UpdateRow> UpdateRows(const std::vector<XPDObj *> &list, int64_t base, int32_t *firstFree) {
+// nulledGen: the generation of a deleted object written as null, or -1.
+template <typename NulledGen>
+std::vector<UpdateRow> UpdateRows(const std::vector<XPDObj *> &list, int64_t base, int32_t *firstFree,
+                                  NulledGen nulledGen) {
     std::vector<UpdateRow> rows;
     for (const XPDObj *o : list) {
         if (o->isLive()) {
             rows.push_back({o->outNum, true, base + o->offset, o->outGen});
-        } else if (HeldInObjectStream(o)) {
-            rows.push_back({o->srcNum, true, base + o->offset, 0});
+        } else if (const int32_t gen = nulledGen(o); gen >= 0) {
+            rows.push_back({o->srcNum, true, base + o->offset, gen});
         } else {
             rows.push_back({o->srcNum, false, 0, std::min(o->srcGen + 1, kMaxGeneration)});
         }
@@ -336,7 +378,8 @@ bool XTavroIncrementalWriter::standaloneSection() const {
 }
 
 std::vector<tavro::UpdateRow> XTavroIncrementalWriter::sectionRows(int32_t *firstFree) const {
-    std::vector<UpdateRow> rows = UpdateRows(selectedObjects(), offsetBase(), firstFree);
+    std::vector<UpdateRow> rows =
+        UpdateRows(selectedObjects(), offsetBase(), firstFree, [&](const XPDObj *o) { return nulledGeneration(o); });
     if (!standaloneSection()) return rows;
     // The file's own sections could not be read: the update lists every
     // object, so that it stands without /Prev.

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "writer/XTavroWriter.h"
@@ -66,10 +67,15 @@ private:
     void MarkReferencedObjects(const PDFValue &root);
     // Selected objects in output-number order, deleted ones included.
     std::vector<XPDObj *> selectedObjects() const;
+    // Deleted source objects written as null in place (see the .cpp).
+    void findNulledObjects();
+    bool nulledInPlace(const XPDObj *o) const;
+    int32_t nulledGeneration(const XPDObj *o) const;  // -1 when not nulled
 
     // 64-bit: an update of a file over 2 GiB counts its offsets in full.
     int64_t baseLength;
     int32_t highestBase = 0;
+    std::unordered_set<const XPDObj *> nulledObjects;
     // The opened file: identity and length at attach.
     bool haveIdentity = false;
     dev_t fileDevice = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -331,23 +332,38 @@ namespace {
 
 // An object kept in an object stream is deleted by writing it as null in
 // its own place: a free entry for it reads as a broken table to readers
-// that load the stream for its neighbours. Whatever form the file's table
+// that load the stream for its neighbours, also when a later section put a
+// plain copy in the stream's copy's place. Whatever form the file's table
 // takes, the object then reads as null and the neighbour stays.
 TEST(XTavroIncrementalWriterReference, DeletesObjectsOfObjectStreams) {
     REQUIRE_TOOL("qpdf", "mutool");
-    for (XRefForm form : {XRefForm::Stream, XRefForm::Hybrid}) {
-        SCOPED_TRACE(int(form));
+    const struct {
+        XRefForm form, updateForm;
+        int plainCopyGen;  // -1: no update, the stream's copy is the current one
+    } cases[] = {{XRefForm::Stream, XRefForm::Stream, -1},
+                 {XRefForm::Hybrid, XRefForm::Hybrid, -1},
+                 {XRefForm::Stream, XRefForm::Stream, 0},
+                 {XRefForm::Hybrid, XRefForm::Table, 0},
+                 {XRefForm::Stream, XRefForm::Table, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.form)) + " " + std::to_string(c.plainCopyGen));
         TempDir dir;
         PdfBuilder b;
-        b.setXRefForm(form);
+        b.setXRefForm(c.form);
         b.addPageTree(1, "BT ET");
         b.addCompressedObjectAt(6, "(packed six)");
         b.addCompressedObjectAt(7, "<< /Keep (me) >>");
         b.setTrailer("Extra", "7 0 R");
+        if (c.plainCopyGen >= 0) {
+            b.beginUpdate();
+            b.setXRefForm(c.updateForm);
+            b.addObjectAt(6, c.plainCopyGen, "(plain six)");
+        }
         const std::string path = dir.writeFile("doc.pdf", b.build());
+        ASSERT_EQ(QpdfProblems(path), "");
         {
             auto w = Attach(path);
-            EXPECT_EQ(w->DeleteObjectByNumber(6, 0), 1);
+            EXPECT_EQ(w->DeleteObjectByNumber(6, std::max(c.plainCopyGen, 0)), 1);
             ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
         }
         EXPECT_EQ(QpdfProblems(path), "");
@@ -359,7 +375,34 @@ TEST(XTavroIncrementalWriterReference, DeletesObjectsOfObjectStreams) {
         std::string shown;
         EXPECT_EQ(RunTool(CommandLine({"mutool", "show", path, "6"}) + " 2>&1", &shown), 0);
         EXPECT_EQ(shown.find("packed six"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("plain six"), std::string::npos) << shown;
     }
+}
+
+// A freed plain object that no object stream holds gets its free entry
+// with the next generation.
+TEST(XTavroIncrementalWriterReference, FreesPlainObjectsWithTheNextGeneration) {
+    REQUIRE_TOOL("qpdf");
+    TempDir dir;
+    PdfBuilder b;
+    b.setXRefForm(XRefForm::Stream);
+    b.addPageTree(1, "BT ET");
+    b.addCompressedObjectAt(7, "<< /Keep (me) >>");
+    b.addObjectAt(6, 3, "(plain six)");
+    b.setTrailer("Extra", "7 0 R");
+    const std::string path = dir.writeFile("doc.pdf", b.build());
+    {
+        auto w = Attach(path);
+        EXPECT_EQ(w->DeleteObjectByNumber(6, 3), 1);
+        ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
+    }
+    EXPECT_EQ(QpdfProblems(path), "");
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(doc->isOk());
+    const XRefEntry *e = doc->getXRef()->getEntry(6);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, xrefFree);
+    EXPECT_EQ(e->gen, 4);
 }
 
 }  // namespace
