@@ -15,6 +15,8 @@ enum class DeployedAddress {
     Manual,                 // 703
     EventPage,              // the event notice's page (https only)
     UpdateInformation,      // handed to the outside updater
+    ContentService,         // the content service's base address (https only)
+    AdvertisementList,      // the advertisement list (https only)
 };
 
 std::string DeploymentAddress(DeployedAddress which);

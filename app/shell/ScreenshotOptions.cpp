@@ -31,8 +31,8 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
     if (!args.empty()) rest.push_back(args[0]);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
-        const bool takesValue =
-            a == "--screenshot" || a == "--wait-ms" || a == "--size" || a == "--password" || IsScreenshotStep(a);
+        const bool takesValue = a == "--screenshot" || a == "--wait-ms" || a == "--size" || a == "--password" ||
+                                a == "--service-url" || a == "--ad-url" || a == "--ca-file" || IsScreenshotStep(a);
         if (!takesValue) {
             rest.push_back(a);
             continue;
@@ -52,6 +52,9 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
         } else if (a == "--password") {
             if (v.size() > kMaxStepText) o.error = "--password takes a password of at most 4096 bytes";
             o.passwords.push_back(v);
+        } else if (a == "--service-url" || a == "--ad-url" || a == "--ca-file") {
+            if (v.size() > kMaxStepText) o.error = a + " takes at most 4096 bytes";
+            (a == "--service-url" ? o.serviceUrl : a == "--ad-url" ? o.adUrl : o.caFile) = v;
         } else {
             ScreenshotStep step;
             if (!ParseScreenshotStep(a, v, &step, &o.error)) break;
@@ -59,7 +62,9 @@ ScreenshotOptions TakeScreenshotOptions(std::vector<std::string> &args) {
         }
         if (!o.error.empty()) break;
     }
-    if (o.error.empty() && !o.enabled && (o.waitMs || !o.steps.empty() || !o.passwords.empty()))
+    if (o.error.empty() && !o.enabled &&
+        (o.waitMs || !o.steps.empty() || !o.passwords.empty() || !o.serviceUrl.empty() || !o.adUrl.empty() ||
+         !o.caFile.empty()))
         o.error = "these options need --screenshot";
     if (o.enabled && o.output.empty()) o.error = "--screenshot needs a file name";
     args = std::move(rest);

@@ -1,6 +1,7 @@
 #pragma once
 // The screenshot run: "--screenshot OUT.png [--wait-ms N] [--size WxH]
-// [--password PW]... [STEP]... FILE" opens FILE in a window of a fixed size, waits until the
+// [--password PW]... [--service-url URL] [--ad-url URL] [--ca-file PEM]
+// [STEP]... FILE" opens FILE in a window of a fixed size, waits until the
 // visible pages are painted, runs the steps in order (each once the view
 // settled), waits N ms more, saves the main window and exits.
 #include <string>
@@ -20,6 +21,9 @@ struct ScreenshotOptions {
     // "--password PW", repeatable: what the password prompt is answered,
     // in order; a prompt after them is cancelled.
     std::vector<std::string> passwords;
+    // "--service-url URL", "--ad-url URL", "--ca-file PEM": a developer's
+    // content service (a loopback server under a test authority).
+    std::string serviceUrl, adUrl, caFile;
     std::string error;  // set when the options are malformed
 };
 

@@ -5,10 +5,29 @@
 namespace {
 
 TEST(ScreenshotOptions, TakesItsOptionsAndLeavesTheRest) {
-    std::vector<std::string> args = {"TavroReader", "--screenshot", "out/x.png", "--wait-ms",  "250",
-                                     "--size",      "800x600",      "--command", "152",        "--command",
-                                     "33102",       "--password",   "",          "--password", "open pw",
-                                     "/a.pdf",      "/page:2"};
+    std::vector<std::string> args = {"TavroReader",
+                                     "--screenshot",
+                                     "out/x.png",
+                                     "--wait-ms",
+                                     "250",
+                                     "--size",
+                                     "800x600",
+                                     "--command",
+                                     "152",
+                                     "--command",
+                                     "33102",
+                                     "--password",
+                                     "",
+                                     "--password",
+                                     "open pw",
+                                     "--service-url",
+                                     "https://127.0.0.1:9",
+                                     "--ad-url",
+                                     "https://127.0.0.1:9/ads",
+                                     "--ca-file",
+                                     "/tmp/ca.pem",
+                                     "/a.pdf",
+                                     "/page:2"};
     tavro::ScreenshotOptions o = tavro::TakeScreenshotOptions(args);
     EXPECT_EQ(o.error, "");
     EXPECT_TRUE(o.enabled);
@@ -20,6 +39,9 @@ TEST(ScreenshotOptions, TakesItsOptionsAndLeavesTheRest) {
     EXPECT_EQ(o.steps[0].command, 152);
     EXPECT_EQ(o.steps[1].command, 33102);
     EXPECT_EQ(o.passwords, (std::vector<std::string>{"", "open pw"}));
+    EXPECT_EQ(o.serviceUrl, "https://127.0.0.1:9");
+    EXPECT_EQ(o.adUrl, "https://127.0.0.1:9/ads");
+    EXPECT_EQ(o.caFile, "/tmp/ca.pem");
     EXPECT_EQ(args, (std::vector<std::string>{"TavroReader", "/a.pdf", "/page:2"}));
 
     std::vector<std::string> plain = {"TavroReader", "a.pdf"};
@@ -44,6 +66,7 @@ TEST(ScreenshotOptions, RefusesMalformedValues) {
         {"--wait-ms", "10"},
         {"--click", "1,2"},
         {"--password", "x"},
+        {"--service-url", "https://127.0.0.1:9"},
         {"--screenshot", "x.png", "--password"},
         {"--screenshot", "x.png", "--click", "1,2", "--drag"},
     };

@@ -240,6 +240,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(302, "moved", [("Location", query.get("to", "/ok"))])
         elif route == "/setcookie":
             self.answer(200, "ok", [("Set-Cookie", "sid=abc123; path=/"), ("Set-Cookie", "theme=dark")])
+        elif route.startswith("/stalled/"):
+            # A service that answers nothing for three seconds.
+            self.wfile.flush()
+            time.sleep(3)
+            self.close_connection = True
         elif route == "/login/loginConfirm":
             user = base64.b64decode(query.get("loginId", "")).decode("utf-8", "replace")
             password = base64.b64decode(query.get("loginPw", "")).decode("utf-8", "replace")

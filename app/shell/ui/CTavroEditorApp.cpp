@@ -28,6 +28,7 @@
 #include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
 #include "content/ContentService.h"
+#include "inet/InetExchange.h"
 #include "inet/InetHttpClient.h"
 #include "print/ui/QtPrintUi.h"
 #include "shell/AppViewSettings.h"
@@ -52,6 +53,7 @@
 #include "shell/ui/CUserPasswdDlg.h"
 #include "shell/ui/FrameBookView.h"
 #include "shell/ui/PopupNoteWindows.h"
+#include "shell/ui/ProgramServiceWindows.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -133,6 +135,9 @@ CTavroEditorApp::~CTavroEditorApp() {
     if (printUi_ && tavro::InstalledPrintUi() == printUi_.get()) tavro::InstallPrintUi(nullptr);
     frame_.reset();
     doc_.reset();
+    if (serviceWindows_ && tavro::GetContentServiceWindows() == serviceWindows_.get())
+        tavro::SetContentServiceWindows(nullptr);
+    serviceWindows_.reset();
     if (qtServices_) plat::InstallServices({});
     if (gApp == this) gApp = nullptr;
 }
@@ -174,6 +179,14 @@ bool CTavroEditorApp::InitInstance() {
     languageId_ = language_.empty() ? 0 : LanguageIdOf(tavro::LanguageLocaleName(language_));
     // The content service's pages speak the same language.
     SetServiceLanguage(plat::Utf8ToUtf16(language_));
+    if (!options_.caFile.empty()) {
+        plat::InetSettings inet = plat::GetInetSettings();
+        inet.caFile = options_.caFile;
+        plat::SetInetSettings(inet);
+    }
+    // Its windows, when one is configured (before the frame logs in).
+    serviceWindows_ = tavro::InstallProgramServiceWindows(
+        tavro::OverrideAddresses(tavro::ConfiguredServiceAddresses(), options_.serviceAddresses));
 
     // The engine, with the resource folder installed beside the program.
     GetAppResourceFolder(programFolder_);
@@ -236,6 +249,7 @@ bool CTavroEditorApp::InitInstance() {
     frameOptions.korean = language_ == "kor";
     frame_ = std::make_unique<tavro::CMainFrame>(frameOptions);
     frame_->RegisterAsMainWindow();
+    if (serviceWindows_) serviceWindows_->setParentWindow(frame_.get());
     frame_->view()->setBook(&book_->book());
     frameView_ = std::make_unique<tavro::FrameBookView>(frame_->view(), &book_->book());
     frame_->setActiveView(frameView_.get());

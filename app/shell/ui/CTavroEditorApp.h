@@ -11,6 +11,7 @@
 
 #include "shell/CTavroEditorDoc.h"
 #include "shell/DocumentFramework.h"
+#include "shell/ServiceAddresses.h"
 
 namespace plat {
 class Module;
@@ -24,6 +25,7 @@ class CMainFrame;
 class ShellMainWindow;
 class FrameBookView;
 class QtPrintUi;
+class ProgramServiceWindows;
 }  // namespace tavro
 
 class CTavroEditorApp : public tavro::DocumentHost, public tavro::DocumentFrame {
@@ -37,6 +39,10 @@ public:
         std::string programFolder;
         // A fixed window size (the screenshot run); 0 x 0: maximised.
         int width = 0, height = 0;
+        // A developer's content service over the configured one, and the
+        // trust anchors (PEM) its https is checked with; empty: none.
+        tavro::ServiceAddresses serviceAddresses;
+        std::string caFile;
     };
 
     explicit CTavroEditorApp(Options options);
@@ -112,6 +118,7 @@ private:
     std::unique_ptr<tavro::CMainFrame> frame_;
     std::unique_ptr<tavro::FrameBookView> frameView_;
     std::unique_ptr<tavro::QtPrintUi> printUi_;
+    std::unique_ptr<tavro::ProgramServiceWindows> serviceWindows_;
     bool shellPrintFailed_ = false;  // "/p" or "/pt" printed nothing
     bool firstOpen_ = true;
     // The update check and event notice; joined at exit, so that they never

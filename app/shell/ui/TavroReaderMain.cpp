@@ -41,6 +41,8 @@ int main(int argc, char **argv) {
     if (shot.enabled) {
         options.width = shot.width;
         options.height = shot.height;
+        options.serviceAddresses = {shot.serviceUrl, shot.adUrl};
+        options.caFile = shot.caFile;
     }
     CTavroEditorApp app(options);
     std::unique_ptr<tavro::ScreenshotRun> run;
