@@ -42,6 +42,7 @@ QString MenuText(int id) {
 
 void UpdatePopupMenuCmdUI(QMenu *menu, const std::function<bool(int id, bool *enabled, bool *checked)> &state) {
     for (QAction *action : menu->actions()) {
+        if (action->menu()) UpdatePopupMenuCmdUI(action->menu(), state);
         const int id = action->data().toInt();
         if (id == 0 || !state) continue;
         bool enabled = action->isEnabled(), checked = action->isChecked();
@@ -52,16 +53,25 @@ void UpdatePopupMenuCmdUI(QMenu *menu, const std::function<bool(int id, bool *en
     }
 }
 
+namespace {
+
+void AddMenuItems(QMenu *menu, const PaneMenu &items) {
+    for (const PaneMenuItem &item : items) {
+        if (!item.submenu.empty())
+            AddMenuItems(menu->addMenu(MenuText(item.text)), item.submenu);
+        else if (item.command == 0)
+            menu->addSeparator();
+        else
+            menu->addAction(MenuText(item.text))->setData(item.command);
+    }
+}
+
+}  // namespace
+
 int ShowPopupMenu(QWidget *owner, const PaneMenu &items, QPoint global,
                   const std::function<bool(int id, bool *enabled, bool *checked)> &state) {
     QMenu menu(owner);
-    for (const PaneMenuItem &item : items) {
-        if (item.command == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        menu.addAction(MenuText(item.text))->setData(item.command);
-    }
+    AddMenuItems(&menu, items);
     UpdatePopupMenuCmdUI(&menu, state);
     QAction *chosen = menu.exec(global);
     return chosen ? chosen->data().toInt() : 0;

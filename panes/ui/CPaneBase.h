@@ -17,10 +17,12 @@ class QVBoxLayout;
 
 namespace tavro {
 
-// A menu item: a command and the string of its text; command 0 a separator.
+// A menu item: a command and the string of its text; command 0 a
+// separator; with items a submenu of that text.
 struct PaneMenuItem {
     int command;
     int text;
+    std::vector<PaneMenuItem> submenu = {};
 };
 using PaneMenu = std::vector<PaneMenuItem>;
 

@@ -8,6 +8,7 @@
 #include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/CPaneLayer.h"
+#include "panes/ui/CPanePage.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameLooks.h"
@@ -63,6 +64,10 @@ void CMainFrame::InstallPanes() {
     link.focusView = [this] {
         if (activeView_) activeView_->focus();
     };
+    auto *pages = new CPanePage(this);
+    pages->setFrameLink(link);
+    setPane(kPanePage, pages, pages);
+    ownPanes_[size_t(kPanePage)] = pages;
     auto *contents = new CPaneContents(this);
     contents->setFrameLink(link);
     setPane(kPaneContents, contents, contents);

@@ -1,11 +1,12 @@
 // The side panes in the whole program's main window: the outline pane
 // lists a real document's outline as mutool reads it and follows a click
-// to the item's page; Esc changes no pane; a theme command recolours a
+// to the item's page; the page pane's marked page follows Page Down in the
+// view and a click on a thumbnail turns the view; Esc changes no pane; a theme command recolours a
 // hidden pane; closing the document unbinds the panes, and events relayed
 // later reach nothing.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDockWidget>
 #include <QStandardItemModel>
@@ -15,6 +16,8 @@
 #include "book/DocEvents.h"
 #include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
+#include "panes/ui/CPanePage.h"
+#include "panes/ui/CThumbnailListCtrl.h"
 #include "panes/ui/OutlineTreeView.h"
 #include "shell/CommandLine.h"
 #include "shell/EditorBook.h"
@@ -25,6 +28,7 @@
 #include "shell/ui/FrameLooks.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/NumberedPages.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/panes/OutlineDocuments.h"
@@ -148,6 +152,29 @@ TEST_F(PanesInFrameCorpusReference, TheOutlineAsMutoolReadsItAndAClickGoesToItsP
     EXPECT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 3; }, 5000)) << book().m_currentPage;
 }
 
+TEST_F(PanesInFrame, ThePagePaneFollowsTheViewAndTurnsIt) {
+    Open(dir.writeFile("pages.pdf", tavro::test::NumberedPages(20)));
+    auto *pages = dynamic_cast<tavro::CPanePage *>(frame->pane(tavro::kPanePage));
+    ASSERT_NE(pages, nullptr);
+    if (!pages->isVisible()) frame->RunPaneCommand(589 + tavro::kPanePage);
+    pages->raise();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->list()->isVisible(); }, 5000));
+    const tavro::ThumbnailListCore &list = pages->list()->core();
+    EXPECT_EQ(list.selection().marked(), 1);
+    frame->view()->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(frame->view(), Qt::Key_PageDown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage > 1; }, 5000));
+    EXPECT_EQ(list.selection().marked(), book().m_currentPage);
+    EXPECT_EQ(list.selection().pages(), std::vector<int>{book().m_currentPage});
+    // A click on page 9's thumbnail shows page 9.
+    const plat::ui::Rect frame9 = list.FrameRect(9);
+    const plat::ui::Point scroll = pages->list()->scrollPosition();
+    QTest::mouseClick(pages->list()->viewport(), Qt::LeftButton, {},
+                      QPoint((frame9.left + frame9.right) / 2 - scroll.x, (frame9.top + frame9.bottom) / 2 - scroll.y));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 9; }, 5000)) << book().m_currentPage;
+    EXPECT_EQ(list.selection().marked(), 9);
+}
+
 TEST_F(PanesInFrame, EscapeThemesAndClosingTheDocument) {
     Open(dir.writeFile("outline.pdf", tavro::test::ThreeLevelOutlineDocument()));
     EXPECT_EQ(contents->dumpRows(), "One {closed}\nTwo\nThree\n");
@@ -161,7 +188,7 @@ TEST_F(PanesInFrame, EscapeThemesAndClosingTheDocument) {
         if (!own) continue;
         own->show();
         own->raise();
-        QWidget *control = own->widget()->findChild<QAbstractItemView *>();
+        QWidget *control = own->widget()->findChild<QAbstractScrollArea *>();
         ASSERT_NE(control, nullptr) << index;
         control->setFocus();
         const std::string rows = own->dumpRows();

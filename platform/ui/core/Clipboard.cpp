@@ -30,4 +30,27 @@ bool Clipboard::setText(std::string_view utf8) {
     return set(contents);
 }
 
+Clipboard::ListenerId Clipboard::addChangeListener(std::function<void()> changed) {
+    if (!watching_) {
+        watching_ = true;
+        watchChanges();
+    }
+    const ListenerId id = nextListener_++;
+    listeners_.emplace(id, std::move(changed));
+    return id;
+}
+
+void Clipboard::removeChangeListener(ListenerId id) { listeners_.erase(id); }
+
+void Clipboard::notifyChanged() {
+    // A listener may remove itself or others while it runs.
+    std::vector<ListenerId> ids;
+    for (const auto &entry : listeners_) ids.push_back(entry.first);
+    for (ListenerId id : ids)
+        if (auto it = listeners_.find(id); it != listeners_.end()) {
+            const std::function<void()> changed = it->second;
+            changed();
+        }
+}
+
 }  // namespace plat

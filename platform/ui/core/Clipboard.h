@@ -3,6 +3,7 @@
 #include "ui/core/Image.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,9 +41,23 @@ public:
 
     bool setText(std::string_view utf8);
 
+    // Called on the user-interface thread after anyone changed the
+    // clipboard (the listener of WM_CLIPBOARDUPDATE); 0 is never an id.
+    using ListenerId = uint64_t;
+    ListenerId addChangeListener(std::function<void()> changed);
+    void removeChangeListener(ListenerId id);
+
+protected:
+    void notifyChanged();
+    // Starts watching the system's clipboard (once, for the first listener).
+    virtual void watchChanges() {}
+
 private:
     mutable std::mutex mutex_;
     std::map<std::string, uint32_t, std::less<>> ids_;
+    std::map<ListenerId, std::function<void()>> listeners_;
+    ListenerId nextListener_ = 1;
+    bool watching_ = false;
 };
 
 }  // namespace plat

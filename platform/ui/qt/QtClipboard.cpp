@@ -24,6 +24,13 @@ bool QtClipboard::set(const ClipboardContents &contents) {
     return true;
 }
 
+QtClipboard::~QtClipboard() { QObject::disconnect(changes_); }
+
+void QtClipboard::watchChanges() {
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        changes_ = QObject::connect(clipboard, &QClipboard::dataChanged, [this] { notifyChanged(); });
+}
+
 void QtClipboard::clear() { QGuiApplication::clipboard()->clear(); }
 
 std::optional<std::string> QtClipboard::text() const {

@@ -9,6 +9,7 @@ public:
     bool set(const ClipboardContents &contents) override {
         contents_ = contents;
         ++setCount_;
+        notifyChanged();
         return true;
     }
     void clear() override { contents_ = {}; }

@@ -3,10 +3,22 @@
 #include <QDir>
 #include <QSet>
 #include <QWidget>
+#include <cstring>
 
 #include "support/Fixtures.h"
 
 namespace tavro::test {
+
+RgbImage RgbOfImage(const QImage &in) {
+    const QImage rgb = in.convertToFormat(QImage::Format_RGB888);
+    RgbImage out;
+    out.width = rgb.width();
+    out.height = rgb.height();
+    out.pixels.resize(size_t(out.width) * size_t(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.pixels.data() + size_t(y) * size_t(out.width) * 3, rgb.constScanLine(y), size_t(out.width) * 3);
+    return out;
+}
 
 QImage GrabWidget(QWidget *widget) { return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include "support/ImageCompare.h"
 #include "support/ui/qt/QtPrinters.h"
 
 class QWidget;
@@ -16,6 +17,8 @@ namespace tavro::test {
 QImage GrabWidget(QWidget *widget);
 // How many distinct colours the image has (stops counting at limit).
 int DistinctColors(const QImage &image, int limit = 64);
+// The image's RGB, for comparisons with a reference rendering.
+RgbImage RgbOfImage(const QImage &image);
 // Saves the image to out/<name>.png; returns the path.
 QString SaveGrab(const QImage &image, const QString &name);
 
