@@ -16,6 +16,7 @@
 #include "PngFile.h"
 #include "SaveFailure.h"
 #include "TavroEditPages.h"
+#include "TavroEditStamps.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/EngineStartup.h"
@@ -72,6 +73,13 @@ int usage() {
             "       --remove-glyphs PAGE I,J,...  (these save compacted)\n"
             "       --place PAGE OBJ X0,Y0,X1,Y1  --blank-page AFTER\n"
             "       --export-pages FIRST-LAST[,...] OUT  --export-area PAGE X0,Y0,X1,Y1[;...] OUT [--margin M]\n"
+            "       --header POS FORMAT  --footer POS FORMAT  (POS 0 left, 1 center, 2 right; %%d the page\n"
+            "              number, a second %%d the page count) [--font PSNAME] [--size N] [--color R,G,B]\n"
+            "              [--margins L,T,R,B] [--pages all|odd|even|A-B]\n"
+            "       --remove-headers  --remove-footers  --list-stamps  --remove-watermarks [NUMBER]\n"
+            "       --watermark-text TEXT  --watermark-image FILE  --watermark-page FILE PAGE\n"
+            "              [--rotate D] [--opacity P] [--pos V,H] [--move X,Y] [--zoom Z] [--scope A-B]\n"
+            "              [--odd|--even] (text: [--font PSNAME] [--size N] [--color R,G,B] [--align 0|1|2])\n"
             "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
             "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -322,9 +330,16 @@ int Run(int argc, char **argv) {
     bool record = true;
     std::vector<Edit> edits;
     tavro::PageEditOptions pageEdits;
+    tavro::StampEditOptions stampEdits;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const int args = ArgumentCount(a);
+        std::string stampError;
+        if (tavro::ParseStampEditOption(argc, argv, &i, &stampEdits, &stampError)) {
+            if (!stampError.empty()) return fail(stampError);
+            continue;
+        }
+        stampEdits.open = false;
         if (tavro::ParsePageEditOption(argc, argv, &i, &pageEdits)) {
             continue;
         } else if (a == "--password" && i + 1 < argc) {
@@ -468,6 +483,8 @@ int Run(int argc, char **argv) {
         fonts->FinishFonts();
         fonts->SetDeferFinishing(false);
     }
+    std::string stampError;
+    if (!tavro::RunStampEdits(editor, stampEdits, &stampError)) return fail(stampError);
     if (infoChanged) {
         const tavro::DynStringPtr packet(doc->getCatalog()->readMetadata());
         const int ok = editor.UpdateXmpMetadata(packet.get());
@@ -489,7 +506,7 @@ int Run(int argc, char **argv) {
         editor.DetachWriter();
         return compacted ? 0 : failSave();
     }
-    if (tavro::OnlyReads(pageEdits) && edits.empty()) {
+    if (tavro::OnlyReads(pageEdits) && edits.empty() && tavro::OnlyListsStamps(stampEdits)) {
         editor.DetachWriter();
         return 0;
     }

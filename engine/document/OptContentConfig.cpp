@@ -22,10 +22,21 @@ int32_t UsageStateOf(PDFDict *usage, const char *sub, const char *key) {
     return v->isName("ON") ? OptContentGroup::usageOn : OptContentGroup::usageOff;
 }
 
+// The catalog's OCProperties as the document holds them now: a
+// configuration built anew after an edit (a new layer) sees the edit.
+void CurrentOCProperties(EngineDocument *doc, PDFValue *out) {
+    XRefTable *xref = doc ? doc->getXRef() : nullptr;
+    if (!xref || !doc->getCatalog()) return;
+    ScopedValue catalog;
+    xref->fetch(xref->getRootNum(), xref->getRootGen(), &catalog);
+    if (catalog->isDict()) catalog->dictGetResolved("OCProperties", out);
+}
+
 // The default configuration dictionary D of the OCProperties of doc.
 void DefaultConfig(EngineDocument *doc, PDFValue *out) {
-    const PDFValue *props = doc && doc->getCatalog() ? doc->getCatalog()->getOCProperties() : nullptr;
-    if (props && props->isDict()) props->dictGetResolved("D", out);
+    ScopedValue props;
+    CurrentOCProperties(doc, &props);
+    if (props->isDict()) props->dictGetResolved("D", out);
 }
 
 }  // namespace
@@ -112,8 +123,10 @@ OCOrderNode::~OCOrderNode() { DeleteDynString(label); }
 // The configuration
 
 OptContentConfig::OptContentConfig(EngineDocument *doc) : xref(doc ? doc->getXRef() : nullptr) {
-    const PDFValue *props = doc && doc->getCatalog() ? doc->getCatalog()->getOCProperties() : nullptr;
-    if (props && props->isDict()) {
+    ScopedValue current;
+    CurrentOCProperties(doc, &current);
+    const PDFValue *props = &current.get();
+    if (props->isDict()) {
         ScopedValue ocgs;
         props->dictGetResolved("OCGs", &ocgs);
         if (ocgs->isArray()) {

@@ -81,19 +81,25 @@ public:
     int RemovePageContentObjects(int page, const std::unordered_set<int32_t> *removalSet);
 
     // --- placed objects and pen fields
-    // The XObject (object number) drawn on the page as a pen field, turned
-    // with the page's rotation and fitted, centred, into the rectangle (at
-    // its natural size when the rectangle has no width or height). 0 when
-    // it is no stream, has no size, or the page cannot take it.
-    int PlaceXObject(int objectNumber, int page, double x0, double y0, double x1, double y1);
+    // The XObject (object number) drawn on the page as a pen field (or in
+    // marked content of another tag), turned counter-clockwise by rotation
+    // degrees plus the page's rotation and fitted, centred, into the
+    // rectangle (at its natural size when the rectangle has no width or
+    // height). 0 when it is no stream, has no size, or the page cannot take
+    // it.
+    int PlaceXObject(int objectNumber, int page, double x0, double y0, double x1, double y1, int rotation = 0,
+                     const char *tag = nullptr);
     // The names under which the page's XObject resources hold pen fields,
-    // in dictionary order.
-    std::vector<std::string> ListPenFields(int page);
+    // in dictionary order; with app and marker, the XObjects whose PieceInfo
+    // app entry has Private /marker or << /MC /marker >> instead.
+    std::vector<std::string> ListPenFields(int page, const char *app = nullptr, const char *marker = nullptr);
     // The pen field of that name (null: every one) out of the page's
     // resources and the content that draws it; wrapFirst wraps the page's
     // content streams into one first. 0 for a name the page does not hold
-    // or when the content does not change (then nothing changed).
-    int RemovePenFields(int page, const char *name, int wrapFirst);
+    // or when the content does not change (then nothing changed). With app
+    // and tag: the XObjects marked (app, tag) and drawn inside that tag.
+    int RemovePenFields(int page, const char *name, int wrapFirst, const char *app = nullptr,
+                        const char *tag = nullptr);
     // The image with its soft mask and stencil mask deleted; the caller has
     // removed what names it.
     int DeleteImageXObject(int objectNumber);

@@ -57,10 +57,10 @@ void PageXObjects(EngineDocument *doc, int page, PDFValue *out) {
     if (resources->isDict()) resources->dictGetResolved("XObject", out);
 }
 
-// The marking the editor gives pen-field forms: PieceInfo's
-// TavroReader_PenField entry with Private /TAVRO_PENFIELD, or a Private
-// dictionary whose MC is that name.
-bool IsPenField(XRefTable *xref, const PDFValue &entry) {
+// The marking of application app with marker: PieceInfo's app entry with
+// Private /marker (the short form), or a Private dictionary whose MC is
+// that name (the long form). The editor marks pen-field forms so.
+bool IsMarked(XRefTable *xref, const PDFValue &entry, const char *app, const char *marker) {
     ScopedValue object, pieceInfo, record, priv, mc;
     entry.resolve(xref, &object);
     if (!object->isStream()) return false;
@@ -68,12 +68,12 @@ bool IsPenField(XRefTable *xref, const PDFValue &entry) {
     if (!dict) return false;
     dict->getResolved("PieceInfo", &pieceInfo);
     if (!pieceInfo->isDict()) return false;
-    pieceInfo->dictGetResolved(CDocUpdateEditor::kPenFieldApp, &record);
+    pieceInfo->dictGetResolved(app, &record);
     if (!record->isDict()) return false;
     record->dictGetResolved("Private", &priv);
-    if (priv->isName(CDocUpdateEditor::kPenFieldTag)) return true;
+    if (priv->isName(marker)) return true;
     if (priv->isDict()) priv->dictGetResolved("MC", &mc);
-    return mc->isName(CDocUpdateEditor::kPenFieldTag);
+    return mc->isName(marker);
 }
 
 // Drops a reference's object from the caches and from the document.
@@ -116,7 +116,8 @@ bool FitXObject(double w0, double h0, bool image, int rotation, const TBox &rect
     return true;
 }
 
-int CPageEditSession::PlaceXObject(int objectNumber, int page, double x0, double y0, double x1, double y1) {
+int CPageEditSession::PlaceXObject(int objectNumber, int page, double x0, double y0, double x1, double y1, int rotation,
+                                   const char *tag) {
     if (!editor || !document || !document->isOk() || !writer) return 0;
     if (page < 1 || page > document->getPageCount()) return 0;
     std::lock_guard<EngineDocument> hold(*document);
@@ -136,7 +137,7 @@ int CPageEditSession::PlaceXObject(int objectNumber, int page, double x0, double
     double m[6];
     // Without a natural size there is nothing to fit (the scale would be
     // infinite).
-    if (!FitXObject(w0, h0, image, document->getCatalog()->getPageRotate(page), rect, m)) return 0;
+    if (!FitXObject(w0, h0, image, rotation + document->getCatalog()->getPageRotate(page), rect, m)) return 0;
 
     // The first of Im12, Im12_0, Im12_1 ... the page's resources (its own
     // or inherited) do not hold.
@@ -166,7 +167,7 @@ int CPageEditSession::PlaceXObject(int objectNumber, int page, double x0, double
         content += ' ';
     }
     content += "cm /" + name + " Do Q\n";
-    if (editor->AppendPageContent(page, nullptr, content, CDocUpdateEditor::kPenFieldTag, false)) return 1;
+    if (editor->AppendPageContent(page, nullptr, content, tag ? tag : CDocUpdateEditor::kPenFieldTag, false)) return 1;
     // Nothing draws the new entry: it leaves the resources again.
     PDFValue undo, none;
     undo.initDict(xref);
@@ -175,7 +176,7 @@ int CPageEditSession::PlaceXObject(int objectNumber, int page, double x0, double
     return 0;
 }
 
-std::vector<std::string> CPageEditSession::ListPenFields(int page) {
+std::vector<std::string> CPageEditSession::ListPenFields(int page, const char *app, const char *marker) {
     std::vector<std::string> names;
     if (!editor || !document || !document->isOk()) return names;
     if (page < 1 || page > document->getPageCount()) return names;
@@ -183,12 +184,13 @@ std::vector<std::string> CPageEditSession::ListPenFields(int page) {
     ScopedValue xobjects;
     PageXObjects(document, page, &xobjects);
     for (int i = 0; xobjects->isDict() && i < xobjects->getDict()->getLength(); ++i)
-        if (IsPenField(document->getXRef(), xobjects->getDict()->getValueAt(i)))
+        if (IsMarked(document->getXRef(), xobjects->getDict()->getValueAt(i),
+                     app ? app : CDocUpdateEditor::kPenFieldApp, marker ? marker : CDocUpdateEditor::kPenFieldTag))
             names.emplace_back(xobjects->getDict()->getKey(i));
     return names;
 }
 
-int CPageEditSession::RemovePenFields(int page, const char *name, int wrapFirst) {
+int CPageEditSession::RemovePenFields(int page, const char *name, int wrapFirst, const char *app, const char *tag) {
     if (!editor || !document || !document->isOk() || !writer) return 0;
     if (page < 1 || page > document->getPageCount()) return 0;
     std::lock_guard<EngineDocument> hold(*document);
@@ -201,11 +203,12 @@ int CPageEditSession::RemovePenFields(int page, const char *name, int wrapFirst)
         if (entry->isNone() || entry->isNull()) return 0;
         names.emplace_back(name);
     } else {
-        names = ListPenFields(page);
+        names = ListPenFields(page, app, tag);
     }
     // The content first: when it cannot change, the resources stay too and
     // the page is as it was.
-    if (!editor->RemovePenFieldContent(page, nullptr, name, wrapFirst != 0)) return 0;
+    if (!editor->RemovePenFieldContent(page, nullptr, name, wrapFirst != 0, tag ? tag : CDocUpdateEditor::kPenFieldTag))
+        return 0;
     if (!names.empty()) {
         PDFValue entries, none;
         entries.initDict(xref);

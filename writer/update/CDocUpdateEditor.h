@@ -202,11 +202,12 @@ public:
     // Content in front of the page's own, in force for all of it: the
     // object of the restore stream or of the rewritten last one, or null.
     XPDObj *PrependPageContent(int page, PDFDict *pageDict, const std::string &content, const char *tag);
-    // Takes the pen-field sections out of the last content stream (at
-    // most kMaxPenFieldSections a call): all of them, or with name only
-    // those drawing that XObject. The rewritten stream's object, or null
-    // when nothing was removed.
-    XPDObj *RemovePenFieldContent(int page, PDFDict *pageDict, const char *name, bool merge);
+    // Takes the pen-field sections (or those of another tag) out of the
+    // last content stream (at most kMaxPenFieldSections a call): all of
+    // them, or with name only those drawing that XObject. The rewritten
+    // stream's object, or null when nothing was removed.
+    XPDObj *RemovePenFieldContent(int page, PDFDict *pageDict, const char *name, bool merge,
+                                  const char *tag = kPenFieldTag);
     static constexpr int kMaxPenFieldSections = 1000;
     // The page object takes the dictionary's raw Contents (null: the
     // page's own), so that the next display shows them.

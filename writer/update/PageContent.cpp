@@ -370,10 +370,11 @@ void SkipInlineImage(ContentLexer &lexer) {
     }
 }
 
-// The pen-field sections of a content stream, by its operators: "/tag BMC"
+// The sections of a tag in a content stream, by its operators: "/tag BMC"
 // opening one, its "EMC" at the same marked-content depth; with name, only
 // sections whose body draws that XObject by "Do".
-std::vector<Section> FindPenFieldSections(XRefTable *xref, const std::string &bytes, const char *name) {
+std::vector<Section> FindPenFieldSections(XRefTable *xref, const std::string &bytes, const char *name,
+                                          const char *sectionTag) {
     std::vector<Section> found;
     char *copy = static_cast<char *>(malloc(bytes.size() + 1));
     if (!copy) return found;
@@ -417,8 +418,7 @@ std::vector<Section> FindPenFieldSections(XRefTable *xref, const std::string &by
             if (op == "BI") {
                 SkipInlineImage(lexer);
             } else if (op == "BMC" || op == "BDC") {
-                if (!open && op == "BMC" && operands.size() == 1 &&
-                    operands[0].isName(CDocUpdateEditor::kPenFieldTag)) {
+                if (!open && op == "BMC" && operands.size() == 1 && operands[0].isName(sectionTag)) {
                     open = true;
                     drawsName = false;
                     openDepth = depth;
@@ -444,7 +444,8 @@ std::vector<Section> FindPenFieldSections(XRefTable *xref, const std::string &by
 
 }  // namespace
 
-XPDObj *CDocUpdateEditor::RemovePenFieldContent(int page, PDFDict *given, const char *name, bool merge) {
+XPDObj *CDocUpdateEditor::RemovePenFieldContent(int page, PDFDict *given, const char *name, bool merge,
+                                                const char *tag) {
     PDFDict *dict = EditablePageDict(page, given);
     if (!dict) return nullptr;
     if (merge && !WrapPageContents(page, dict, nullptr, nullptr, true)) return nullptr;
@@ -470,7 +471,7 @@ XPDObj *CDocUpdateEditor::RemovePenFieldContent(int page, PDFDict *given, const 
         }
         s->close();
     }
-    const std::vector<Section> sections = FindPenFieldSections(x, bytes, name);
+    const std::vector<Section> sections = FindPenFieldSections(x, bytes, name, tag);
     if (sections.empty()) return nullptr;
     XPDObj *target = writer->GetObject(raw.get());
     if (!target) return nullptr;
