@@ -1,4 +1,8 @@
-# Turns an "id<TAB>text" table into a C++ source with a sorted array.
+# Turns an "id<TAB>text" table into a C++ source with a sorted array,
+# named kEnglishStrings unless SYMBOL names it (a table of its own).
+if(NOT SYMBOL)
+  set(SYMBOL kEnglishStrings)
+endif()
 file(STRINGS ${IN} lines ENCODING UTF-8)
 set(body "")
 set(ids "")
@@ -23,6 +27,7 @@ file(WRITE ${OUT}.tmp
 "// Generated from strings/en.tsv; do not edit.\n"
 "#include \"tavro/ResourceStrings.h\"\n"
 "namespace tavro {\n"
-"const ResourceStringEntry kEnglishStrings[] = {\n${body}    {0, nullptr}\n};\n"
+"extern const ResourceStringEntry ${SYMBOL}[];\n"
+"const ResourceStringEntry ${SYMBOL}[] = {\n${body}    {0, nullptr}\n};\n"
 "}\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -68,10 +68,9 @@ const char *FindResourceString(int id) {
     return it == t.english.end() ? nullptr : it->second;
 }
 
-bool LoadStringTable(const std::string &path) {
+bool ReadStringTableFile(const std::string &path, std::unordered_map<int, std::string> *table) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::unordered_map<int, std::string> table;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -80,8 +79,14 @@ bool LoadStringTable(const std::string &path) {
         if (tab == std::string::npos || tab == 0) continue;
         bool digits = std::all_of(line.begin(), line.begin() + tab, [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || tab > 9) continue;
-        table[std::stoi(line.substr(0, tab))] = unescape(line.substr(tab + 1));
+        (*table)[std::stoi(line.substr(0, tab))] = unescape(line.substr(tab + 1));
     }
+    return true;
+}
+
+bool LoadStringTable(const std::string &path) {
+    std::unordered_map<int, std::string> table;
+    if (!ReadStringTableFile(path, &table)) return false;
     Tables &t = tables();
     std::lock_guard<std::mutex> g(t.lock);
     t.loaded = std::move(table);

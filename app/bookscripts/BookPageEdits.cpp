@@ -105,6 +105,33 @@ int ExportPageRanges(CPDFBook &book, int first, int last, const std::string &pat
     return session.ExportPageRanges({first, last}, path.c_str());
 }
 
+int ExtractPages(CPDFBook &book, const std::vector<int> &ranges, const std::string &path) {
+    if (!UsableEditor(book) || book.m_renderer->GetSecurityHandler() || path.empty() || ranges.size() < 2) return 0;
+    book.CancelBackgroundWork();
+    std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+    CPageEditSession session(UsableEditor(book));
+    return session.ExportPageRanges(ranges, path.c_str());
+}
+
+int InsertEmptyPage(CPDFBook &book, int position) {
+    if (position < 0 || position > book.m_pageCount) return 0;
+    return StructureEdit(book, [&](CPageEditSession &session) { return session.InsertBlankPage(position); });
+}
+
+int DeletePage(CPDFBook &book, int page) {
+    if (page < 1 || page > book.m_pageCount) return 0;
+    return StructureEdit(book, [&](CPageEditSession &session) { return session.DeletePage(page); });
+}
+
+int DuplicatePage(CPDFBook &book, int page, int position) {
+    return StructureEdit(book, [&](CPageEditSession &session) { return session.DuplicatePage(page, position); });
+}
+
+int ImportPages(CPDFBook &book, int position, const std::string &path) {
+    if (position < 0 || position > book.m_pageCount) return 0;
+    return InsertPagesFromFile(book, position, path);
+}
+
 int InsertPagesFromFile(CPDFBook &book, int position, const std::string &path, int from, int to) {
     return StructureEdit(book, [&](CPageEditSession &session) {
         const std::vector<int> ranges = {from, to};

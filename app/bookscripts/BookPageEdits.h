@@ -25,6 +25,20 @@ namespace tavro {
 // Pages first..last as a new document at path; refused for encrypted
 // documents.
 int ExportPageRanges(CPDFBook &book, int first, int last, const std::string &path);
+// The pages of (first, last) pairs, in the order given, as a new document
+// at path with their annotations; the open document does not change.
+// Refused without ranges or path and for encrypted documents.
+int ExtractPages(CPDFBook &book, const std::vector<int> &ranges, const std::string &path);
+// The page operations of the page change commands, each a change of the
+// page structure: an empty page after page position (0..count: 0 before
+// the first) with its neighbour's boxes and rotation; page page (1..count)
+// taken out unless it is the only one; a copy of page page, content and
+// annotations its own, after page position; the pages of a file after page
+// position. Pages outside the document are refused.
+int InsertEmptyPage(CPDFBook &book, int position);
+int DeletePage(CPDFBook &book, int page);
+int DuplicatePage(CPDFBook &book, int page, int position);
+int ImportPages(CPDFBook &book, int position, const std::string &path);
 // The pages of the file (all, or from..to when from > 0) after page
 // position (0: before the first).
 int InsertPagesFromFile(CPDFBook &book, int position, const std::string &path, int from = 0, int to = 0);

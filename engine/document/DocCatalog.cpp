@@ -91,6 +91,7 @@ DocCatalog::DocCatalog(EngineDocument *doc) : document(doc), xref(doc->getXRef()
 
 DocCatalog::~DocCatalog() {
     rootNode.reset();
+    removedPages.clear();
     for (int i = 0; i < capacity; ++i) delete pages[i];
     free(pages);
     free(pageRefs);
@@ -354,6 +355,19 @@ void DocCatalog::insertPage(int n, int32_t num, int32_t gen) {
     ++pageCount;
     rootNode.reset();
     loadPage(n);
+}
+
+void DocCatalog::removePage(int n) {
+    if (n < 1 || n > pageCount) return;
+    if (pages[n - 1]) removedPages.emplace_back(pages[n - 1]);
+    for (int i = n - 1; i + 1 < pageCount; ++i) {
+        pages[i] = pages[i + 1];
+        pageRefs[i] = pageRefs[i + 1];
+        if (pages[i]) pages[i]->setNumber(i + 1);
+    }
+    --pageCount;
+    pages[pageCount] = nullptr;
+    rootNode.reset();
 }
 
 const double *DocCatalog::getPageCropBox(int n) const {

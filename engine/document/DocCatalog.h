@@ -70,6 +70,9 @@ public:
     void loadPage(int n);
     // Makes room for a page just inserted into the page tree at n and loads it.
     void insertPage(int n, int32_t num, int32_t gen);
+    // Closes the gap of page n, just taken out of the page tree; its page
+    // object lives on until the catalog goes (a reader may still hold it).
+    void removePage(int n);
     const double *getPageCropBox(int n) const;
     int getPageRotate(int n) const;
 
@@ -134,6 +137,7 @@ private:
     EngineDocument *document;
     XRefTable *xref;
     std::unique_ptr<PageTreeNode> rootNode;
+    std::vector<std::unique_ptr<DocPage>> removedPages;
     DocPage **pages = nullptr;
     ObjRef *pageRefs = nullptr;
     int32_t pageCount = 0;

@@ -109,6 +109,13 @@ public:
     // A page without content after page position (0 or less: first),
     // with the boxes and rotation of its neighbour.
     int InsertBlankPage(int position);
+    // Page page out of the document, its object deleted; 0 for a page
+    // outside 1..count or when it is the only one (a document keeps one).
+    int DeletePage(int page);
+    // A copy of the page (1..count) after page position (0..count), with
+    // content streams and annotations of its own and its inherited
+    // attributes kept; 0 when refused or when a step failed.
+    int DuplicatePage(int page, int position);
     // The pages of the ranges, in order, as a new document at path; without
     // a path into a temporary stream (a CachedBlockStream) that the
     // editor's TakeHandle gives for the result, a handle of 1000 or more.

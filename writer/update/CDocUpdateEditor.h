@@ -29,6 +29,7 @@ class CEncoder;
 class CFileBlockCache;
 class CFontManager;
 class DocCatalog;
+class DocPage;
 class DynString;
 class EngineDocument;
 class IntHash;
@@ -178,6 +179,28 @@ public:
     int InsertPageAt(int position, int32_t num, int32_t gen);
     // A balanced tree for the whole document (node null, first and last 0).
     int RebuildPageTree(XPDObj *node, int first, int last);
+    // Page n out of its parent's Kids, the Count of every ancestor lowered
+    // and the page table closed up; the page object stays. 0 outside
+    // 1..page count or when the parent does not list the page.
+    int RemovePageAt(int page);
+
+    // --- duplicating a page of this document (PageDuplicate.cpp)
+    // The new page object takes copies of the source page's content
+    // streams: how many were copied, 1 for a page without content, 0 for
+    // an array without streams or a copy that fell short.
+    int CopyPageContents(const PDFValue &sourcePage, XPDObj *newPage);
+    // A stream with its dictionary and still-encoded bytes as a new object;
+    // null when the copy fell short.
+    XPDObj *CopyContentStream(const PDFValue &stream);
+    // When the copy will hang under another Pages node than its source (the
+    // node of the page neighbour), its MediaBox, CropBox and Rotate are set
+    // where that node's chain would give others, and the resources it
+    // inherits from the source's nodes become its own.
+    void FixInheritedPageAttributes(DocPage *source, XPDObj *copy, const ObjRef &neighbour);
+    // The source page's annotations copied onto the new page object, with
+    // the links between them kept among the copies; widgets stay with their
+    // fields. 1 (also for a page without annotations), 0 without a writer.
+    int CopyOwnPageAnnots(const PDFValue &sourcePage, XPDObj *newPage);
 
     // --- page content: drawing added to an existing page
     // The page's own content is kept once between these two lines, so
@@ -343,6 +366,11 @@ void ExcludeFromCopy(XRefTable *source, const PDFValue &ref);
 void MarkFieldForMerge(XRefTable *source, const PDFValue &ref);
 void ExcludePagesFromCopy(XRefTable *source, DocCatalog *catalog);
 void ExcludeAnnotsFromCopy(XRefTable *source, DocCatalog *catalog);
+// The value of key in the nearest Pages node from node upwards (a copy),
+// or null.
+PDFValue *GetInheritedPageValue(XRefTable *xref, const PDFValue &node, const char *key, PDFValue *out);
+// Whether the array holds exactly four numbers equal to rect's.
+bool RectEqualsArray(XRefTable *xref, const PDFValue &array, const double *rect);
 // A page-tree node needs rebuilding: more than 20 kids, pages beside nodes,
 // or leaves whose depths differ by more than 2.
 int PageTreeNeedsRebuild(XRefTable *xref, const PDFValue &node, int depth, int *smallest, int *largest);

@@ -4,6 +4,7 @@
 
 #include "annotations/edit/EditorLocks.h"
 #include "book/CPDFBook.h"
+#include "book/UpdateEditingService.h"
 
 namespace tavro {
 namespace {
@@ -107,6 +108,11 @@ std::unique_ptr<AnnotEditingService> MakeAnnotEditingService(CPDFBook &book) {
 PageAnnotEditor *AnnotEditorOf(CPDFBook &book) {
     auto *service = dynamic_cast<EditorAnnotService *>(book.m_annotEditing.get());
     return service ? &service->editor() : nullptr;
+}
+
+void AddEditingServices(BookServiceFactory &services) {
+    services.editing = MakeUpdateEditingService;
+    services.annotEditing = MakeAnnotEditingService;
 }
 
 }  // namespace tavro

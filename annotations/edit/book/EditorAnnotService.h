@@ -51,4 +51,9 @@ std::unique_ptr<AnnotEditingService> MakeAnnotEditingService(CPDFBook &book);
 // null.
 PageAnnotEditor *AnnotEditorOf(CPDFBook &book);
 
+// What every host of books installs so that its books edit: the
+// incremental writer attached after each open and this annotation service.
+// The program and the editor module (with copies of their own) both call it.
+void AddEditingServices(BookServiceFactory &services);
+
 }  // namespace tavro

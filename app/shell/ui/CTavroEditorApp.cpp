@@ -25,7 +25,6 @@
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
-#include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
 #include "content/ContentService.h"
 #include "inet/InetExchange.h"
@@ -203,8 +202,7 @@ bool CTavroEditorApp::InitInstance() {
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
-    services.editing = tavro::MakeUpdateEditingService;
-    services.annotEditing = tavro::MakeAnnotEditingService;
+    tavro::AddEditingServices(services);
     // Forms are read for the book's lock on signed documents; the program's
     // own form model (with scripts) is installed before, and stays.
     if (!services.formModel) services.formModel = tavro::MakeShellFormModel;

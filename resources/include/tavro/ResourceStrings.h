@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 
 namespace tavro {
 
@@ -19,6 +20,9 @@ const char *FindResourceString(int id);
 // uses it before the built-in English one. Returns false when the file
 // cannot be read; the built-in table stays in use.
 bool LoadStringTable(const std::string &path);
+// Reads an "id<TAB>text" table file (\n, \t and \\ unescaped); false when
+// it cannot be read. Tables of their own (the editor module's) use it.
+bool ReadStringTableFile(const std::string &path, std::unordered_map<int, std::string> *table);
 void UnloadStringTable();
 
 // The program's resource folder ("Resource" beside the executable).
