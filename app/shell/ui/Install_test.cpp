@@ -31,7 +31,8 @@ TEST(Install, PutsTheProgramItsFilesAndItsDesktopEntryInPlace) {
     const std::string folder = prefix.file("bin/") + target;
     const std::string programFolder = folder.substr(0, folder.rfind('/'));
     EXPECT_EQ(access(folder.c_str(), X_OK), 0) << folder;
-    for (const char *beside : {"TavroReaderRes.kor", "Resource/CMap"})
+    for (const char *beside :
+         {"TavroReaderRes.kor", "Resource/CMap", "libTavroEditorModule.so", "TavroEditorModuleRes.kor"})
         EXPECT_EQ(access((programFolder + "/" + beside).c_str(), R_OK), 0) << beside;
 
     const std::string entry = prefix.file("share/applications/tavro-reader.desktop");

@@ -1,0 +1,95 @@
+// The module's entry points through tavro-module, a host of our own that
+// answers the dialogs from its command line: the results hosts see and the
+// files the module produces.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/NumberedPages.h"
+#include "support/Require.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using tavro::test::CommandLine;
+using tavro::test::RunTool;
+
+class TavroModuleToolReference : public ::testing::Test {
+protected:
+    // What tavro-module prints for the arguments.
+    std::string Run(std::initializer_list<std::string_view> args) {
+        std::string out;
+        EXPECT_EQ(
+            RunTool(CommandLine({TAVRO_BIN_DIR "/tavro-module"}) + " " + CommandLine(args) + " 2>/dev/null", &out), 0);
+        return out;
+    }
+    static std::string PathOf(const std::string &out) {
+        const size_t at = out.find("path ");
+        return at == std::string::npos ? std::string() : out.substr(at + 5, out.find('\n', at) - at - 5);
+    }
+    tavro::test::TempDir dir;
+    const std::string report = dir.writeFile("report.pdf", tavro::test::NumberedPages(5));
+};
+
+TEST_F(TavroModuleToolReference, PageChangesReportWhatTheyProduced) {
+    REQUIRE_TOOL("mutool");
+    const std::string kept = dir.file("deleted.pdf");
+    const std::string deleted = Run({"ShowDeletePage", report, "2", "--out", kept});
+    ASSERT_EQ(deleted.rfind("result 2\n", 0), 0u) << deleted;
+    EXPECT_NE(PathOf(deleted), "");
+    EXPECT_EQ(tavro::test::MutoolPageCount(kept), 4);
+    // Cancelled, the extraction produced nothing: 3, or 255 without a buffer.
+    EXPECT_EQ(Run({"ShowExportPage", report, "--press", "2"}), "result 3\n");
+    EXPECT_EQ(Run({"ShowExportPage", report, "--no-buffer"}), "result 255\n");
+    // Pages 2 to 4 each into a file of their own: the folder is reported.
+    const std::string folder = dir.file("pages");
+    mkdir(folder.c_str(), 0700);
+    EXPECT_EQ(Run({"ShowExportPage", report, "--set", "3018=2", "--set", "3019=4", "--set", "3020=1", "--press", "4001",
+                   "--file", folder}),
+              "result 2\npath " + folder + "\n");
+    for (int p = 2; p <= 4; ++p)
+        EXPECT_EQ(tavro::test::MutoolPageCount(folder + "/report_" + std::to_string(p) + ".pdf"), 1);
+    // The host's book: confirmed without a file is 1.
+    EXPECT_EQ(Run({"ShowImportPage_Ex", report, "1"}), "result 1\n");
+    EXPECT_EQ(Run({"ShowImportPage_Ex", report, "1", "--file", report}), "result 2\nfile " + report + "\n");
+}
+
+TEST_F(TavroModuleToolReference, TheOutlineEditorKeepsItsTextUntilApplied) {
+    REQUIRE_TOOL("mutool");  // the host's book
+    EXPECT_EQ(Run({"ShowInputBM_Ex_InputString", report, "", "--press", "2"}), "result 1\n");
+    // Redo throws the typed text away; the text handed back keeps CR LF.
+    const std::string initial = "Intro     1\r\nEnd     2";
+    EXPECT_EQ(
+        Run({"ShowInputBM_Ex_InputString", report, initial, "--set", "3041=typed", "--press", "3042", "--press", "1"}),
+        "result 2\ntext " + initial + "\n");
+    EXPECT_EQ(Run({"ShowInputBM_Ex_InputString", report, "", "--press", "1"}), "result 2\ntext \n");
+    EXPECT_EQ(Run({"ShowInputBM", report, "--press", "1"}), "result 3\n");
+    EXPECT_EQ(tavro::test::MutoolPageCount(report), 5);
+}
+
+TEST_F(TavroModuleToolReference, TwoProcessesUseTheModuleAtOnce) {
+    REQUIRE_TOOL("mutool");
+    const std::string first = dir.file("first.txt"), second = dir.file("second.txt");
+    auto tool = [&](const std::string &keep) {
+        return CommandLine({TAVRO_BIN_DIR "/tavro-module", "ShowDuplicatePage", report, "1", "--out", keep});
+    };
+    std::string ignored;
+    ASSERT_EQ(RunTool(tool(first + ".pdf") + " >" + CommandLine({first}) + " 2>/dev/null & " + tool(second + ".pdf") +
+                          " >" + CommandLine({second}) + " 2>/dev/null; wait",
+                      &ignored),
+              0);
+    std::string paths[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string &file = i == 0 ? first : second;
+        std::string out;
+        ASSERT_TRUE(tavro::test::ReadFileBytes(file, &out));
+        ASSERT_EQ(out.rfind("result 2\n", 0), 0u) << out;
+        paths[i] = PathOf(out);
+        EXPECT_EQ(tavro::test::MutoolPageCount(file + ".pdf"), 6);
+    }
+    EXPECT_NE(paths[0], paths[1]) << "each process writes into its own folder";
+}
+
+}  // namespace
