@@ -1,10 +1,19 @@
 #pragma once
 // The page pane: the thumbnail list below the "Option" button, thumbnail
-// size and printing of the selected pages from menu 511, the frame's
+// size, printing of the selected pages and the page operations (insert,
+// remove, duplicate, and through the editor module export and import)
+// from menu 511, the frame's
 // document events that keep the thumbnails current, and the page clipboard
 // file kept in step with the clipboard.
+#include <memory>
+#include <vector>
+
 #include "panes/ui/CPaneBase.h"
 #include "ui/core/Clipboard.h"
+
+namespace plat {
+class Module;
+}
 
 namespace tavro {
 
@@ -35,11 +44,20 @@ protected:
 
 private:
     void PrintSelectedPages();
+    // The selected pages in order, else the current page.
+    std::vector<int> OperationPages() const;
+    bool PageOperationEnabled(int id);
+    void RunPageOperation(int id);
+    void ExportPages();
+    // An entry point of the editor module, looked up once; null without it.
+    void *ModuleEntry(const char *name);
 
     CThumbnailListCtrl *list_;
     // The clipboard listened to, which may be replaced in the services later.
     plat::Clipboard *clipboard_ = nullptr;
     plat::Clipboard::ListenerId clipboardListener_ = 0;
+    std::unique_ptr<plat::Module> editorModule_;
+    bool moduleLooked_ = false;
 };
 
 }  // namespace tavro

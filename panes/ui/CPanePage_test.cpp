@@ -192,8 +192,10 @@ TEST_F(PagePane, SizeCommandsStopAtTheirLimitsAndPrintTakesTheSelection) {
     EXPECT_EQ(list->core().thumbnailSize(), 40);
     EXPECT_FALSE(Enabled(33122));
     EXPECT_TRUE(Enabled(33123));
-    // The page operations have no handler yet.
-    for (int id : {200, 201, 202, 203, 204, 206, 207, 33120}) EXPECT_FALSE(Enabled(id)) << id;
+    // Swap and the rotations have no handler; export and import need the
+    // editor module, which this test's program folder does not hold.
+    for (int id : {203, 204, 206, 207, 33120}) EXPECT_FALSE(Enabled(id)) << id;
+    for (int id : {200, 201, 202}) EXPECT_TRUE(Enabled(id)) << id;
     ASSERT_TRUE(Settle());
     Click(3);
     Click(5, Qt::ShiftModifier);

@@ -10,14 +10,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include "book/CPDFBook.h"
 #include "commands/CommandIds.h"
 #include "panes/ui/CPaneContents.h"
+#include "panes/ui/CPanePage.h"
 #include "panes/ui/OutlineTreeView.h"
 #include "shell/CommandLine.h"
+#include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
+#include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
-#include "shell/ui/BookView.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
@@ -126,6 +129,41 @@ TEST_F(EditorModuleInFrameCorpusReference, EditTocAddsAnEntryInOneUndoStep) {
     ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "show", saved, "outline"}), &outline), 0);
     EXPECT_NE(outline.find("\"Appendix\"\t#page=4"), std::string::npos) << outline;
     EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+}
+
+TEST_F(EditorModuleInFrameCorpusReference, ThePagePaneDuplicatesAndRemovesPages) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool", "qpdf");
+    Open(tavro::test::CorpusFolder() + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf");
+    auto *pagePane = dynamic_cast<tavro::CPanePage *>(frame->pane(tavro::kPanePage));
+    ASSERT_NE(pagePane, nullptr);
+    CPDFBook &book = static_cast<tavro::EditorBook &>(app->document()->book()).book();
+    // Page 2, current and so selected.
+    book.SetCurrentPage(2, true);
+    ASSERT_TRUE(pagePane->RunCommand(202));
+    EXPECT_EQ(book.m_pageCount, 5);
+    // The thumbnails of every page.
+    auto thumbnails = [&](int n) {
+        const std::string dump = pagePane->dumpRows();
+        size_t rows = 0;
+        for (size_t at = dump.find("\n\t"); at != std::string::npos; at = dump.find("\n\t", at + 1)) ++rows;
+        return int(rows) == n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnails(5) && frame->view()->settled(); }, 20000))
+        << pagePane->dumpRows();
+    const std::string saved = dir.file("five.pdf");
+    ASSERT_EQ(book.SaveCopyAs(saved), 1);
+    EXPECT_EQ(tavro::test::MutoolPageCount(saved), 5);
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+
+    // Removal asks first; No keeps the page.
+    ui.prompt.answerMessageBox(plat::Answer::No);
+    ASSERT_TRUE(pagePane->RunCommand(201));
+    EXPECT_EQ(book.m_pageCount, 5);
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    ASSERT_TRUE(pagePane->RunCommand(201));
+    EXPECT_EQ(book.m_pageCount, 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnails(4); }, 20000)) << pagePane->dumpRows();
 }
 
 }  // namespace
