@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 
+#include "annotations/stamps/ImageFileObject.h"
 #include "base/Utf16.h"
 #include "document/EngineDocument.h"
 #include "editormodule/stamps/DocumentStamps.h"
 #include "editormodule/stamps/HeaderFooterData.h"
 #include "editormodule/stamps/WatermarkData.h"
 #include "pageedit/rewrite/PageEditSession.h"
+#include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
@@ -193,6 +196,33 @@ bool WatermarkSettings(const StampEdit &e, int pageCount, CWatermarkData *w, sta
     return true;
 }
 
+// The image or PDF page of a file watermark as a new object, and its box:
+// the natural size (an image one point a pixel) times the zoom, which the
+// rotation does not enlarge. 0 with *error set when the file gives none.
+int32_t FileSource(CDocUpdateEditor &editor, const CWatermarkData &w, stamps::WatermarkPlacement *p,
+                   std::string *error) {
+    const std::string path = plat::Utf16ToUtf8(w.file);
+    int32_t source;
+    if (w.fileType == stamps::kPdfFile) {
+        double rect[4];
+        int rotate = 0;
+        // A page the file lacks is refused rather than clamped to its last.
+        std::unique_ptr<EngineDocument> other(editor.OpenOtherDocument(path.c_str(), false));
+        source = other && other->isOk() && w.page <= other->getPageCount()
+                     ? editor.ImportPageAsForm(other.get(), w.page, rect, &rotate)
+                     : 0;
+        if (!source) return *error = "cannot take page " + std::to_string(w.page) + " of " + path, 0;
+    } else {
+        source = WriteImageFileObject(&editor, editor.GetWriter(), path.c_str());
+        if (!source) return *error = "cannot read the image " + path, 0;
+    }
+    double width = 0, height = 0;
+    editor.GetXObjectSize(source, &width, &height);
+    p->width = width * w.zoom / 100.0;
+    p->height = height * w.zoom / 100.0;
+    return source;
+}
+
 void ListStamps(CPageEditSession &session) {
     for (const auto &[name, xml] : stamps::ReadHeaderFooterRecords(session))
         printf("header-footer %s %s\n", name.c_str(), xml.c_str());
@@ -273,11 +303,15 @@ bool RunStampEdits(CDocUpdateEditor &editor, const StampEditOptions &options, st
                 source = stamps::CreateTextXObject(session, text, stamps::RedOf(w.color), stamps::GreenOf(w.color),
                                                    stamps::BlueOf(w.color), ps, w.textAlign, 100, 100, w.fontSize);
                 if (!source) return *error = "cannot lay out the watermark text", false;
-            } else {
-                return *error = e.name + " is not built yet", false;
+            } else if (!(source = FileSource(editor, w, &placement, error))) {
+                return false;
             }
             const int32_t form = stamps::InsertWatermark(session, source, placement);
-            if (!form) return *error = "no page took the watermark", false;
+            if (!form) {
+                // A file's object nothing draws goes again.
+                if (w.type == stamps::kFileWatermark) session.DeleteImageXObject(source);
+                return *error = "no page took the watermark", false;
+            }
             printf("watermark %d\n", form);
         }
     }

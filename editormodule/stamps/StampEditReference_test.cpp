@@ -66,6 +66,18 @@ int Marked(const tavro::PngImage &img, int x0, int y0, int x1, int y1, bool red 
     return n;
 }
 
+// Pixels in the box whose colour passes the test.
+template <typename Test>
+int Count(const tavro::PngImage &img, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x)
+            n += test(&img.pixels[(size_t(y) * size_t(img.width) + size_t(x)) * size_t(img.channels)]);
+    return n;
+}
+bool Blue(const uint8_t *p) { return p[2] > p[0] + 100; }
+bool Green(const uint8_t *p) { return p[1] > p[0] + 100; }
+
 }  // namespace
 
 TEST(StampEditReference, HeadersAndFootersPrintAndGoAgain) {
@@ -178,6 +190,71 @@ TEST(StampEditReference, WatermarksInTheirGroupsAndGone) {
     EXPECT_EQ(Marked(clean, 0, 0, 595, 842, true), 0);
     EXPECT_NE(RunEdit({gone, "--remove-watermarks", "99"}, &log), 0);
     EXPECT_NE(log.find("no watermark 99"), std::string::npos) << log;
+}
+
+TEST(StampEditReference, ImageAndPageWatermarksKeepTheirBoxes) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", A4Pages(1));
+    tavro::PngImage blue;
+    blue.width = 100, blue.height = 50;
+    for (int i = 0; i < 100 * 50; ++i) blue.pixels.insert(blue.pixels.end(), {0, 0, 255});
+    const std::string png = dir.file("blue.png");
+    ASSERT_TRUE(tavro::WritePng(png, blue));
+    PdfBuilder source;
+    source.addPageTree(1, "0 1 0 rg 0 0 200 100 re f");
+    std::string sourcePdf = source.build();
+    // The page tree's pages are 612 x 792: the form keeps the page's box.
+    const std::string page = dir.writeFile("green.pdf", sourcePdf);
+    std::string log;
+
+    // Top left, 10 points in from both edges, opaque.
+    const std::string corner = dir.file("corner.pdf");
+    ASSERT_EQ(
+        RunEdit({in, corner, "--watermark-image", png, "--opacity", "100", "--pos", "2,0", "--move", "10,10"}, &log), 0)
+        << log;
+    ExpectSoundUpdate(in, corner);
+    tavro::PngImage drawn = Draw(dir, corner, 1);
+    EXPECT_GT(Count(drawn, 11, 11, 109, 59, Blue), 98 * 48 * 9 / 10);
+    EXPECT_EQ(Count(drawn, 0, 62, 595, 842, Blue), 0);
+    EXPECT_EQ(Count(drawn, 112, 0, 595, 842, Blue), 0);
+
+    // Twice the size in the middle, half opaque: the page shows through.
+    const std::string half = dir.file("half.pdf");
+    ASSERT_EQ(RunEdit({in, half, "--watermark-image", png, "--opacity", "50", "--zoom", "200"}, &log), 0) << log;
+    drawn = Draw(dir, half, 1);
+    const uint8_t *mid = &drawn.pixels[(size_t(421) * size_t(drawn.width) + 297) * size_t(drawn.channels)];
+    EXPECT_NEAR(mid[0], 128, 12);
+    EXPECT_GT(mid[2], 240);
+    EXPECT_GT(Count(drawn, 199, 373, 395, 469, Blue), 190 * 90);
+    EXPECT_EQ(Count(drawn, 0, 0, 595, 368, Blue), 0);
+
+    // Turned, the image shrinks into its unturned box.
+    const std::string turned = dir.file("turned.pdf");
+    ASSERT_EQ(RunEdit({in, turned, "--watermark-image", png, "--opacity", "100", "--rotate", "45"}, &log), 0) << log;
+    drawn = Draw(dir, turned, 1);
+    EXPECT_GT(Count(drawn, 247, 396, 347, 446, Blue), 500);
+    EXPECT_EQ(Count(drawn, 0, 0, 595, 394, Blue), 0);
+    EXPECT_EQ(Count(drawn, 0, 448, 595, 842, Blue), 0);
+    EXPECT_EQ(Count(drawn, 0, 0, 245, 842, Blue), 0);
+
+    // A page of another file, at the bottom right at half its size.
+    const std::string fromPage = dir.file("page.pdf");
+    ASSERT_EQ(RunEdit({in, fromPage, "--watermark-page", page, "1", "--opacity", "100", "--pos", "0,2", "--zoom", "50"},
+                      &log),
+              0)
+        << log;
+    ExpectSoundUpdate(in, fromPage);
+    drawn = Draw(dir, fromPage, 1);
+    EXPECT_GT(Count(drawn, 595 - 306 + 1, 842 - 50 + 1, 595 - 306 + 99, 841, Green), 95 * 45);
+    EXPECT_EQ(Count(drawn, 0, 0, 595, 842 - 52, Green), 0);
+    ASSERT_EQ(RunEdit({fromPage, "--list-stamps"}, &log), 0) << log;
+    EXPECT_NE(log.find("FileType=\"1\""), std::string::npos) << log;
+
+    EXPECT_NE(RunEdit({in, "--watermark-image", dir.file("none.png")}, &log), 0);
+    EXPECT_NE(log.find("cannot read the image"), std::string::npos) << log;
+    EXPECT_NE(RunEdit({in, "--watermark-page", page, "9"}, &log), 0);
+    EXPECT_NE(log.find("cannot take page 9"), std::string::npos) << log;
 }
 
 TEST(StampEdit, RefusesMalformedStampEdits) {
