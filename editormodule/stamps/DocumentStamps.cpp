@@ -28,6 +28,10 @@ constexpr double kChannelMax = 255;
 // The box a header or footer text is first laid out in.
 constexpr double kTextBox = 100;
 constexpr double kHalfTurn = 180;
+// Records of header and footer items read for a removal: six positions,
+// each inserted a few times, come nowhere near it; a file's longer array
+// would make every page's work grow with it.
+constexpr size_t kMaxHeaderFooterRecords = 1000;
 
 EngineDocument *DocumentOf(CPageEditSession &session) {
     EngineDocument *doc = session.getDocument();
@@ -173,23 +177,37 @@ int RemoveHeaderFooter(CPageEditSession &session, const char *tag) {
     int total = 0;
     std::set<std::string> removedNames;
     std::set<int32_t> forms;
-    for (const auto &record : ReadHeaderFooterRecords(session)) {
-        const std::string &name = record.first;
-        for (int p = 1; p <= doc->getPageCount(); ++p) {
-            for (const std::string &resource : session.ListPenFields(p, kHeaderFooterApp, tag)) {
-                const int32_t n = editor->GetPageXObject(p, resource.c_str());
-                if (n <= 0 || GetXObjectPieceInfoString(editor, n, kHeaderFooterApp, tag, kHeaderFooterKey) != name)
-                    continue;
-                // One placement a page and record.
-                const int removed = session.RemovePenFields(p, resource.c_str(), 0, kHeaderFooterApp, tag);
+    const std::multimap<std::string, std::string> all = ReadHeaderFooterRecords(session);
+    std::vector<std::string> names;
+    for (auto it = all.begin(); it != all.end() && names.size() < kMaxHeaderFooterRecords; ++it)
+        names.push_back(it->first);
+    struct Marked {
+        std::string resource, name;
+        int32_t number;
+        bool taken;
+    };
+    for (int p = 1; p <= doc->getPageCount() && !names.empty(); ++p) {
+        // The page's marked forms once; each record takes the first of its
+        // name not taken yet, one a page.
+        std::vector<Marked> marked;
+        for (const std::string &resource : session.ListPenFields(p, kHeaderFooterApp, tag)) {
+            const int32_t n = editor->GetPageXObject(p, resource.c_str());
+            const auto name =
+                n > 0 ? GetXObjectPieceInfoString(editor, n, kHeaderFooterApp, tag, kHeaderFooterKey) : std::nullopt;
+            if (name) marked.push_back({resource, *name, n, false});
+        }
+        for (const std::string &record : names)
+            for (Marked &m : marked) {
+                if (m.taken || m.name != record) continue;
+                m.taken = true;
+                const int removed = session.RemovePenFields(p, m.resource.c_str(), 0, kHeaderFooterApp, tag);
                 if (removed > 0) {
-                    forms.insert(n);
-                    removedNames.insert(name);
+                    forms.insert(m.number);
+                    removedNames.insert(record);
                     total += removed;
                 }
                 break;
             }
-        }
     }
     if (!removedNames.empty()) {
         ScopedValue records;
