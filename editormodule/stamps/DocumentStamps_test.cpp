@@ -154,6 +154,14 @@ TEST(StampObjects, TwoWatermarkGroupsAreListedOnceEach) {
     // New objects have no generation until they are written.
     EXPECT_TRUE(oc->findGroup(first, -1));
     EXPECT_TRUE(oc->findGroup(second, -1));
+    // Shown and printed, not exported.
+    OptContentGroup *layer = oc->findGroup(first, -1);
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->getState());
+    oc->applyUsage("Export");
+    EXPECT_FALSE(layer->getState());
+    oc->applyUsage("Print");
+    EXPECT_TRUE(layer->getState());
 }
 
 TEST(StampObjects, DirectCatalogPieceInfoBecomesIndirect) {
