@@ -374,6 +374,11 @@ public:
     void ReleasePageCache(int page);
     // The objects the book was given to keep until the document closes.
     void DeleteOwnedObjects();
+    // Under the document's lock: when fonts were loaded from direct font
+    // dictionaries since the last call, every page's direct fonts become
+    // objects of the update (the text tools then find them by reference).
+    // The number of fonts converted; 0 when none were pending.
+    int FlushFontChanges();
 
     // --- print jobs (CPDFBookPrint.cpp): 1 started, 0 refused (the error
     // text says why).
@@ -424,6 +429,9 @@ public:
     int m_currentPageByPoint = 0;
     int m_firstShownPage = 0;
     int m_pageCount = 0;
+    // The table's count of fonts loaded from direct dictionaries at the
+    // last FlushFontChanges (the table never lowers its count).
+    int32_t m_flushedDirectFonts = 0;
     int m_viewMode = 0;
     uint8_t m_wholePageBitmaps = 1;
     int m_pageTurnMode = 2;

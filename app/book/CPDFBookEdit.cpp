@@ -5,15 +5,19 @@
 
 #include "base/Utf16.h"
 #include "book/BookPageLinks.h"
+#include "book/BookServices.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPageImageCache.h"
 #include "book/UndoStack.h"
+#include "core/IntHash.h"
+#include "core/XRefTable.h"
 #include "document/ArticleThread.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "text/PDFTextExtractor.h"
 #include "text/TextFindTool.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 int CPDFBook::CancelBackgroundWork() {
     if (!m_renderer) return 0;
@@ -86,4 +90,19 @@ int CPDFBook::ReloadDocumentState() {
     if (m_embeddedFiles) LoadEmbeddedFiles(document);
     LayoutPages(m_bookView.get());
     return m_pageCount;
+}
+
+int CPDFBook::FlushFontChanges() {
+    if (!IsOpen() || !m_renderer->m_doc) return 0;
+    // Pages' resources change: renders wait (the render lock first, as always).
+    std::lock_guard<std::recursive_mutex> render(m_renderLock);
+    std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
+    XRefTable *xref = m_renderer->m_doc->getXRef();
+    const int32_t loaded = xref ? xref->getSyntheticFontCount() : 0;
+    if (loaded == m_flushedDirectFonts) return 0;
+    m_flushedDirectFonts = loaded;
+    CDocUpdateEditor *editor = m_editing ? m_editing->UpdateEditor() : nullptr;
+    if (!editor) return 0;
+    IntHash visited;
+    return editor->MakePageFontsIndirect(&visited);
 }

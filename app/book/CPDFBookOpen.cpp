@@ -262,6 +262,7 @@ void CPDFBook::PostOpenSetup() {
     m_currentPage = 1;
     m_currentPageByPoint = 0;
     m_pageCount = m_renderer->m_pageCount;
+    m_flushedDirectFonts = 0;
     if (!name.empty()) {
         m_title = name;
     } else {
