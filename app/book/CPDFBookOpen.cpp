@@ -343,8 +343,9 @@ void CPDFBook::CloseDocument() {
     if (m_formModel) m_formModel->Clear();
     for (CFormXMLDoc &xml : m_formXml) xml.Close();
     if (m_player) m_player->Clear();
-    // The search workers read the text service: they end first.
-    if (m_findTool) {
+    // The search workers read the text service: they end first, also those
+    // of a tool not the book's (the search pane's).
+    if (m_findTool || m_textPage) {
         CancelFindNextThreads();
         WaitFindNextThreads();
         CancelPageScanThreads();

@@ -91,8 +91,13 @@ public:
         DrawFocus(*painter, option, list_);
         if (!index.isValid()) return;
         const int row = index.row();
-        const uint32_t span = RowValue(list_->m_matchSpans, row), widths = RowValue(list_->m_matchWidths, row);
-        const bool rtl = RowValue(list_->m_rightToLeft, row) != 0;
+        auto value = [&](int role, const std::vector<uint32_t> &values) {
+            const QVariant own = index.data(role);
+            return own.isValid() ? own.toUInt() : RowValue(values, row);
+        };
+        const uint32_t span = value(kRoleMatchSpan, list_->m_matchSpans);
+        const uint32_t widths = value(kRoleMatchWidths, list_->m_matchWidths);
+        const bool rtl = value(kRoleRightToLeft, list_->m_rightToLeft) != 0;
         const bool heading = IsHeadingRow(span, widths);
         painter->save();
         QFont font = list_->font();

@@ -21,6 +21,11 @@ enum OwnerDrawnRole : int {
     kRoleColumn1Text = Qt::UserRole + 1,  // the second column's text
     kRolePage,                            // a bookmark tag's page (1-based)
     kRoleTagColor,                        // its colour, 0x00BBGGRR
+    // A result row's own drawing data, when its model keeps them (else
+    // the list's arrays): span and widths as MatchSpan packs them.
+    kRoleMatchSpan,
+    kRoleMatchWidths,
+    kRoleRightToLeft,
 };
 
 // A report-style list: rows of columns of stated widths, drawn by a delegate,

@@ -661,6 +661,8 @@ void CMainFrame::RunPaneCommand(int id) {
         paneFlags_[i] = paneFlags_[i] ? 0 : 1;
         panes_[i]->setVisible(paneFlags_[i] != 0);
         if (paneFlags_[i]) panes_[i]->raise();
+        // A pane that names where its keys go (the search pane's query box) takes them.
+        if (QWidget *proxy = paneFlags_[i] ? panes_[i]->focusProxy() : nullptr) proxy->setFocus(Qt::OtherFocusReason);
         UpdatePaneToggle();
     } else if (id == kCmdHidePane) {
         showPanes(false);

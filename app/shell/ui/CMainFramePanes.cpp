@@ -9,6 +9,7 @@
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/CPaneLayer.h"
 #include "panes/ui/CPanePage.h"
+#include "panes/ui/CPaneSearch.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameLooks.h"
@@ -68,6 +69,10 @@ void CMainFrame::InstallPanes() {
     pages->setFrameLink(link);
     setPane(kPanePage, pages, pages);
     ownPanes_[size_t(kPanePage)] = pages;
+    auto *search = new CPaneSearch(this);
+    search->setFrameLink(link);
+    setPane(kPaneSearch, search, search);
+    ownPanes_[size_t(kPaneSearch)] = search;
     auto *contents = new CPaneContents(this);
     contents->setFrameLink(link);
     setPane(kPaneContents, contents, contents);
