@@ -25,6 +25,7 @@
 #include "text/TextSelection.h"
 #include "view/ViewConstants.h"
 #include "view/creators/CreatorServices.h"
+#include "view/creators/PopupNoteEdits.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ int CLayerAnnotation::OnDocEvent(uint32_t code, intptr_t arg) {
         case DOC_EVENT_FULL_SCREEN_BEGIN:
         case DOC_EVENT_FULL_SCREEN_END: PageLeft(); return 0;
         case DOC_EVENT_ANNOTS_CHANGED: return OnAnnotsChanged(arg);
+        case DOC_EVENT_PAGE_ENTER:
+            // The open notes of the pages now shown get their pictures.
+            tavro::RefreshPopupNotes(m_book, m_view);
+            return 0;
         case DOC_EVENT_TOOL_CHANGED:
         case kToolHandedOver:
         case DOC_EVENT_ANNOT_LIST_RESET: ClosePopupNote(); return 0;

@@ -103,13 +103,17 @@ CPopupNoteDlg::CPopupNoteDlg(QWidget *parent, int templateId)
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_edit->setAttribute(Qt::WA_InputMethodEnabled);
-    // Black on white whatever the program's colours, as the note's paper.
+    // Black text on the white the window paints behind the edit: the edit
+    // paints no ground of its own, so a translucent note shows the page
+    // under it, never what the toolkit left there.
     QPalette paper = m_edit->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Base, Qt::transparent);
         paper.setColor(group, QPalette::Text, Qt::black);
     }
     m_edit->setPalette(paper);
+    m_edit->setAutoFillBackground(false);
+    m_edit->viewport()->setAutoFillBackground(false);
     m_edit->installEventFilter(this);
     m_mapWindow = std::make_unique<tavro::QtImageMapWindow>(this, [this](uint32_t message, uintptr_t id, intptr_t) {
         if (message == kCloseMessage)
@@ -134,6 +138,8 @@ bool CPopupNoteDlg::OnInitDialog() {
         auto *effect = new QGraphicsOpacityEffect(this);
         effect->setOpacity(kNoteAlpha / kAlphaScale);
         setGraphicsEffect(effect);
+        // Translucent: the page under it is painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
     SetMovable(true);
     const int authorLength = annotation ? int(annotation->author.size()) : 0;
