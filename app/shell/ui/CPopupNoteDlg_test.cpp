@@ -17,6 +17,7 @@
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
 #include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
 #include "gdiplus/GpBitmap.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/ui/TestWindow.h"
@@ -197,6 +198,41 @@ TEST_F(PopupNote, TheSnapshotHoldsTheTextAndLineBreaksComeBackAsLineFeeds) {
     EXPECT_GT(Count(snapshot, note.edit()->geometry(), Qt::black), 10);
     picture->UnlockBits(&data);
     EXPECT_GT(Count(shown, note.edit()->geometry(), Qt::white), 10);
+}
+
+TEST_F(PopupNote, CornersSizeDownToTheMinimumAndCancelModificationReadsTheNoteAgain) {
+    Make(Note("/T (amy)"));
+    model->popupX = 200, model->popupY = 600;
+    model->popupWidth = 240, model->popupHeight = 160;
+    CPopupNoteDlg &note = Open();
+    const QRect before = note.geometry();
+    // The bottom-right corner: smaller than 150 x 120 stops there; the place stays.
+    const QPoint corner(note.width() - 5, note.height() - 5);
+    QTest::mousePress(&note, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(&note, corner - QPoint(200, 200));
+    QTest::mouseRelease(&note, Qt::LeftButton, {}, corner - QPoint(200, 200));
+    EXPECT_EQ(note.size(), QSize(150, 120));
+    EXPECT_EQ(note.pos(), before.topLeft());
+    EXPECT_FALSE(note.Moved());
+    // The bottom-left corner moves the left edge: a new place.
+    const QPoint left(5, note.height() - 5);
+    QTest::mousePress(&note, Qt::LeftButton, {}, left);
+    QTest::mouseMove(&note, left - QPoint(30, 0));
+    QTest::mouseRelease(&note, Qt::LeftButton, {}, left - QPoint(30, 0));
+    EXPECT_EQ(note.width(), 180);
+    EXPECT_EQ(note.x(), before.x() - 30);
+    EXPECT_TRUE(note.Moved());
+    note.edit()->setPlainText(QStringLiteral("changed"));
+    note.OnCommand(CPopupNoteDlg::kCmdCancelModification);
+    EXPECT_EQ(note.GetNoteText(), u"hello");
+    EXPECT_EQ(note.geometry(), before) << "place and size from the annotation again";
+    EXPECT_FALSE(note.Moved());
+    // The list command asks the pane for the annotation's item.
+    window.takePosts();
+    note.OnCommand(CPopupNoteDlg::kCmdShowAnnotList);
+    const auto posts = window.takePosts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].second, PackDocEventArg(0x04, 0));
 }
 
 }  // namespace
