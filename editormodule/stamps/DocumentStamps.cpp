@@ -9,6 +9,7 @@
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/CFontManager.h"
 #include "document/DocCatalog.h"
@@ -81,6 +82,21 @@ int StampHeaderFooterOnPage(CPageEditSession &session, const CHeaderFooterData &
 }
 
 bool NameIn(const std::string &name, const std::set<std::string> &names) { return names.count(name) > 0; }
+
+// A stamp's form deleted with its masks and the PieceInfo object it alone
+// refers to (the marks made it one).
+void DeleteStampForm(CPageEditSession &session, int32_t n) {
+    CDocUpdateEditor *editor = session.getEditor();
+    ScopedValue ref, form, raw;
+    editor->xref()->makeRef(n, -1, &ref);
+    ref->resolve(editor->xref(), &form);
+    if (form->isStream() && form->getStream()->getDict()) form->getStream()->getDict()->getRaw("PieceInfo", &raw);
+    if (raw->isReference()) {
+        editor->xref()->dropCachedObject(raw->getRef());
+        editor->GetWriter()->DeleteObject(raw.get());
+    }
+    session.DeleteImageXObject(n);
+}
 
 }  // namespace
 
@@ -227,7 +243,7 @@ int RemoveHeaderFooter(CPageEditSession &session, const char *tag) {
             SetHeaderFooterRecords(editor, kept);
         }
     }
-    for (int32_t n : forms) session.DeleteImageXObject(n);
+    for (int32_t n : forms) DeleteStampForm(session, n);
     return total;
 }
 
@@ -305,7 +321,7 @@ int RemoveWatermark(CPageEditSession &session, int32_t n) {
             if (const int32_t num = editor->GetPageXObject(p, name.c_str()); num > 0) forms.insert(num);
         if (session.RemovePenFields(p, nullptr, 0, kWatermarkApp, kWatermarkTag) > 0) total += int(names.size());
     }
-    for (int32_t num : forms) session.DeleteImageXObject(num);
+    for (int32_t num : forms) DeleteStampForm(session, num);
     return total;
 }
 

@@ -309,8 +309,18 @@ TEST(DocumentStamps, HeadersFootersPlacedListedAndRemoved) {
     const auto placed = Placements(s, 2, kFooterTag);
     ASSERT_EQ(placed.size(), 1u);
     const std::string resource = session.ListPenFields(2, kHeaderFooterApp, kFooterTag).at(0);
+    const int32_t footerForm = s.editor->GetPageXObject(2, resource.c_str());
     double w = 0, h = 0;
-    ASSERT_TRUE(s.editor->GetXObjectSize(s.editor->GetPageXObject(2, resource.c_str()), &w, &h));
+    ASSERT_TRUE(s.editor->GetXObjectSize(footerForm, &w, &h));
+    int32_t footerMark = 0;
+    {
+        ScopedValue ref, form, raw;
+        s.xref()->makeRef(footerForm, -1, &ref);
+        ref->resolve(s.xref(), &form);
+        form->getStream()->getDict()->getRaw("PieceInfo", &raw);
+        ASSERT_TRUE(raw->isReference()) << "the long form is an object of its own";
+        footerMark = raw->getRefNum();
+    }
     EXPECT_NEAR(placed[0][0], 1, 1e-4);
     EXPECT_NEAR(placed[0][3], 1, 1e-4);
     EXPECT_NEAR(placed[0][4] + w / 2, 297.5, 1);
@@ -322,6 +332,13 @@ TEST(DocumentStamps, HeadersFootersPlacedListedAndRemoved) {
 
     // Removing footers leaves the headers and their record.
     EXPECT_EQ(RemoveHeaderFooter(session, kFooterTag), 3);
+    EXPECT_FALSE(IsStreamObject(s, footerForm));
+    {
+        ScopedValue ref, mark;
+        s.xref()->makeRef(footerMark, -1, &ref);
+        ref->resolve(s.xref(), &mark);
+        EXPECT_FALSE(mark->isDict()) << "its mark goes with it";
+    }
     for (int p = 1; p <= 3; ++p) {
         EXPECT_TRUE(Placements(s, p, kFooterTag).empty()) << p;
         EXPECT_TRUE(session.ListPenFields(p, kHeaderFooterApp, kFooterTag).empty()) << p;
