@@ -99,6 +99,7 @@ CPopupNoteDlg::CPopupNoteDlg(QWidget *parent, int templateId)
     setFont(face);
     resize(kTemplateWidth, kTemplateHeight);
     setMinimumSize(tavro::kPopupNoteMinWidth, tavro::kPopupNoteMinHeight);
+    if (const QScreen *desktop = QApplication::primaryScreen()) setMaximumSize(desktop->size());
     m_edit->setObjectName(QStringLiteral("noteText"));
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -464,6 +465,10 @@ void CPopupNoteDlg::EndWindow() {
         book->m_bookView->PostEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kKindCloseNote, index));
         return;
     }
+    Dismiss();
+}
+
+void CPopupNoteDlg::Dismiss() {
     m_ending = true;
     hide();
     deleteLater();

@@ -82,6 +82,9 @@ public:
     CImageCommandMap &CommandMap() { return *m_map; }
     // The window's commands as the menus and buttons run them.
     void OnCommand(int id);
+    // Its owner is done with it: hidden without ending anything again, and
+    // deleted once the event in progress is over.
+    void Dismiss();
 
 protected:
     void FinishPaint(QImage &buffer) override;

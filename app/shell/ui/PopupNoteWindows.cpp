@@ -34,9 +34,7 @@ class NoteHolder {
 public:
     explicit NoteHolder(CPopupNoteDlg *dialog) : dialog_(dialog) {}
     ~NoteHolder() {
-        if (!dialog_) return;
-        dialog_->hide();
-        dialog_->deleteLater();
+        if (dialog_) dialog_->Dismiss();
     }
     NoteHolder(const NoteHolder &) = delete;
     NoteHolder &operator=(const NoteHolder &) = delete;
