@@ -52,6 +52,15 @@ bool HasFileTypeIconProvider() {
     return bool(gProvider);
 }
 
+std::unique_ptr<plat::Bitmap> FileTypeIcon(const std::string &fileName, int size) {
+    FileTypeIconProvider provider;
+    {
+        std::lock_guard<std::mutex> hold(gLock);
+        provider = gProvider;
+    }
+    return provider ? provider(fileName, size) : nullptr;
+}
+
 const FileAttachmentIconSettings &AttachmentIconSettings() {
     std::lock_guard<std::mutex> hold(gLock);
     if (!gSettings) gSettings = ReadSettings();

@@ -17,6 +17,8 @@ namespace tavro {
 using FileTypeIconProvider = std::function<std::unique_ptr<plat::Bitmap>(const std::string &fileName, int size)>;
 void SetFileTypeIconProvider(FileTypeIconProvider provider);
 bool HasFileTypeIconProvider();
+// The provider's icon of a file name at a size; none without a provider.
+std::unique_ptr<plat::Bitmap> FileTypeIcon(const std::string &fileName, int size);
 
 // The sizes of the jumbo, extra-large and large lists.
 constexpr int kIconListSizes[3] = {256, 48, 32};

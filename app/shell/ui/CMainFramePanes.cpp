@@ -5,6 +5,7 @@
 
 #include "panes/CPaneColorSet.h"
 #include "panes/ui/CPaneAnnotation.h"
+#include "panes/ui/CPaneAttachment.h"
 #include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/CPaneLayer.h"
@@ -73,6 +74,10 @@ void CMainFrame::InstallPanes() {
     search->setFrameLink(link);
     setPane(kPaneSearch, search, search);
     ownPanes_[size_t(kPaneSearch)] = search;
+    auto *attachments = new CPaneAttachment(this);
+    attachments->setFrameLink(link);
+    setPane(kPaneAttachment, attachments, attachments);
+    ownPanes_[size_t(kPaneAttachment)] = attachments;
     auto *contents = new CPaneContents(this);
     contents->setFrameLink(link);
     setPane(kPaneContents, contents, contents);
