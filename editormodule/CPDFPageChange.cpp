@@ -51,6 +51,14 @@ std::vector<plat::FileFilter> PdfFilters(const CTavroEditorModuleApp &app) {
 
 }  // namespace
 
+std::string SaveBookCopy(const CTavroEditorModuleApp &app, CPDFBook &book) {
+    const std::string name = app.NewOutputFile();
+    if (name.empty()) return {};
+    if (book.SaveCopyAs(name) > 0) return name;
+    unlink(name.c_str());
+    return {};
+}
+
 std::string KeepPageInRange(const std::string &text, int count) {
     char *end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
@@ -83,19 +91,7 @@ bool CPDFPageChange::OpenOwnBook() {
     return true;
 }
 
-void CPDFPageChange::SaveOutputCopy() {
-    const std::string folder = app_.tempFolder();
-    if (folder.empty()) return;
-    std::string name = folder + "/pageXXXXXX.pdf";
-    const int fd = mkstemps(name.data(), 4);
-    if (fd < 0) return;
-    close(fd);
-    if (book_->SaveCopyAs(name) > 0) {
-        outputPath_ = name;
-    } else {
-        unlink(name.c_str());
-    }
-}
+void CPDFPageChange::SaveOutputCopy() { outputPath_ = SaveBookCopy(app_, *book_); }
 
 bool CPDFPageChange::DoModal() {
     if (!book_ && !OpenOwnBook()) return false;

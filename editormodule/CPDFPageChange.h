@@ -71,6 +71,10 @@ private:
     std::string target_;
 };
 
+// The book as it stands saved to a new file of the module's folder: its
+// path, empty when it could not be written.
+std::string SaveBookCopy(const CTavroEditorModuleApp &app, CPDFBook &book);
+
 // A page box's text kept in 1..count: below 1 or no number gives "1",
 // above the count the count.
 std::string KeepPageInRange(const std::string &text, int count);

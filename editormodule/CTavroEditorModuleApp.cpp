@@ -1,6 +1,8 @@
 #include "editormodule/CTavroEditorModuleApp.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -78,6 +80,16 @@ std::string CTavroEditorModuleApp::tempFolder() const {
     // A planted link in the instance folder is no folder of ours.
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     return folder;
+}
+
+std::string CTavroEditorModuleApp::NewOutputFile() const {
+    const std::string folder = tempFolder();
+    if (folder.empty()) return {};
+    std::string name = folder + "/pageXXXXXX.pdf";
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0) return {};
+    close(fd);
+    return name;
 }
 
 }  // namespace tavro

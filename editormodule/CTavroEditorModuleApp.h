@@ -52,6 +52,9 @@ public:
     // The module's folder inside this process's private temporary folder,
     // made on first use; empty when it cannot be made.
     std::string tempFolder() const;
+    // A new empty file "....pdf" of that folder, made exclusively; empty when
+    // none could be made.
+    std::string NewOutputFile() const;
 
 private:
     std::string moduleFolder_;

@@ -2,15 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "base/Utf16.h"
+#include "book/CPDFBook.h"
 #include "editormodule/CInputBM.h"
 #include "editormodule/CPDFPageChange.h"
 #include "editormodule/TavroEditorModule.h"
+#include "panes/OutlineText.h"
+#include "panes/PaneBook.h"
+#include "writer/update/OutlineEditor.h"
 
 namespace tavro {
 namespace {
 
 std::string PathOf(const char16_t *path) { return path ? plat::Utf16ToUtf8(path) : std::string(); }
+
+// An entry position past every sibling: the entry goes last.
+constexpr int kOutlineAppend = 1 << 30;
 
 }  // namespace
 
@@ -48,10 +57,40 @@ int ShowImportPageEx(const CTavroEditorModuleApp &app, const char16_t *pdfPath, 
     return kModuleDone;
 }
 
+namespace {
+
+// The book's outline replaced by the one the text gives, written to a new
+// file of the module's folder; empty when that failed.
+std::string RebuildOutlineCopy(const CTavroEditorModuleApp &app, CPDFBook &book, const std::u16string &text) {
+    COutlineEditor *editor = OutlineEditorOf(&book);
+    if (!editor) return {};
+    editor->DeleteAll(true);
+    std::vector<OutlineEntry *> made;
+    ParseOutlineText(text, [&](int parent, const std::u16string &title, int page) {
+        OutlineEntry *under = parent >= 0 && size_t(parent) < made.size() ? made[size_t(parent)] : nullptr;
+        OutlineEntry *entry = editor->AddItem(under, kOutlineAppend, title.c_str(), page);
+        if (!entry) return -1;
+        made.push_back(entry);
+        return int(made.size()) - 1;
+    });
+    // A book saves its edits only once it knows it changed.
+    book.m_modified = 1;
+    return SaveBookCopy(app, book);
+}
+
+}  // namespace
+
 int ShowInputBM(const CTavroEditorModuleApp &app, const char16_t *pdfPath, char16_t *outPath) {
-    CInputBM dialog(app, pdfPath ? std::u16string(pdfPath) : std::u16string(), nullptr);
+    // A book of its own: the editor opens on its outline as text, and Apply
+    // writes a copy with the outline the text gives.
+    const std::string path = PathOf(pdfPath);
+    CPDFBook book("InputBM");
+    const bool opened = !path.empty() && book.OpenFile(path) == 1;
+    CInputBM dialog(app, pdfPath ? std::u16string(pdfPath) : std::u16string(), opened ? &book : nullptr);
+    if (opened) dialog.SetText(BuildOutlineText(&book, nullptr, 0));
     if (!dialog.DoModal()) return kModuleCancelled;
-    return ReportProducedPath({}, outPath);
+    if (!outPath) return kModuleNoBuffer;
+    return ReportProducedPath(opened ? RebuildOutlineCopy(app, book, dialog.text()) : std::string(), outPath);
 }
 
 int ShowInputBMEx(const CTavroEditorModuleApp &app, const char16_t *pdfPath, std::u16string *outText, CPDFBook *book,

@@ -23,8 +23,10 @@ int ShowExportPageEx(const CTavroEditorModuleApp &app, const char16_t *pdfPath, 
 // outPath, else 1 (outPath unchanged).
 int ShowImportPageEx(const CTavroEditorModuleApp &app, const char16_t *pdfPath, int page, std::u16string *outPath,
                      CPDFBook *book);
-// The table-of-contents editor on a file: it holds no text, so Apply
-// produces nothing (3); 1 when cancelled, 255 without a buffer.
+// The table-of-contents editor on a file: it opens on the file's outline as
+// text, and Apply writes a copy whose outline the edited text gives (2 with
+// its path; 3 when the file did not open or the copy failed); 1 when
+// cancelled, 255 without a buffer.
 int ShowInputBM(const CTavroEditorModuleApp &app, const char16_t *pdfPath, char16_t *outPath);
 // The editor on the host's book, preset to initial (none: empty): 2 with
 // the edited text in outText when applied, else 1 (outText unchanged).

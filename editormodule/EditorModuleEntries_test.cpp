@@ -17,6 +17,7 @@
 #include "support/NumberedPages.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/panes/OutlineDocuments.h"
 #include "support/ui/TestUi.h"
 
 namespace tavro {
@@ -77,6 +78,24 @@ TEST_F(EditorModuleEntriesReference, PageChangesWriteANewFile) {
     EXPECT_EQ(ShowPageChange(app_, kPageChangeDelete, source.c_str(), nullptr, 2), kModuleNoBuffer);
     // The only page stays: nothing is produced.
     EXPECT_EQ(ShowPageChange(app_, kPageChangeDelete, Pages(1, "one.pdf").c_str(), out_, 1), kModuleNoFile);
+}
+
+TEST_F(EditorModuleEntriesReference, TheFileOutlineEditorWritesACopyWithTheEditedOutline) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    const std::u16string source = plat::Utf8ToUtf16(dir_.writeFile("outline.pdf", test::ThreeLevelOutlineDocument()));
+    ui_.prompt.answerDialog(kInputBMDialog, Answer::Ok,
+                            {{"text", "Intro     1\r\n Part     2\r\nAppendix ..... 4\r\n"}});
+    ASSERT_EQ(ShowInputBM(app_, source.c_str(), out_), kModuleDone);
+    std::string outline;
+    ASSERT_EQ(test::RunTool(test::CommandLine({"mutool", "show", Out(out_), "outline"}), &outline), 0);
+    EXPECT_NE(outline.find("\"Intro\"\t#page=1"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("\t\"Part\"\t#page=2"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("\"Appendix\"\t#page=4"), std::string::npos) << outline;
+    EXPECT_EQ(outline.find("One"), std::string::npos) << "the old outline is gone";
+    EXPECT_EQ(test::QpdfProblems(Out(out_)), "");
+    // Cancelled, nothing is written.
+    ui_.prompt.answerDialog(kInputBMDialog, Answer::Cancel);
+    EXPECT_EQ(ShowInputBM(app_, source.c_str(), out_), kModuleCancelled);
 }
 
 TEST_F(EditorModuleEntries, AFileThatDoesNotOpenIsReportedAndProducesNothing) {

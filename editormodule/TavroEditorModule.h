@@ -52,7 +52,8 @@ int TAVRO_ShowImportPage(const char16_t *pdfPath, char16_t *outPath, int page);
 int TAVRO_ShowExportPage_Ex(const char16_t *pdfPath, int ignored, CPDFBook *book);
 int TAVRO_ShowImportPage_Ex(const char16_t *pdfPath, int page, std::u16string *outPath, CPDFBook *book);
 
-// The table-of-contents editor: on a file (it produces nothing: 3, 1 when
+// The table-of-contents editor: on a file (Apply writes a copy with the
+// edited outline: 2 with its path, 3 when nothing was written, 1 when
 // cancelled, 255 without outPath); on the host's book from an empty text or
 // from initialText: 2 with the edited text in outText when applied, else 1.
 int TAVRO_ShowInputBM(const char16_t *pdfPath, char16_t *outPath);

@@ -65,7 +65,10 @@ TEST_F(TavroModuleToolReference, TheOutlineEditorKeepsItsTextUntilApplied) {
         Run({"ShowInputBM_Ex_InputString", report, initial, "--set", "3041=typed", "--press", "3042", "--press", "1"}),
         "result 2\ntext " + initial + "\n");
     EXPECT_EQ(Run({"ShowInputBM_Ex_InputString", report, "", "--press", "1"}), "result 2\ntext \n");
-    EXPECT_EQ(Run({"ShowInputBM", report, "--press", "1"}), "result 3\n");
+    // On the file: Apply writes a copy (here with no outline, as the text
+    // holds none); Cancel writes nothing.
+    EXPECT_EQ(Run({"ShowInputBM", report, "--press", "1"}).rfind("result 2\npath ", 0), 0u);
+    EXPECT_EQ(Run({"ShowInputBM", report, "--press", "2"}), "result 1\n");
     EXPECT_EQ(tavro::test::MutoolPageCount(report), 5);
 }
 
