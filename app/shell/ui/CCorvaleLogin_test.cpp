@@ -2,10 +2,17 @@
 // under its test authority: the protocol's request, a wrong password's
 // message with the fields kept, "Keep Login" deciding whether a token stays,
 // the cue texts, the service's pages through the launcher, the kept log-in
-// at the frame's start, and a stalled service leaving the window running.
+// at the frame's start, and a stalled service leaving the window running;
+// the account pop-up with its grouped cash points, closed by a click
+// outside and by a log-out, after which Login asks again; the log-in
+// control's icon from the centre of its picture.
 #include "shell/ui/CCorvaleLogin.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,9 +25,11 @@
 #include "content/ContentService.h"
 #include "inet/InetExchange.h"
 #include "shell/ShellFolders.h"
+#include "shell/ui/CCorvaleAccount.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramServiceWindows.h"
+#include "shell/ui/ServiceArt.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ui/TestUi.h"
 #include "ui/qt/Ribbon.h"
@@ -178,6 +187,99 @@ TEST_F(ServiceLogin, AStalledServiceLeavesTheWindowRunning) {
     ui.prompt.answerMessageBox(plat::Answer::Ok);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.busy(); }, 15000));
     EXPECT_EQ(ui.prompt.messageBoxes().size(), 1u);
+}
+
+// The account pop-up among the top-level widgets, or null.
+tavro::CCorvaleAccount *OpenPopup() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *popup = dynamic_cast<tavro::CCorvaleAccount *>(w); popup && popup->isVisible()) return popup;
+    return nullptr;
+}
+
+QToolButton *LoginButtonOf(tavro::CMainFrame &frame) {
+    for (QToolButton *b : frame.findChildren<QToolButton *>())
+        if (plat::ControlCommandId(b) == 620) return b;
+    return nullptr;
+}
+
+TEST_F(ServiceLogin, TheAccountPopUpShowsTheUserAndClosesOnAClickOutside) {
+    tavro::ServiceLoginFields fields;
+    fields.token = u"TOKEN123";
+    fields.loginId = u"user@example.com";
+    fields.nickname = u"Kim";
+    fields.values[0] = 1234567;
+    bool closed = false, loggedOut = false;
+    QPointer<tavro::CCorvaleAccount> popup = new tavro::CCorvaleAccount(
+        fields, {300, 10, 380, 40}, [&] { loggedOut = true; }, [&] { closed = true; });
+    popup->show();
+    popup->arrow()->show();
+    EXPECT_EQ(popup->cashLine()->text(), "Cash Points: 1,234,567");
+    EXPECT_EQ(popup->nickname()->text(), "Kim");
+    EXPECT_EQ(popup->loginId()->text(), "user@example.com");
+    // Under the control, its right edge at the control's; the arrow centred.
+    EXPECT_EQ(popup->geometry().right() + 1, 380);
+    EXPECT_EQ(popup->y(), 48);
+    EXPECT_EQ(popup->arrow()->geometry(), QRect(334, 40, 12, 9));
+    // The round picture: white outside its ellipse.
+    const QImage picture = popup->picture()->pixmap().toImage();
+    EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::white));
+    EXPECT_NE(QColor(picture.pixel(picture.width() / 2, picture.height() / 2)), QColor(Qt::white));
+
+    // The account page through the launcher, the pop-up staying.
+    QTest::mouseClick(popup->accountButton(), Qt::LeftButton);
+    ASSERT_FALSE(ui.launcher.opened().empty());
+    EXPECT_EQ(ui.launcher.opened().back(), server.url("/mypage/info?ticket=TICKET42&lang=eng"));
+    EXPECT_TRUE(popup->isVisible());
+
+    // A press outside the pop-up (the window system hands it to the open pop-up).
+    QPointer<QWidget> arrow = popup->arrow();
+    ASSERT_TRUE(arrow->isVisible());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-20, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 5000));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(loggedOut);
+    EXPECT_TRUE(arrow.isNull());
+}
+
+TEST_F(ServiceLogin, ALogOutFromThePopUpMakesLoginAskAgain) {
+    SaveServiceToken("TOKEN123");
+    tavro::CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    // As a click on the control would, once the frame is the active window.
+    frame.activateWindow();
+    QTest::qWait(200);
+    frame.dispatchCommand(620);
+    tavro::CCorvaleAccount *popup = OpenPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->loginId()->text(), "user@example.com");
+    QPointer<tavro::CCorvaleAccount> watched = popup;
+    QTest::mouseClick(popup->logoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
+    EXPECT_EQ(RequestLine(server.requests().size() - 1), "POST /login/logout?token=TOKEN123 HTTP/1.1");
+    EXPECT_EQ(LoadServiceToken(), u"");
+    EXPECT_FALSE(LoginButtonOf(frame)->text().contains("user@example.com"));
+    // The next Login opens the log-in dialog.
+    bool dialogShown = false;
+    QTimer::singleShot(100, [&] {
+        if (auto *dialog = dynamic_cast<CCorvaleLogin *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    frame.dispatchCommand(620);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(OpenPopup(), nullptr);
+}
+
+TEST(ServiceArt, TheLoginIconComesFromThePicturesCentre) {
+    const QImage icon = tavro::CreateLoginButtonIcon(QSize(32, 32)).toImage();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    // The picture's margin (grey) is left out: its corners are the
+    // background of the central square.
+    for (const QPoint &corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31)})
+        EXPECT_EQ(QColor(icon.pixel(corner)), QColor(214, 226, 240)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(QColor(icon.pixel(16, 12)), QColor(120, 140, 170));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "content/ContentService.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
+#include "shell/ui/CCorvaleAccount.h"
 #include "shell/ui/CCorvaleLogin.h"
 
 namespace tavro {
@@ -39,9 +40,12 @@ bool ProgramServiceWindows::ShowLoginDialog(ServiceLoginFields *fields) {
     return true;
 }
 
-void ProgramServiceWindows::ShowAccountPopup(const ServiceLoginFields &, ServiceScreenRect, std::function<void()>,
-                                             std::function<void()> closed) {
-    if (closed) closed();
+void ProgramServiceWindows::ShowAccountPopup(const ServiceLoginFields &fields, ServiceScreenRect button,
+                                             std::function<void()> loggedOut, std::function<void()> closed) {
+    // It deletes itself when it closes.
+    auto *popup = new CCorvaleAccount(fields, button, std::move(loggedOut), std::move(closed), parent_);
+    popup->show();
+    popup->arrow()->show();
 }
 
 bool ProgramServiceWindows::ShowAdvertisement(std::function<void()>) { return false; }
