@@ -39,7 +39,8 @@ constexpr int kPlainFrameCommands[] = {
     kCmdAttachmentsWindow, kCmdBookmarksWindow,  kCmdTogglePanes,   kCmdShowPane,
     kCmdHidePane,          kCmdNoFill,           kCmdOpacityDown,   kCmdOpacityUp,
     kCmdMoreTextColor,     kCmdMoreLineColor,    kCmdMoreFillColor, kCmdMoreEditTextColor,
-    kCmdConvertPdf,        kCmdCheckUpdates,     kCmdRunUpdater,
+    kCmdConvertPdf,        kCmdCheckUpdates,     kCmdRunUpdater,    kCmdRemovePage,
+    kCmdExportPage,
 };
 // The ribbon's boxes and galleries, which notify the frame.
 constexpr int kNotifyingControls[] = {kCtrlFontFace,     kCtrlFontSize,      kCtrlFontColor, kCtrlLineColor,
@@ -129,11 +130,15 @@ void FrameCommands::CommandState(int id, bool *enabled, bool *checked) {
         case kCmdStopFind: *enabled = finding; break;
         case kCmdApplyRedaction:
         case kCmdAddAttachment: *enabled = BookEditable(book); break;
-        case kCmdEditContents: {
-            // The outline pane knows whether its text dialog is there.
+        case kCmdEditContents:
+        case kCmdRemovePage:
+        case kCmdExportPage: {
+            // The outline pane knows whether its text dialog is there, the
+            // page pane whether the pages and the editor module are.
             *enabled = BookEditable(book);
             bool paneChecked = false;
-            if (FramePane *p = host_.pane(kPaneContents); p && *enabled) p->commandState(id, enabled, &paneChecked);
+            const int pane = id == kCmdEditContents ? kPaneContents : kPanePage;
+            if (FramePane *p = host_.pane(pane); p && *enabled) p->commandState(id, enabled, &paneChecked);
             break;
         }
         case kCmdDownloadForm: *enabled = view && book; break;
@@ -199,12 +204,13 @@ void FrameCommands::FindInView(int id) {
         view->findPrevious(text);
 }
 
-// Apply Redaction, Edit Table of Contents and Add Attachment show their
-// pane and hand it the command.
+// Apply Redaction, Edit Table of Contents, Add Attachment, Remove Page and
+// Export Page show their pane and hand it the command.
 void FrameCommands::ShowPaneOf(int id) {
-    const int index = id == kCmdApplyRedaction ? kPaneRedaction
-                      : id == kCmdEditContents ? kPaneContents
-                                               : kPaneAttachment;
+    const int index = id == kCmdApplyRedaction                       ? kPaneRedaction
+                      : id == kCmdEditContents                       ? kPaneContents
+                      : id == kCmdRemovePage || id == kCmdExportPage ? kPanePage
+                                                                     : kPaneAttachment;
     if (id == kCmdApplyRedaction && !host_.paneFlag(index))
         host_.runPaneCommand(kCmdFirstPaneToggle + index);
     else
@@ -282,6 +288,8 @@ bool FrameCommands::RunFrameCommand(int id) {
             return true;
         case kCmdApplyRedaction:
         case kCmdEditContents:
+        case kCmdRemovePage:
+        case kCmdExportPage:
         case kCmdAddAttachment: ShowPaneOf(id); return true;
         case kCmdAttachmentsWindow:
         case kCmdBookmarksWindow: {

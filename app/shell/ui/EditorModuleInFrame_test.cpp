@@ -164,6 +164,14 @@ TEST_F(EditorModuleInFrameCorpusReference, ThePagePaneDuplicatesAndRemovesPages)
     ASSERT_TRUE(pagePane->RunCommand(201));
     EXPECT_EQ(book.m_pageCount, 4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnails(4); }, 20000)) << pagePane->dumpRows();
+
+    // Remove Page from the frame (its key Ctrl+Shift+D) reaches the pane.
+    bool enabled = false, checked = false;
+    frame->CommandState(tavro::kCmdRemovePage, &enabled, &checked);
+    ASSERT_TRUE(enabled);
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    ASSERT_TRUE(frame->dispatchCommand(tavro::kCmdRemovePage));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book.m_pageCount == 3; }, 20000));
 }
 
 }  // namespace
