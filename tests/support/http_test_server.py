@@ -240,6 +240,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(302, "moved", [("Location", query.get("to", "/ok"))])
         elif route == "/setcookie":
             self.answer(200, "ok", [("Set-Cookie", "sid=abc123; path=/"), ("Set-Cookie", "theme=dark")])
+        elif route in ("/ads/list", "/ads/js"):
+            # An advertisement list naming pictures on this server.
+            base = "https://127.0.0.1:%d" % self.server.server_address[1]
+            if route == "/ads/js":
+                lines = ["MinAd_Cnt=1", "MinAd1=%s/ads/pic.png|javascript:alert(1)" % base]
+            else:
+                lines = ["MinAd_Cnt=2", "MinAd1=%s/ads/pic.png|https://example.com/page" % base,
+                         "MinAd2=%s/ads/../../x|file:///etc/passwd" % base, "Rate=100,0"]
+            self.answer(200, "\r\n".join(lines + ["MinAd_Time=5000|60000", ""]))
+        elif route.startswith("/ads/"):
+            self.answer(200, tiny_png(), [("Content-Type", "image/png")])
         elif route.startswith("/stalled/"):
             # A service that answers nothing for three seconds.
             self.wfile.flush()
@@ -271,6 +282,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(400, "bad")
         else:
             self.answer(404, "missing")
+
+
+def tiny_png():
+    """A 4 by 4 red PNG."""
+    import struct
+    import zlib
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + b"\xff\x00\x00" * 4 for _ in range(4))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 LOGIN_ACK = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><result><resultStr>ACK</resultStr>"

@@ -26,6 +26,7 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
+#include "commands/CommandIds.h"
 #include "content/ContentService.h"
 #include "inet/InetExchange.h"
 #include "inet/InetHttpClient.h"
@@ -247,7 +248,11 @@ bool CTavroEditorApp::InitInstance() {
     frameOptions.korean = language_ == "kor";
     frame_ = std::make_unique<tavro::CMainFrame>(frameOptions);
     frame_->RegisterAsMainWindow();
-    if (serviceWindows_) serviceWindows_->setParentWindow(frame_.get());
+    if (serviceWindows_) {
+        serviceWindows_->setParentWindow(frame_.get());
+        // With an advertisement list, the first pop-up comes after start-up.
+        if (!serviceWindows_->addresses().adList.empty()) frame_->postCommand(tavro::kCmdShowAdvertisement);
+    }
     frame_->view()->setBook(&book_->book());
     frameView_ = std::make_unique<tavro::FrameBookView>(frame_->view(), &book_->book());
     frame_->setActiveView(frameView_.get());

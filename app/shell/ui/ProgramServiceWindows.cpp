@@ -4,6 +4,7 @@
 #include "content/ContentService.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
+#include "shell/ui/CCorvaleAD.h"
 #include "shell/ui/CCorvaleAccount.h"
 #include "shell/ui/CCorvaleLogin.h"
 
@@ -48,7 +49,15 @@ void ProgramServiceWindows::ShowAccountPopup(const ServiceLoginFields &fields, S
     popup->arrow()->show();
 }
 
-bool ProgramServiceWindows::ShowAdvertisement(std::function<void()>) { return false; }
+bool ProgramServiceWindows::ShowAdvertisement(std::function<void()> done) {
+    if (addresses_.adList.empty()) return false;
+    // One at a time: a shown one goes first.
+    if (advertisement_) advertisement_->close();
+    advertisement_ = new CCorvaleAD(addresses_.adList, std::move(done), parent_);
+    return true;
+}
+
+int ProgramServiceWindows::AdvertisementIntervalMs() const { return CCorvaleAD::PauseMs(); }
 
 std::unique_ptr<ProgramServiceWindows> InstallProgramServiceWindows(const ServiceAddresses &addresses) {
     SetServiceIdentity({"TavroReader", kProfileName, ReadMachineGuid()});

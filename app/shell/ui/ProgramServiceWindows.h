@@ -2,6 +2,7 @@
 // The program's content-service windows, installed at start when a service
 // is configured: the log-in dialog, the kept log-in at start, the account
 // pop-up and the advertisement pop-up.
+#include <QPointer>
 #include <memory>
 
 #include "shell/ContentServiceWindows.h"
@@ -10,6 +11,8 @@
 class QWidget;
 
 namespace tavro {
+
+class CCorvaleAD;
 
 class ProgramServiceWindows : public ContentServiceWindows {
 public:
@@ -20,6 +23,7 @@ public:
     void ShowAccountPopup(const ServiceLoginFields &fields, ServiceScreenRect button, std::function<void()> loggedOut,
                           std::function<void()> closed) override;
     bool ShowAdvertisement(std::function<void()> done) override;
+    int AdvertisementIntervalMs() const override;
 
     // The dialogs' parent (the main frame), set once it exists.
     void setParentWindow(QWidget *parent) { parent_ = parent; }
@@ -28,6 +32,7 @@ public:
 private:
     ServiceAddresses addresses_;
     QWidget *parent_ = nullptr;
+    QPointer<CCorvaleAD> advertisement_;
 };
 
 // Sets who the program is and installs the base address; with a service
