@@ -167,16 +167,17 @@ TEST_F(FrameCommands, ACommandTheViewPassesOnReachesTheFrame) {
 
 TEST_F(FrameCommands, KeysDispatchAndDisabledCommandsDoNotRun) {
     std::vector<int> ran;
-    for (int id : {57604, 152, 605, 667}) frame.setCommand(id, [&ran, id] { ran.push_back(id); });
+    for (int id : {57604, 152, 605, 57602, 667}) frame.setCommand(id, [&ran, id] { ran.push_back(id); });
     QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&frame, Qt::Key_2, Qt::ControlModifier);
     QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(ran, (std::vector<int>{57604, 152, 605}));
+    QTest::keyClick(&frame, Qt::Key_X, Qt::AltModifier);  // closes the document, not the program
+    EXPECT_EQ(ran, (std::vector<int>{57604, 152, 605, 57602}));
     // "Secured Document" wants an encrypted document: neither run nor posted.
     frame.dispatchCommand(667);
     frame.postCommand(667);
     QApplication::processEvents();
-    EXPECT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran.size(), 4u);
 }
 
 TEST_F(FrameCommands, NoCommandRunsWhileAProgressBoxShows) {

@@ -76,7 +76,7 @@ const std::vector<FrameAccelerator> &FrameAccelerators() {
         {kCtrlKeypad, Qt::Key_Minus, kCmdZoomOut},
         {kCtrlShift, Qt::Key_W, kToolLine},
         {kCtrl, Qt::Key_X, kCmdCut},
-        {kAlt, Qt::Key_X, kCmdAppExit},
+        {kAlt, Qt::Key_X, kCmdFileClose},
         {kCtrlShift, Qt::Key_X, kToolUnderline},
         {kCtrl, Qt::Key_Y, kCmdRedo},
         {kCtrl, Qt::Key_Z, kCmdUndo},
