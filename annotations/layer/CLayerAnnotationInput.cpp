@@ -13,6 +13,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/UndoStack.h"
+#include "commands/CommandIds.h"
 #include "document/LinkAction.h"
 #include "document/PageAnnotation.h"
 #include "gdiplus/GpBitmap.h"
@@ -214,6 +215,11 @@ bool CLayerAnnotation::OnCmdMsg(int id) {
             if (CTavroAnnotation *model = m_selection.primary()) OpenPopupNote(model);
             return true;
         case kCmdClosePopupNote: ClosePopupNote(); return true;
+        // The batch export: the talk entries are brought up to date from
+        // every model here, and the program writes them to its target.
+        case tavro::kCmdAnnotExport:
+            if (HasDocument()) SyncTalks(nullptr);
+            return false;
         default: break;
     }
     if (tavro::AnnotToolOfCommand(id)) {

@@ -54,6 +54,7 @@
 #include "shell/ui/FrameBookView.h"
 #include "shell/ui/PopupNoteWindows.h"
 #include "shell/ui/ProgramServiceWindows.h"
+#include "talk/TalkClient.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -61,6 +62,7 @@
 #include "view/PageView.h"
 #include "view/ViewPrinting.h"
 #include "view/attach/ui/CEmFileSummaryWidget.h"
+#include "view/creators/CreatorServices.h"
 #include "view/linkedit/LinkCreateTools.h"
 #include "view/linkedit/ui/CLinkDlg.h"
 #include "view/media/ui/ProgramMedia.h"
@@ -344,6 +346,13 @@ void CTavroEditorApp::bindCommands() {
             book_->book().m_modified = 1;
             doc_->SetModifiedFlag(true);
         }
+    });
+    // The batch export writes every talk entry as text under the document's
+    // title; the annotation layer has brought them up to date before.
+    frame_->setCommand(kCmdAnnotExport, [this] {
+        CPDFBook &book = book_->book();
+        if (CTalkClient *talks = tavro::BookTalkClient(&book))
+            talks->ExportTalksText(plat::Utf8ToUtf16(tavro::CommandLine().target), book.m_title);
     });
     frame_->setDocumentOpenedHandler([this](CPDFBook *book, intptr_t) {
         doc_->SetPathName(book_->GetFilePath(), true);

@@ -215,7 +215,7 @@ TEST(TavroReader, TheSignedDocumentShowsItsBarOverThePage) {
     for (int y = 0; y < plain.height(); ++y) ASSERT_NE(plain.pixel(plain.width() / 2, y), qRgb(255, 242, 157)) << y;
 }
 
-TEST(TavroReaderReference, BatchDeletionSavesTheTargetAndExportWithoutResultFails) {
+TEST(TavroReaderReference, BatchDeletionSavesTheTargetAndExportWritesTheTalkText) {
     REQUIRE_TOOL("mutool", "qpdf");
     TempDir home;
     Program program(home);
@@ -231,7 +231,12 @@ TEST(TavroReaderReference, BatchDeletionSavesTheTargetAndExportWithoutResultFail
     std::string check;
     EXPECT_EQ(tavro::test::RunTool("qpdf --check " + tavro::test::ShellQuote(out) + " 2>&1", &check), 0) << check;
 
-    EXPECT_EQ(program.run({Fixture("annotated.pdf"), "annot_export", home.file("notes.xfdf")}), 1);
+    const std::string notes = home.file("notes.txt");
+    ASSERT_EQ(program.run({Fixture("annotated.pdf"), "annot_export", notes}), 0);
+    std::string text;
+    ASSERT_TRUE(tavro::test::ReadFileBytes(notes, &text));
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find("annotated"), 0u) << text;  // each line opens with the title
 }
 
 }  // namespace
