@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "book/BookCursors.h"
 #include "book/BookPageLinks.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
@@ -119,6 +120,16 @@ TEST_F(ActionsTest, TheLaterOfTwoLinksAndQuadPoints) {
     EXPECT_EQ(b.FindLinkAt(p.x, p.y), nullptr);
     b.OnMouseMove(on.window.get(), At(1, 150, 150).x, At(1, 150, 150).y);
     EXPECT_EQ(b.m_cursor, 509);
+}
+
+TEST_F(ActionsTest, ImageMapLinksShowTheHand) {
+    CPDFBook &b = Open(Doc({Uri("10 10 200 200", "http://a.example/"),
+                            "<< /Type /Annot /Subtype /Link /Rect [10 300 200 390] /A << /S /URI /URI (http://m/) "
+                            "/IsMap true >> >>"}));
+    b.OnMouseMove(on.window.get(), At(1, 50, 50).x, At(1, 50, 50).y);
+    EXPECT_EQ(b.m_cursor, 509);
+    b.OnMouseMove(on.window.get(), At(1, 50, 350).x, At(1, 50, 350).y);
+    EXPECT_EQ(b.m_cursor, tavro::kCursorHand);
 }
 
 TEST_F(ActionsTest, AnnotationsBySubtypeAndReadOnlyScreensInPlayerBooks) {

@@ -156,9 +156,11 @@ int CPDFBook::OnMouseMove(plat::Window *window, int x, int y) {
     const BookPoint scroll = ScrollPosition();
     const int cx = x - scroll.x, cy = y - scroll.y;
     if (PageLink *link = FindLinkAt(cx, cy)) {
-        // Address links have no image-map flag here: the address cursor.
+        // An address link gets the address cursor, unless its action is an
+        // image map, which takes the point and shows the hand.
         const LinkAction *action = link->getAction();
-        m_cursor = action && action->GetKind() == actionURI ? tavro::kCursorLinkUri : tavro::kCursorHand;
+        const bool address = action && action->GetKind() == actionURI && !static_cast<const LinkURI *>(action)->isMap;
+        m_cursor = address ? tavro::kCursorLinkUri : tavro::kCursorHand;
         return 1;
     }
     if (BookmarkTagAt(cx, cy) >= 0) {

@@ -162,6 +162,9 @@ tavro::LinkActionPtr ParseByName(EngineDocument *doc, const char *s, const PDFVa
             a->uri.reset(DynString::copy(uri->getString()));
         else
             EmitEngineError(errSyntaxWarning, -1, "Illegal URI-type link");
+        int32_t isMap = 0;
+        tavro::ReadBoolEntry(action, "IsMap", &isMap);
+        a->isMap = isMap != 0;
         return a;
     }
     if (!std::strcmp(s, "Named")) {

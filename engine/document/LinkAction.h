@@ -127,6 +127,8 @@ public:
     int GetKind() const override { return actionURI; }
 
     tavro::DocumentText uri;
+    // The action's IsMap flag: the click point is appended to the address.
+    bool isMap = false;
 };
 
 class LinkNamed : public LinkAction {
