@@ -116,8 +116,7 @@ void CCustomQuickAccessPage::OnMoveDown() {
 }
 
 void CCustomQuickAccessPage::apply() {
-    // The ribbon shows the listed commands; their order there follows at the
-    // next start, from the stored value (the seam's bar cannot reorder).
+    // The ribbon shows the listed commands at once, in the list's order.
     const std::vector<int> shown = ribbon_->quickAccessShown();
     for (int id : shown)
         if (std::find(ids_.begin(), ids_.end(), id) == ids_.end()) ribbon_->setQuickAccessShown(id, false);
@@ -125,6 +124,7 @@ void CCustomQuickAccessPage::apply() {
         if (!ribbon_->quickAccessButton(id)) ribbon_->addQuickAccess(id, RibbonCaption(id), true);
         ribbon_->setQuickAccessShown(id, true);
     }
+    ribbon_->setQuickAccessOrder(ids_);
     RefreshQuickAccessList();
 }
 

@@ -484,6 +484,8 @@ TEST_F(MainFrame, CustomisePageKeepsTheLimitTheEndsAndTheStoredValue) {
     EXPECT_EQ(page.quickIds(), (std::vector<int>{57601, 57607, 57603}));
     EXPECT_EQ(page.quickList()->currentRow(), 1);
     EXPECT_EQ(stored(), "e101 e107 e103");
+    // The bar shows the new order at once, left to right.
+    EXPECT_EQ(frame.ribbon()->quickAccessShown(), (std::vector<int>{57601, 57607, 57603}));
 
     // Up to 18; the 19th is refused with the limit message.
     for (int i = 0; i < 15; ++i) {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace plat {
 namespace {
@@ -472,6 +473,7 @@ void Ribbon::addQuickAccess(int id, const QString &caption, bool shown) {
     registerControl(id, b, true);
     quickRow_->insertWidget(int(quickButtons_.size()), b);
     quickButtons_[id] = b;
+    quickOrder_.push_back(id);
     QAction *entry = new QAction(QString(caption).remove('&'), customiseMenu_);
     entry->setCheckable(true);
     // Entries stay in the order they were offered, above the separator.
@@ -491,10 +493,26 @@ void Ribbon::setQuickAccessShown(int id, bool shown) {
         if (entryId == id) SetCheckedQuietly(entry, shown);
 }
 
+void Ribbon::setQuickAccessOrder(const std::vector<int> &ids) {
+    std::vector<int> order;
+    for (int id : ids)
+        if (quickButtons_.count(id) && std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+    for (int id : quickOrder_)
+        if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+    quickOrder_ = std::move(order);
+    // The buttons sit at the start of the row, before its menu button.
+    for (size_t i = 0; i < quickOrder_.size(); ++i) {
+        QToolButton *b = quickButtons_[quickOrder_[i]];
+        quickRow_->removeWidget(b);
+        quickRow_->insertWidget(int(i), b);
+    }
+}
+
 std::vector<int> Ribbon::quickAccessShown() const {
     std::vector<int> ids;
-    for (const auto &[id, entry] : quickEntries_)
-        if (entry->isChecked()) ids.push_back(id);
+    for (int id : quickOrder_)
+        for (const auto &[entryId, entry] : quickEntries_)
+            if (entryId == id && entry->isChecked()) ids.push_back(id);
     return ids;
 }
 

@@ -148,6 +148,9 @@ public:
     // menu, and shown on the bar while checked there.
     void addQuickAccess(int id, const QString &caption, bool shown = true);
     void setQuickAccessShown(int id, bool shown);
+    // Puts the listed commands first on the bar, in that order.
+    void setQuickAccessOrder(const std::vector<int> &ids);
+    // The shown commands in their order on the bar.
     std::vector<int> quickAccessShown() const;
     QToolButton *quickAccessButton(int id) const;
     QMenu *customiseMenu() const { return customiseMenu_; }
@@ -205,6 +208,7 @@ private:
     std::vector<std::tuple<QPointer<QToolButton>, int, int>> iconed_;
     std::vector<std::pair<int, QAction *>> quickEntries_;  // customise menu entries by id
     std::map<int, QToolButton *> quickButtons_;
+    std::vector<int> quickOrder_;  // the bar's buttons from the left
 };
 
 }  // namespace plat

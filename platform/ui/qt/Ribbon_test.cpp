@@ -1,6 +1,7 @@
 #include "support/ui/qt/GrabCheck.h"
 #include "ui/qt/Ribbon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -177,6 +178,10 @@ TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
     ribbon_->setQuickAccessShown(kSave, true);
     EXPECT_EQ(ribbon_->quickAccessShown(), (std::vector<int>{kOpen, kSave}));
     EXPECT_TRUE(ribbon_->quickAccessButton(kSave)->isVisible());
+    ribbon_->setQuickAccessOrder({kSave, 12345, kSave});  // unknown and repeated ids are passed over
+    EXPECT_EQ(ribbon_->quickAccessShown(), (std::vector<int>{kSave, kOpen}));
+    QApplication::processEvents();
+    EXPECT_LT(ribbon_->quickAccessButton(kSave)->x(), ribbon_->quickAccessButton(kOpen)->x());
 
     RibbonBackstage *stage = ribbon_->backstage();
     stage->addPage("Recent", new QWidget);
