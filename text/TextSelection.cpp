@@ -102,9 +102,12 @@ int CTextSelection::AddBox(const TOrientedBox *box, const TextBaseline *baseline
         bool merged = false;
         if (!newRun && !quads.empty() && quadVertical.back() == code) {
             TOrientedBox &last = quads.back();
-            if (code == 0 && last.hy == 0 && box->hy == 0)
+            // The upright runs go along an axis as they stand; others, those
+            // turned half round among them, are turned upright first.
+            if (code == 0 && last.hy == 0 && box->hy == 0 && last.hx > 0 && box->hx > 0 && last.vy > 0 && box->vy > 0)
                 merged = MergeAlong(kAlongX, last, *box);
-            else if (code == 1 && last.hx == 0 && box->hx == 0)
+            else if (code == 1 && last.hx == 0 && box->hx == 0 && last.hy > 0 && box->hy > 0 && last.vx > 0 &&
+                     box->vx > 0)
                 merged = MergeAlong(kAlongY, last, *box);
             else
                 merged = MergeTurned(last, *box, sameRotation);
