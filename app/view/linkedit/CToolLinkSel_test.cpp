@@ -199,7 +199,9 @@ TEST_F(LinkSelTool, PropertiesEditTheLink) {
                            {{"actionKind", "1"}, {"url", "https://example.org/p"}, {"highlightStyle", "2"}});
     Click(Centre(5));
     Click(Centre(6), tavro::MK_CONTROL);
+    const int focused = window->focusCount();
     view->OnLButtonDblClk(tavro::MK_LBUTTON, Centre(6));
+    EXPECT_EQ(window->focusCount(), focused + 1);  // the keys go back to the view
     EXPECT_EQ(Selected(), (std::vector<int>{6}));
     EXPECT_EQ(Entry(6, "H"), "/O");
     EXPECT_NE(Entry(6, "A").find("(https://example.org/p)"), std::string::npos) << Entry(6, "A");
@@ -211,6 +213,7 @@ TEST_F(LinkSelTool, PropertiesEditTheLink) {
     ui.prompt.answerDialog("LinkDialog", plat::Answer::Cancel);
     view->OnLButtonDblClk(tavro::MK_LBUTTON, Centre(5));
     EXPECT_EQ(book->m_undoStack->GetPosition(), 0);
+    EXPECT_EQ(window->focusCount(), focused + 2);
 }
 
 // A drag and OK write a link over the rectangle, shown selected, one undo

@@ -79,9 +79,13 @@ bool RunLinkDialog(CPDFBook &book, CLinkData *data) {
     plat::Prompt *prompt = plat::services().prompt;
     if (!prompt || !data) return false;
     plat::DialogFields fields = LinkDataToFields(*data, book.m_pageCount, book.GetFilePath());
-    if (prompt->runDialog(kLinkDialogName, fields) != plat::Answer::Ok) return false;
+    const plat::Answer answer = prompt->runDialog(kLinkDialogName, fields);
+    plat::Window *view = book.m_bookView ? book.m_bookView->GetWindow() : nullptr;
+    // The keys go back to the view whichever way the dialog closed.
+    if (view) view->setFocus();
+    if (answer != plat::Answer::Ok) return false;
     LinkDataFromFields(fields, data);
-    if (book.m_bookView && book.m_bookView->GetWindow()) book.m_bookView->GetWindow()->post(DOC_EVENT_DOC_CHANGED, 0);
+    if (view) view->post(DOC_EVENT_DOC_CHANGED, 0);
     return true;
 }
 

@@ -61,6 +61,8 @@ public:
     // Hands the user's waiting input (a key pressed during an animation
     // the user-interface thread plays) to its windows now.
     virtual void deliverPendingInput() {}
+    // Takes the keyboard focus, as after a dialog it opened.
+    virtual void setFocus() {}
 
     // Who receives send and post; set on the user-interface thread.
     void setDocEventHandler(DocEventHandler handler) { handler_ = std::move(handler); }

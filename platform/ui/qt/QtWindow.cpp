@@ -85,6 +85,10 @@ void QtWindow::invalidateAll() {
 
 void QtWindow::deliverPendingInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void QtWindow::setFocus() {
+    if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
 void QtWindow::update() {
     QWidget *w = surface();
     if (!w || pending_.isEmpty()) return;

@@ -25,6 +25,7 @@ public:
     void invalidateAll() override;
     void update() override;
     void deliverPendingInput() override;
+    void setFocus() override;
     void setCapture() override;
     void releaseCapture() override;
     bool hasCapture() const override;

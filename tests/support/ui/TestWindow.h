@@ -28,6 +28,7 @@ public:
     ui::Point clientToScreen(ui::Point p) const override { return {p.x + origin_.x, p.y + origin_.y}; }
     ui::Point screenToClient(ui::Point p) const override { return {p.x - origin_.x, p.y - origin_.y}; }
     int dpi() const override { return dpi_; }
+    void setFocus() override { ++focusCount_; }
 
     // Delivers the queued posts in order, including those the handlers post
     // meanwhile; returns how many ran.
@@ -44,6 +45,7 @@ public:
     void clearInvalidated() { invalidated_.clear(), invalidateAllCount_ = 0; }
     int invalidateAllCount() const { return invalidateAllCount_; }
     int updateCount() const { return updateCount_; }
+    int focusCount() const { return focusCount_; }
     Cursor cursor() const { return cursor_; }
 
 protected:
@@ -59,6 +61,7 @@ private:
     std::vector<ui::Rect> invalidated_;
     int invalidateAllCount_ = 0;
     int updateCount_ = 0;
+    int focusCount_ = 0;
     mutable std::mutex queueMutex_;
     std::deque<std::pair<uint32_t, intptr_t>> queue_;
 };
