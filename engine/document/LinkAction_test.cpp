@@ -100,6 +100,17 @@ TEST(LinkAction, KindsAndTheirFields) {
     }
 }
 
+TEST(LinkAction, AddressLinksKeepTheirImageMapFlag) {
+    for (const auto &[body, isMap] : {std::pair<const char *, bool>{"<< /S /URI /URI (http://a/) >>", false},
+                                      {"<< /S /URI /URI (http://a/) /IsMap true >>", true},
+                                      {"<< /S /URI /URI (http://a/) /IsMap false >>", false},
+                                      {"<< /S /URI /URI (http://a/) /IsMap 1 >>", false}}) {
+        Parsed p = ParseOne(body);
+        ASSERT_NE(p.action, nullptr) << body;
+        EXPECT_EQ(static_cast<const LinkURI *>(p.action.get())->isMap, isMap) << body;
+    }
+}
+
 TEST(LinkAction, FieldValuesAndDefaults) {
     {
         Parsed p = ParseOne("<< /S /GoTo /D /Chapter1 >>");

@@ -76,6 +76,7 @@ constexpr StatusBit kStatusBits[] = {
     {0x10000, 1077, 66, "Warm-up status"},
 };
 constexpr unsigned kPausedBit = 0x1, kErrorBit = 0x2, kPrintingBit = 0x400;
+constexpr int kQueuedJobsString = 1048;
 
 // "<what>: %.1f x %.1f mm" of two lengths in points.
 std::string MillimetreText(const char *what, double widthPt, double heightPt) {
@@ -135,6 +136,14 @@ std::string PrinterStatusText(unsigned bits) {
         text += !own.empty() ? own : s.altId ? ShellString(s.altId, s.text) : s.text;
     }
     return text.empty() ? ShellString(1050, "Ready") : text;
+}
+
+std::string PrinterStatusLine(unsigned bits, int queuedJobs) {
+    std::string line = PrinterStatusText(bits);
+    if (bits == 0) return line;
+    char count[64];
+    std::snprintf(count, sizeof count, ShellString(kQueuedJobsString, "%d Documents").c_str(), queuedJobs);
+    return line + "; " + count;
 }
 
 unsigned PrinterStateBits(int state) {

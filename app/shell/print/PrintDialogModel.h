@@ -33,6 +33,9 @@ PrintPolicy ReadPrintPolicy(const std::string &skinFile);
 
 // The texts of the queue's status bits joined by ";", "Ready" for none.
 std::string PrinterStatusText(unsigned bits);
+// The status line: the status text and, while the printer is not idle, the
+// number of its queued jobs.
+std::string PrinterStatusLine(unsigned bits, int queuedJobs);
 // The status bits of a queue state of the printer seam.
 unsigned PrinterStateBits(int state);
 

@@ -52,6 +52,10 @@ TEST(PrintDialogModel, StatusTexts) {
     EXPECT_EQ(tavro::PrinterStatusText(0x1 | 0x200 | 0x400), "Busy;Pause;Printing");
     EXPECT_EQ(tavro::PrinterStatusText(tavro::PrinterStateBits(plat::PrinterError)), "Printer Error");
     EXPECT_EQ(tavro::PrinterStateBits(plat::PrinterIdle), 0u);
+    // The queue's jobs follow any status but Ready.
+    EXPECT_EQ(tavro::PrinterStatusLine(0, 3), "Ready");
+    EXPECT_EQ(tavro::PrinterStatusLine(0x400, 2), "Printing; 2 Documents");
+    EXPECT_EQ(tavro::PrinterStatusLine(0x1 | 0x200, 0), "Busy;Pause; 0 Documents");
 }
 
 TEST(PrintDialogModel, PaperFollowsTheFirstPage) {

@@ -38,6 +38,7 @@ struct PrinterInfo {
     bool color = false;
     bool duplex = false;
     int state = PrinterIdle;
+    int queuedJobs = 0;  // waiting or printing
     std::vector<PaperSize> papers;
     std::vector<int> resolutions;  // dots per inch
     PrintPaper paper;              // the default sheet, portrait

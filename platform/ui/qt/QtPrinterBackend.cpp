@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "ui/print/CupsQueue.h"
+
 namespace plat {
 namespace {
 
@@ -44,6 +46,7 @@ std::vector<PrinterInfo> QtPrinterBackend::printers() {
         p.makeAndModel = q.makeAndModel().toStdString();
         p.isDefault = q.isDefault();
         p.state = StateOf(q.state());
+        p.queuedJobs = QueuedJobCount(p.name);
         p.duplex = q.supportedDuplexModes().size() > 1;
         p.color = q.supportedColorModes().contains(QPrinter::Color);
         for (const QPageSize &s : q.supportedPageSizes()) {

@@ -234,7 +234,7 @@ void CMyPrintDialog::OnPrinterChanged(int index) {
         return;
     }
     const plat::PrinterInfo &p = m_printers[size_t(index)];
-    m_status->setText(QString::fromStdString(tavro::PrinterStatusText(tavro::PrinterStateBits(p.state))));
+    m_status->setText(QString::fromStdString(tavro::PrinterStatusLine(tavro::PrinterStateBits(p.state), p.queuedJobs)));
     m_type->setText(QString::fromStdString(p.makeAndModel));
     m_location->setText(QString::fromStdString(p.location));
     m_comment->setText(QString::fromStdString(p.description));
