@@ -153,6 +153,9 @@ public:
     virtual void LoadFromDocument(EngineDocument *document) = 0;
     virtual void RemoveAll() = 0;
     virtual void ClearModified() = 0;
+    // The document was saved with the tags in its store: the tags' own file
+    // is brought up to date too, then nothing is left to save.
+    virtual void DocumentSaved() { ClearModified(); }
     virtual bool ShowsTags() = 0;
     virtual int Count() = 0;
     virtual BookmarkTag GetTag(int index) = 0;

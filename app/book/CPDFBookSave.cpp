@@ -144,7 +144,7 @@ int CPDFBook::SaveDocument(const std::string &path) {
         }
     }
     m_modified = 0;
-    if (m_bookmarkTags) m_bookmarkTags->ClearModified();
+    if (m_bookmarkTags) m_bookmarkTags->DocumentSaved();
     if (m_annotManager) m_annotManager->ClearModified();
     return result;
 }

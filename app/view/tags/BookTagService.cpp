@@ -1,9 +1,12 @@
 #include "view/tags/BookTagService.h"
 
+#include <unistd.h>
+
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/ViewerSettings.h"
 #include "document/EngineDocument.h"
+#include "view/tags/CLayerBookmark.h"
 
 namespace tavro {
 
@@ -78,6 +81,14 @@ void BookTagService::MarkChanged() {
     tags.dirty = true;
     savePending = true;
     book.m_modified = 1;
+}
+
+void BookTagService::DocumentSaved() {
+    // A downloaded document, or one whose tags have a file already, keeps
+    // that file in step with what was saved.
+    if (tags.dirty && (book.IsTemporaryDocument() || access(GetUserTagFilePath(book).c_str(), F_OK) == 0))
+        SaveUserTagFile(book);
+    tags.dirty = false;
 }
 
 std::unique_ptr<TagManagerService> MakeBookTagService(CPDFBook &book) { return std::make_unique<BookTagService>(book); }

@@ -17,6 +17,7 @@ public:
     void LoadFromDocument(EngineDocument *document) override;
     void RemoveAll() override;
     void ClearModified() override { tags.dirty = false; }
+    void DocumentSaved() override;
     bool ShowsTags() override { return tags.show; }
     int Count() override { return tags.Count(); }
     BookmarkTag GetTag(int index) override;

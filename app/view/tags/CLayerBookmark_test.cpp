@@ -3,6 +3,7 @@
 #include "view/tags/CLayerBookmark.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -170,6 +171,26 @@ TEST_F(BookmarkLayerTest, ADownloadedDocumentWritesTheSideFileInstead) {
     const std::string side = tavro::GetUserTagFilePath(*book);
     EXPECT_EQ(side, dir.path() + "/" + book->m_docKey + ".bmk");
     EXPECT_NE(Bytes(side).find("TitleU=Page 2\r\n"), std::string::npos);
+    EXPECT_FALSE(Tags().dirty);
+}
+
+TEST_F(BookmarkLayerTest, ASaveInPlaceRewritesTheTagsFileWhereThereIsOne) {
+    tavro::ViewSettings().AutoSaveBookmark = 0;
+    tavro::SetUserTagFolder(dir.path());
+    const std::string side = tavro::GetUserTagFilePath(*book);
+    book->m_currentPage = 2;
+    layer->OnCmdMsg(tavro::kCmdAddBookmark);
+    ASSERT_EQ(book->SaveDocument(path), 1);
+    EXPECT_NE(access(side.c_str(), F_OK), 0);  // none is made
+    EXPECT_FALSE(Tags().dirty);
+
+    Tags().dirty = true;
+    ASSERT_TRUE(tavro::SaveUserTagFile(*book));
+    book->m_currentPage = 3;
+    layer->OnCmdMsg(tavro::kCmdAddBookmark);
+    EXPECT_EQ(Bytes(side).find("TitleU=Page 3\r\n"), std::string::npos);
+    ASSERT_EQ(book->SaveDocument(path), 1);
+    EXPECT_NE(Bytes(side).find("TitleU=Page 3\r\n"), std::string::npos);
     EXPECT_FALSE(Tags().dirty);
 }
 
