@@ -1,5 +1,8 @@
 #include "panes/SearchPaneCore.h"
 
+#include <chrono>
+#include <functional>
+
 #include "base/Utf16.h"
 #include "book/BookTextFindHost.h"
 #include "book/CPDFBook.h"
@@ -50,10 +53,10 @@ void SearchPaneCore::StopTimer() {
     timer_ = 0;
 }
 
-void SearchPaneCore::StartTimer() {
+void SearchPaneCore::StartTimer(int delayMs) {
     StopTimer();
     if (plat::Timers *timers = plat::services().timers)
-        timer_ = timers->startOnce(std::chrono::milliseconds(kSearchTickMs), [this] {
+        timer_ = timers->startOnce(std::chrono::milliseconds(delayMs), [this] {
             timer_ = 0;
             OnTimer();
         });
@@ -112,7 +115,7 @@ void SearchPaneCore::Start(const std::u16string &typed) {
     ClearBookSelection();
     if (!query.empty()) {
         StartPageScanThread(tool_.get(), query, book_->m_pageCount);
-        StartTimer();
+        StartTimer(kSearchTickMs);
         searching_ = true;
         host_->showSearching(true);
         SetProgress(kTextSearching);
@@ -123,35 +126,41 @@ void SearchPaneCore::Start(const std::u16string &typed) {
     host_->focusQuery();
 }
 
-void SearchPaneCore::AddRows() {
-    if (!tool_ || !extractor_) return;
+bool SearchPaneCore::AddRows(bool budgeted) {
+    if (!tool_ || !extractor_) return false;
     settings_.LoadMessages();
     SearchRowNeeds needs;
     needs.outlineTitle = [this](int page, bool exact, std::u16string *title) {
         return host_->outlineTitle(page, exact, title);
     };
     needs.textWidth = [this](const std::u16string &text) { return host_->textWidth(text); };
-    std::vector<SearchRow> added = MakeSearchRows(*tool_, *extractor_, &shown_, settings_, needs);
+    // A tick takes at most about this long, so the window never stalls on
+    // pages found faster than their rows are made; the rest come next tick.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRowBudgetMs);
+    std::function<bool()> timeUp;
+    if (budgeted) timeUp = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+    std::vector<SearchRow> added = MakeSearchRows(*tool_, *extractor_, &shown_, settings_, needs, timeUp);
     if (!added.empty()) {
         const int first = int(rows_.size());
         rows_.insert(rows_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
         host_->rowsAppended(first, int(added.size()));
     }
     host_->postRelayout();
+    return shown_ < tool_->GetResultCount();
 }
 
 void SearchPaneCore::OnTimer() {
     StopTimer();
     // Read before the rows are taken: what a finished scan found is all in.
     const int jobs = CountPageScanThreads();
-    AddRows();
-    if (jobs == 0) {
+    const bool pending = AddRows(true);
+    if (jobs == 0 && !pending) {
         SetProgress(rows_.empty() ? kTextCompletedNone : kTextCompleted);
         searching_ = false;
         host_->showSearching(false);
         return;
     }
-    StartTimer();
+    StartTimer(pending ? kRowCatchUpMs : kSearchTickMs);
     SetProgress(kTextSearching);
     const int scanning = tool_ ? tool_->currentPage.load() : 0;
     if (scanning > 0 && book_) {
@@ -164,7 +173,7 @@ void SearchPaneCore::OnTimer() {
 void SearchPaneCore::Stop() {
     StopThreads();
     StopTimer();
-    AddRows();
+    AddRows(false);
     SetProgress(rows_.empty() ? kTextStoppedNone : kTextStopped);
     searching_ = false;
     host_->showSearching(false);

@@ -20,6 +20,10 @@ namespace tavro {
 
 constexpr int kSearchTimerId = 454;
 constexpr int kSearchTickMs = 1000;
+// A tick's time for making rows, and the wait before the next tick while
+// found pages still wait for their rows.
+constexpr int kRowBudgetMs = 40;
+constexpr int kRowCatchUpMs = 20;
 
 class SearchPaneHost {
 public:
@@ -71,8 +75,10 @@ public:
 private:
     void StopThreads();
     void StopTimer();
-    void StartTimer();
-    void AddRows();
+    void StartTimer(int delayMs);
+    // The pending rows (within the time budget when budgeted); whether
+    // found pages still wait for theirs.
+    bool AddRows(bool budgeted);
     void ClearRows();
     void ClearBookSelection();
     void SetProgress(int textId);

@@ -168,20 +168,27 @@ void SearchViewSettings::LoadMessages() {
     message1 = U16(view->GetString("Result", "Message1", plat::Utf16ToUtf8(message1)));
 }
 
-std::vector<HitContext> ContextsOfHits(CPDFTextExtractor &text, int page, const std::vector<TextRange> &hits) {
-    std::vector<HitContext> out(hits.size());
-    PageTextLock held(text, page, true, true);
-    if (!held.entry) return out;
-    for (size_t i = 0; i < hits.size(); ++i) out[i] = ContextOfHit(text, *held.entry, hits[i]);
-    return out;
+bool ContextsOfHits(CPDFTextExtractor &text, int page, const std::vector<TextRange> &hits, std::vector<HitContext> *out,
+                    bool waitForText) {
+    if (!waitForText && !text.TryLock()) return false;
+    out->assign(hits.size(), HitContext());
+    {
+        PageTextLock held(text, page, true, true);
+        for (size_t i = 0; held.entry && i < hits.size(); ++i) (*out)[i] = ContextOfHit(text, *held.entry, hits[i]);
+    }
+    if (!waitForText) text.Unlock();
+    return true;
 }
 
 std::vector<SearchRow> MakeSearchRows(CTextFindTool &tool, CPDFTextExtractor &text, int *shown,
-                                      const SearchViewSettings &settings, const SearchRowNeeds &needs) {
+                                      const SearchViewSettings &settings, const SearchRowNeeds &needs,
+                                      const std::function<bool()> &timeUp) {
     std::vector<SearchRow> rows;
     const int count = tool.GetResultCount();
     for (int r = std::max(0, *shown); r < count; ++r) {
         const CTextSelection result = tool.GetResult(r);
+        std::vector<HitContext> contexts;
+        if (!settings.displayOutline && !ContextsOfHits(text, result.page, result.ranges, &contexts, !timeUp)) break;
         SearchRow head;
         head.page = result.page;
         head.result = r;
@@ -197,7 +204,6 @@ std::vector<SearchRow> MakeSearchRows(CTextFindTool &tool, CPDFTextExtractor &te
         ReplaceAll(&head.column1, u"%1", Number("%d", result.GetRangeCount()));
         rows.push_back(std::move(head));
         if (!settings.displayOutline) {
-            const std::vector<HitContext> contexts = ContextsOfHits(text, result.page, result.ranges);
             for (size_t h = 0; h < contexts.size(); ++h) {
                 SearchRow row;
                 row.page = result.page;
@@ -217,6 +223,7 @@ std::vector<SearchRow> MakeSearchRows(CTextFindTool &tool, CPDFTextExtractor &te
             }
         }
         *shown = r + 1;
+        if (timeUp && timeUp()) break;
     }
     return rows;
 }

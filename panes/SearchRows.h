@@ -46,8 +46,10 @@ struct HitContext {
     int length = 0;
     bool rightToLeft = false;
 };
-// The contexts of a page's hits, in their order.
-std::vector<HitContext> ContextsOfHits(CPDFTextExtractor &text, int page, const std::vector<TextRange> &hits);
+// The contexts of a page's hits, in their order. With waitForText false,
+// false at once while another thread holds the page text service.
+bool ContextsOfHits(CPDFTextExtractor &text, int page, const std::vector<TextRange> &hits, std::vector<HitContext> *out,
+                    bool waitForText = true);
 
 struct SearchRow {
     std::u16string column0, column1;
@@ -68,8 +70,13 @@ struct SearchRowNeeds {
     std::function<int(const std::u16string &text)> textWidth;
 };
 
-// The rows of the tool's page results from *shown on; *shown ends past the last.
+// The rows of the tool's page results from *shown on; *shown ends past the
+// last one made. With timeUp, making stops after the page result at which
+// it answers true, and at a page whose text another thread is reading (a
+// page-scan thread): the rest waits for the next call, so the window never
+// waits for the scan.
 std::vector<SearchRow> MakeSearchRows(CTextFindTool &tool, CPDFTextExtractor &text, int *shown,
-                                      const SearchViewSettings &settings, const SearchRowNeeds &needs);
+                                      const SearchViewSettings &settings, const SearchRowNeeds &needs,
+                                      const std::function<bool()> &timeUp = {});
 
 }  // namespace tavro

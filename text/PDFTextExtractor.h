@@ -55,6 +55,8 @@ public:
     CTextPageCacheEntry *LockPageText(int page, bool keep, bool analyse, bool mergeRuns, bool *locked);
     int ReleasePending();
     void Lock() { lock.lock(); }
+    // Enters the lock only when no other thread holds it.
+    bool TryLock() { return lock.try_lock(); }
     void Unlock() { lock.unlock(); }
     // A new entry the caller owns.
     std::unique_ptr<CTextPageCacheEntry> ExtractPageText(int page, bool fromCache);
