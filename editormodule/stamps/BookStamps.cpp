@@ -86,4 +86,16 @@ int ReadWatermarks(CPDFBook &book, std::map<int32_t, std::string> *table) {
         book, Refresh::kNone, [&](CPageEditSession &s) { return ReadWatermarks(s, table); }, Positive);
 }
 
+std::multimap<std::string, std::string> ReadHeaderFooterRecords(CPDFBook &book) {
+    std::multimap<std::string, std::string> records;
+    OnBook(
+        book, Refresh::kNone,
+        [&](CPageEditSession &s) {
+            records = ReadHeaderFooterRecords(s);
+            return 0;
+        },
+        Positive);
+    return records;
+}
+
 }  // namespace tavro::stamps

@@ -21,5 +21,6 @@ int32_t CreateTextXObject(CPDFBook &book, const std::u16string &text, uint8_t r,
 int32_t InsertWatermark(CPDFBook &book, int32_t source, const WatermarkPlacement &placement);
 int RemoveWatermark(CPDFBook &book, int32_t n);
 int ReadWatermarks(CPDFBook &book, std::map<int32_t, std::string> *table);
+std::multimap<std::string, std::string> ReadHeaderFooterRecords(CPDFBook &book);
 
 }  // namespace tavro::stamps
