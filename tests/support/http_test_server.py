@@ -240,11 +240,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(302, "moved", [("Location", query.get("to", "/ok"))])
         elif route == "/setcookie":
             self.answer(200, "ok", [("Set-Cookie", "sid=abc123; path=/"), ("Set-Cookie", "theme=dark")])
-        elif route in ("/ads/list", "/ads/js"):
+        elif route in ("/ads/list", "/ads/js", "/ads/anim"):
             # An advertisement list naming pictures on this server.
             base = "https://127.0.0.1:%d" % self.server.server_address[1]
             if route == "/ads/js":
                 lines = ["MinAd_Cnt=1", "MinAd1=%s/ads/pic.png|javascript:alert(1)" % base]
+            elif route == "/ads/anim":
+                lines = ["MinAd_Cnt=1", "MinAd1=%s/ads/anim.gif|https://example.com/a" % base]
             else:
                 lines = ["MinAd_Cnt=2", "MinAd1=%s/ads/pic.png|https://example.com/page" % base,
                          "MinAd2=%s/ads/../../x|file:///etc/passwd" % base, "Rate=100,0"]

@@ -5,7 +5,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -18,11 +17,15 @@
 #include <thread>
 
 #include "base/Utf16.h"
+#include "book/DocEvents.h"
+#include "gdiplus/GpBitmap.h"
 #include "http/Request.h"
 #include "shell/AdList.h"
 #include "shell/ShellFolders.h"
 #include "ui/core/Launcher.h"
 #include "ui/core/Services.h"
+#include "ui/qt/QtWindow.h"
+#include "view/media/AnimationPackage.h"
 
 namespace tavro {
 
@@ -144,7 +147,14 @@ int CCorvaleAD::PauseMs() {
 CCorvaleAD::CCorvaleAD(std::string listUrl, std::function<void()> done, QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), listUrl_(std::move(listUrl)),
       done_(std::move(done)), picture_(new QLabel(this)), close_(new QToolButton(this)),
-      displayTimer_(new QTimer(this)), random_(std::random_device{}()) {
+      displayTimer_(new QTimer(this)), random_(std::random_device{}()),
+      window_(std::make_unique<plat::QtWindow>(this)) {
+    // Each frame of an animated picture comes as a document event.
+    window_->setDocEventHandler([this](uint32_t code, intptr_t) {
+        if (code != uint32_t(DOC_EVENT_ANIMATION_FRAME) || !animation_) return intptr_t(0);
+        if (DrawFrame()) animation_->NextFrame();
+        return intptr_t(1);
+    });
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kWidth, kHeight);
@@ -219,17 +229,40 @@ void CCorvaleAD::ShowOne() {
         entry = Store().list.entries[size_t(chosen)];
     }
     if (!entry.valid) return;
-    QImageReader reader(QString::fromStdString(entry.localPath));
-    const QImage image = reader.read();
     link_ = entry.link;
+    auto animation = std::make_unique<AnimationPackage>(window_.get(), 1);
+    animation->LoadImageFrames(entry.localPath);
+    // A loaded picture starts at its first frame.
+    if (animation->FrameCount() > 0) animation->currentFrame = 0;
+    if (animation->GetCurrentFrame()) {
+        if (animation_) animation_->StopTimer();
+        animation_ = std::move(animation);
+    }
     displayTimer_->start(DisplayMs());
     // A picture that does not load leaves the pop-up hidden; its time still ends it.
-    if (image.isNull()) return;
-    QPixmap shown(image.size());
-    shown.fill(Qt::white);
-    QPainter(&shown).drawImage(0, 0, image);
-    picture_->setPixmap(shown);
+    if (!animation_ || !DrawFrame()) return;
     show();
+    if (animation_->FrameCount() > 1) animation_->NextFrame();
+}
+
+bool CCorvaleAD::DrawFrame() {
+    plat::Bitmap *frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
+    if (!frame) return false;
+    // At its own size on white, as much as the picture's area holds.
+    const int w = std::min<int>(int(frame->GetWidth()), kWidth),
+              h = std::min<int>(int(frame->GetHeight()), kPictureHeight);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            plat::ARGB c = 0;
+            frame->GetPixel(x, y, &c);
+            const int a = int(c >> 24), r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            image.setPixel(x, y,
+                           qRgb((r * a + 255 * (255 - a)) / 255, (g * a + 255 * (255 - a)) / 255,
+                                (b * a + 255 * (255 - a)) / 255));
+        }
+    picture_->setPixmap(QPixmap::fromImage(image));
+    return true;
 }
 
 bool CCorvaleAD::eventFilter(QObject *watched, QEvent *event) {
@@ -258,6 +291,7 @@ void CCorvaleAD::closeEvent(QCloseEvent *event) {
 
 void CCorvaleAD::Finish() {
     displayTimer_->stop();
+    if (animation_) animation_->StopTimer();
     if (std::function<void()> done = std::move(done_)) {
         done_ = nullptr;
         done();

@@ -10,9 +10,14 @@
 #include <random>
 #include <string>
 
+class AnimationPackage;
 class QLabel;
 class QTimer;
 class QToolButton;
+
+namespace plat {
+class QtWindow;
+}
 
 namespace tavro {
 
@@ -49,6 +54,8 @@ protected:
 private:
     void StartFetch();
     void ShowOne();
+    // The package's current frame into the picture; false without one.
+    bool DrawFrame();
     void Finish();
 
     std::string listUrl_;
@@ -59,6 +66,9 @@ private:
     std::string link_;
     std::shared_ptr<AdFetch> fetch_;
     std::mt19937 random_;
+    // The seam window the package's frame timer reaches the pop-up through.
+    std::unique_ptr<plat::QtWindow> window_;
+    std::unique_ptr<AnimationPackage> animation_;
 };
 
 }  // namespace tavro

@@ -1,8 +1,9 @@
 // The advertisement pop-up against the loopback HTTPS server: the list and
 // its picture shown at the bottom right with the list's times, a click
 // opening only a web page, pictures cached under hashed names inside the
-// cache folder, an http list refused, and a close while the server stalls
-// returning within the bound.
+// cache folder and not asked for again, an animated picture advancing on
+// the fake clock, an http list refused, and a close while the server
+// stalls returning within the bound.
 #include "shell/ui/CCorvaleAD.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "inet/InetExchange.h"
 #include "shell/AdList.h"
 #include "shell/ShellFolders.h"
+#include "support/GifBuilder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
@@ -115,6 +117,29 @@ TEST_F(AdPopup, ClosingWhileTheServerStallsReturnsWithinTheBound) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(CCorvaleAD::kWorkerWaitMs + 500));
     EXPECT_EQ(doneCount, 1);
+}
+
+TEST_F(AdPopup, ACachedAnimatedPictureAdvancesOnTheClock) {
+    const std::string url = server.url("/ads/anim.gif");
+    ASSERT_FALSE(tavro::AdCacheFolder().empty());
+    const std::string cached = tavro::AdCacheFolder() + "/" + tavro::AdCacheName(url);
+    {
+        FILE *f = fopen(cached.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string gif =
+            tavro::test::BuildGif(4, 4, {0xFF0000, 0x0000FF}, {{0, 0, 4, 4, 0, 10}, {0, 0, 4, 4, 1, 10}}, 0);
+        fwrite(gif.data(), 1, gif.size(), f);
+        fclose(f);
+    }
+    QPointer<CCorvaleAD> ad = Open(server.url("/ads/anim"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ad && ad->isVisible(); }, 15000));
+    // Only the list was asked for: the picture came from the cache.
+    EXPECT_EQ(server.requests().size(), 1u);
+    auto color = [&] { return QColor(ad->picture()->pixmap().toImage().pixel(1, 1)); };
+    EXPECT_EQ(color(), QColor(255, 0, 0));
+    ui.timers.advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(color(), QColor(0, 0, 255));
+    delete ad;
 }
 
 }  // namespace
