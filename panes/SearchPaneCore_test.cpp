@@ -10,8 +10,10 @@
 
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
+#include "book/ViewerSettings.h"
 #include "support/TempDir.h"
 #include "support/book/BookEngineTest.h"
+#include "support/shell/SkinFixtures.h"
 #include "support/text/TextPageDoc.h"
 #include "support/ui/TestUi.h"
 #include "text/TextFindTool.h"
@@ -79,6 +81,27 @@ protected:
     TestSearchHost host;
     std::unique_ptr<SearchPaneCore> core;
 };
+
+TEST(SearchViewSettings, ProfileThenSkinThenTheSearchViewFile) {
+    plat::test::TestUi ui;
+    test::ScopedSkinHome home;
+    WriteSettingDword("SearchView-DisplayOutline", 1);
+    WriteSettingDword("SearchView-DisplayExactOutline", 1);
+    home.writeSkinFile("look.ini", "[Preferences]\nSearchView-SyncOutline=1\n[Skin]\nSearchView=results.ini\n");
+    home.writeSkinFile("results.ini",
+                       "[Result]\nDisplayOutline=0\nTitle0=Seite\nColumnWidth1=300\nMessage0=S. %1\nMessage1=%1 x\n");
+    SetSkinFile("look.ini");
+    SearchViewSettings settings;
+    EXPECT_EQ(settings.message1, u"%1 words");
+    settings.Load();
+    EXPECT_FALSE(settings.displayOutline);  // the search-view file has the last word
+    EXPECT_TRUE(settings.exactOutline);     // only the profile names it
+    EXPECT_TRUE(settings.syncOutline);      // the skin's preference
+    EXPECT_EQ(settings.title0, u"Seite");
+    EXPECT_EQ(settings.width1, 300);
+    EXPECT_EQ(settings.message0, u"S. %1");
+    EXPECT_EQ(settings.message1, u"%1 x");
+}
 
 TEST_F(SearchPane, EmptyQueriesAndNoMatch) {
     Open({{Lines({"nothing to see"})}});
