@@ -107,6 +107,11 @@ public:
     void RemoveSecurity();
     void InstallSecurity(std::unique_ptr<XPDEncrypt> handler);
     XPDEncrypt *getSecurity() const { return security.get(); }
+    // The trailer's two identifiers (hex digits) of the next write.
+    void SetFileIds(const std::string &first, const std::string &second) {
+        fileId1 = first;
+        fileId2 = second;
+    }
 
     // --- compaction, object streams, cross-reference streams
     int PrepareCompaction();
