@@ -139,6 +139,9 @@ TEST_F(AdPopup, ACachedAnimatedPictureAdvancesOnTheClock) {
     EXPECT_EQ(color(), QColor(255, 0, 0));
     ui.timers.advance(std::chrono::milliseconds(150));
     EXPECT_EQ(color(), QColor(0, 0, 255));
+    // Each frame stays its 100 ms: the next comes round to the first.
+    EXPECT_EQ(ui.timers.advance(std::chrono::milliseconds(100)), 1);
+    EXPECT_EQ(color(), QColor(255, 0, 0));
     delete ad;
 }
 
