@@ -9,6 +9,7 @@
 #include "annotations/layer/XorAnnotCanvas.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
+#include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "view/PageView.h"
@@ -83,6 +84,7 @@ bool CLayerAnnotation::OnScroll(int, int, bool) {
 }
 
 void CLayerAnnotation::Deselect() {
+    CloseRichTextEditor();
     if (m_selection.empty()) return;
     Redraw([this] { ClearSelection(); });
 }
@@ -163,6 +165,7 @@ void CLayerAnnotation::Draw(tavro::ViewDC *dc) {
             if (m_book->IsPageVisible(page)) manager->DrawPage(m_book, page, &annotDc);
     }
     DrawSelectionXor(dc, 0, 0, nullptr);
+    if (RichTextEditorOpen()) m_activeEditor->Paint(dc);
 }
 
 void CLayerAnnotation::OnPixels(tavro::ViewDC *dc, const std::function<void(tavro::XorAnnotCanvas &)> &draw) {

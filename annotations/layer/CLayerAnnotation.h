@@ -20,6 +20,7 @@
 #include "view/ViewAccelerators.h"
 #include "view/creators/CToolAnnotCreator.h"
 
+class CAnnotRichTextEdit;
 class CTavroAnnotation;
 class CTavroAnnotManager;
 
@@ -71,6 +72,9 @@ public:
     bool OnLButtonDown(unsigned flags, tavro::BookPoint point) override;
     bool OnMouseMove(unsigned flags, tavro::BookPoint point) override;
     bool OnLButtonDblClk(unsigned flags, tavro::BookPoint point) override;
+    // While the rich-text editor is open: its keys, typed text, presses
+    // inside it, composition and the focus; a press elsewhere commits it.
+    bool PreTranslateMessage(const tavro::ViewMessage &msg) override;
     bool OnRButtonDown(unsigned flags, tavro::BookPoint point) override;
     int OnDocEvent(uint32_t code, intptr_t arg) override;
     bool OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
@@ -123,6 +127,18 @@ public:
     void BeginNoteGroup();
     void EndNoteGroup();
     bool NoteGroupOpen() const { return m_noteGroupOpen; }
+
+    // --- the in-place rich-text editor (CLayerAnnotationRichText.cpp)
+    // 1 when the editor opened over the free-text model, 0 when the
+    // document, the lock or the model refuse it.
+    int OpenRichTextEditor(CTavroAnnotation *model);
+    // Writes the edited text back as one undo step (a new typewriter's
+    // creation, an emptied typewriter's deletion).
+    void CommitRichTextEditor();
+    // Commits, hides and closes the editor.
+    void CloseRichTextEditor();
+    bool RichTextEditorOpen() const;
+    CAnnotRichTextEdit *GetRichTextEditor() const { return m_richEdit.get(); }
 
     // --- talk records
     // Copies the XML of one model, or of every named model, into its talk
@@ -192,6 +208,11 @@ private:
 
     tavro::AnnotSelection m_selection;
     std::unique_ptr<tavro::PopupNoteWindow> m_noteWindow;
+    // Made on the first opening, kept for the layer's life; the active
+    // editor is it while it edits.
+    std::unique_ptr<CAnnotRichTextEdit> m_richEdit;
+    CAnnotRichTextEdit *m_activeEditor = nullptr;
+    bool m_closingEditor = false;
     // A double-click opens the note: its edit is one undo group, opened
     // once the window opened and closed once when it closes.
     bool m_noteFromDoubleClick = false;

@@ -12,6 +12,7 @@
 #include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
+#include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "base/Utf16.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
@@ -53,11 +54,14 @@ int IndexOf(intptr_t arg) { return int(arg & kDocEventIndexMask); }
 }  // namespace
 
 void CLayerAnnotation::PageLeft() {
+    CloseRichTextEditor();
     ClosePopupNote();
     ClearSelection();
 }
 
 void CLayerAnnotation::OnDocClosed() {
+    CloseRichTextEditor();
+    m_richEdit.reset();
     ClosePopupNote();
     EndNoteGroup();
     ClearSelection();
@@ -77,6 +81,10 @@ int CLayerAnnotation::OnDocEvent(uint32_t code, intptr_t arg) {
             tavro::RefreshPopupNotes(m_book, m_view);
             return 0;
         case DOC_EVENT_TOOL_CHANGED:
+            // A tool change ends an in-place edit.
+            CloseRichTextEditor();
+            ClosePopupNote();
+            return 0;
         case kToolHandedOver:
         case DOC_EVENT_ANNOT_LIST_RESET: ClosePopupNote(); return 0;
         case DOC_EVENT_DOWNLOAD_PROGRESS:
@@ -100,7 +108,15 @@ int CLayerAnnotation::OnDocEvent(uint32_t code, intptr_t arg) {
                 Post(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsAdded, -1));
             m_pendingChanges = 0;
             return 0;
-        case DOC_EVENT_BEFORE_SAVE: SyncTalks(nullptr); return 0;
+        case DOC_EVENT_BEFORE_SAVE:
+            // What is being typed goes into the file too.
+            CloseRichTextEditor();
+            SyncTalks(nullptr);
+            return 0;
+        case DOC_EVENT_EDITOR_DONE:
+            // lParam 0 only tells that the caret moved.
+            if (arg != 0 && m_activeEditor && arg == reinterpret_cast<intptr_t>(m_activeEditor)) CloseRichTextEditor();
+            return 0;
         default: return 0;
     }
 }
@@ -161,7 +177,10 @@ int CLayerAnnotation::OnAnnotsChanged(intptr_t arg) {
             if (model) SelectAndShow(model->annotNumber);
             break;
         case kAnnotsSelectKept: SelectAndShow(0); break;
-        case kAnnotsOpenEditor: ClosePopupNote(); break;
+        case kAnnotsOpenEditor:
+            ClosePopupNote();
+            answer = OpenRichTextEditor(model);
+            break;
         case kAnnotsUnselect:
             if (model && m_selection.contains(model)) Redraw([&] { UnselectModel(model); });
             break;

@@ -10,6 +10,7 @@
 #include "annotations/layer/PopupNoteWindow.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
+#include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/UndoStack.h"
@@ -140,8 +141,9 @@ bool CLayerAnnotation::OnLButtonDblClk(unsigned, BookPoint point) {
     }
     if (model->brem || model->dragDrop) return true;
     switch (model->type) {
-        // The in-place text editor comes with its own part.
-        case kAnnotFreeText: return true;
+        case kAnnotFreeText:
+            if (OpenRichTextEditor(model)) m_activeEditor->SetCaretFromPoint(point);
+            return true;
         case kAnnotFileAttach: OpenAttachment(model, tavro::kAttachOpen); return true;
         case kAnnotSound: PlaySound(model); return true;
         default:
@@ -207,6 +209,7 @@ bool CLayerAnnotation::OnKeyDown(unsigned key, unsigned, unsigned flags) {
 // --- commands
 
 bool CLayerAnnotation::OnCmdMsg(int id) {
+    if (RichTextEditorOpen() && m_activeEditor->OnCommand(id)) return true;
     switch (id) {
         case kCmdOpenAttachedFile: OpenAttachment(SoleSelected(kAnnotFileAttach), tavro::kAttachOpen); return true;
         case kCmdSaveAttachedFile: OpenAttachment(SoleSelected(kAnnotFileAttach), tavro::kAttachSave); return true;
@@ -231,6 +234,7 @@ bool CLayerAnnotation::OnCmdMsg(int id) {
 }
 
 bool CLayerAnnotation::OnUpdateCmd(int id, tavro::CmdUI &ui) {
+    if (RichTextEditorOpen() && m_activeEditor->OnUpdateCommand(id, ui)) return true;
     switch (id) {
         case kCmdOpenAttachedFile:
         case kCmdSaveAttachedFile: ui.enabled = HasDocument() && SoleSelected(kAnnotFileAttach); return true;

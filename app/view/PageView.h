@@ -77,6 +77,9 @@ public:
     std::u16string ToolTipAt(BookPoint point);
     // True when the message was handled.
     bool PreTranslateMessage(const ViewMessage &msg);
+    // A mouse message offered to the layers before the tool (an in-place
+    // editor takes the presses inside it); true when taken.
+    bool PreTranslateMouse(uint32_t message, unsigned flags, BookPoint point);
     intptr_t OnDocEvent(uint32_t code, intptr_t lParam);
 
     // --- tools

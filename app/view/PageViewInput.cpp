@@ -79,6 +79,7 @@ void PageView::OnLButtonDown(unsigned flags, BookPoint point) {
     host_.TakeFocus();
     if (!IsOpen()) return;
     book_->UpdateCurrentPage({point.x, point.y, point.x + 1, point.y + 1});
+    if (PreTranslateMouse(WM_LBUTTONDOWN, flags, point)) return;
     {
         DispatchScope scope(*this);
         if (tool_ && tool_->OnLButtonDown(flags, point)) return;
@@ -105,6 +106,7 @@ void PageView::OnLButtonDown(unsigned flags, BookPoint point) {
 }
 
 void PageView::OnLButtonUp(unsigned flags, BookPoint point) {
+    if (PreTranslateMouse(WM_LBUTTONUP, flags, point)) return;
     {
         DispatchScope scope(*this);
         if (tool_ && tool_->OnLButtonUp(flags, point)) return;
@@ -115,6 +117,7 @@ void PageView::OnLButtonUp(unsigned flags, BookPoint point) {
 }
 
 void PageView::OnLButtonDblClk(unsigned flags, BookPoint point) {
+    if (PreTranslateMouse(WM_LBUTTONDBLCLK, flags, point)) return;
     {
         DispatchScope scope(*this);
         if (tool_ && tool_->OnLButtonDblClk(flags, point)) return;
@@ -127,6 +130,7 @@ void PageView::OnLButtonDblClk(unsigned flags, BookPoint point) {
 
 void PageView::OnMouseMove(unsigned flags, BookPoint point) {
     if (!IsOpen()) return;
+    if (PreTranslateMouse(WM_MOUSEMOVE, flags, point)) return;
     {
         DispatchScope scope(*this);
         if (tool_ && tool_->OnMouseMove(flags, point)) return;
@@ -179,6 +183,14 @@ std::u16string PageView::ToolTipAt(BookPoint point) {
         return text.empty() ? LoadResourceString(int(id)) : text;
     }
     return {};
+}
+
+bool PageView::PreTranslateMouse(uint32_t message, unsigned flags, BookPoint point) {
+    ViewMessage msg;
+    msg.message = message;
+    msg.flags = flags;
+    msg.point = point;
+    return PreTranslateMessage(msg);
 }
 
 // --- keys

@@ -4,7 +4,9 @@
 // mouse flags as the controllers receive them, and its timers (the command
 // ids are in commands/CommandIds.h).
 #include <cstdint>
+#include <string>
 
+#include "book/BookGeometry.h"
 #include "book/DocEvents.h"
 #include "commands/CommandIds.h"
 
@@ -108,14 +110,39 @@ constexpr int kCursorHandTool = 505;
 
 namespace tavro {
 
-// The key messages a pre-translation sees.
+// The messages a pre-translation sees: keys, the typed text, the mouse
+// (an in-place editor takes presses before the tool), the focus and
+// input-method composition.
+constexpr uint32_t WM_KILLFOCUS = 0x008;
+constexpr uint32_t WM_GETDLGCODE = 0x087;
 constexpr uint32_t WM_KEYDOWN = 0x100;
 constexpr uint32_t WM_KEYUP = 0x101;
+constexpr uint32_t WM_CHAR = 0x102;
+constexpr uint32_t WM_IME_STARTCOMPOSITION = 0x10D;
+constexpr uint32_t WM_IME_ENDCOMPOSITION = 0x10E;
+constexpr uint32_t WM_IME_COMPOSITION = 0x10F;
+constexpr uint32_t WM_MOUSEMOVE = 0x200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x201;
+constexpr uint32_t WM_LBUTTONUP = 0x202;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x203;
+// Asks for the caret rectangle of an active editor (into caret).
+constexpr uint32_t WM_IME_REQUEST = 0x288;
 
 struct ViewMessage {
+    ViewMessage() = default;
+    ViewMessage(uint32_t m, unsigned k, unsigned mods) : message(m), key(k), modifiers(mods) {}
+
     uint32_t message = 0;
-    unsigned key = 0;        // virtual-key code
+    // The virtual-key code; WM_IME_COMPOSITION: the GCS_ kinds it carries;
+    // WM_KILLFOCUS: 1 when the new focus keeps an editor open.
+    unsigned key = 0;
     unsigned modifiers = 0;  // KeyModifier bits
+    // WM_CHAR: the typed text (UTF-16); WM_GETDLGCODE: the text a key
+    // would type.
+    std::u16string text;
+    BookPoint point;     // mouse messages: client coordinates
+    unsigned flags = 0;  // mouse messages: MouseFlag bits
+    plat::ui::Rect *caret = nullptr;
 };
 
 // What a command-update handler says about a command.

@@ -18,3 +18,15 @@ public:
     // null when it has none.
     virtual CFontManager *GetFontManager() { return nullptr; }
 };
+
+namespace tavro {
+
+// Appearances built for drawing only: streams stay in memory and an
+// "indirect" object is the stream itself.
+class MemoryAppearanceEditor : public AnnotAppearanceEditor {
+public:
+    bool newStream(PDFValue dict, const DynString &content, bool compress, PDFValue *out) override;
+    bool makeIndirect(const PDFValue &stream, PDFValue *out) override;
+};
+
+}  // namespace tavro

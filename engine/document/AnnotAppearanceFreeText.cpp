@@ -27,7 +27,6 @@ namespace tavro {
 namespace {
 
 constexpr double kDefaultSize = 10;
-constexpr int kEditorObjectGen = 20000;
 // Contents come from documents: more than this many characters are not
 // laid out.
 constexpr size_t kMaxFreeTextUnits = 1 << 20;

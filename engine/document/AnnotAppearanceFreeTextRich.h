@@ -26,6 +26,10 @@ public:
 
 namespace tavro {
 
+// Free texts of this generation or above are the in-place editor's own
+// (text blocks): their margins stay and their text is never clipped.
+constexpr int kEditorObjectGen = 20000;
+
 struct FreeTextWriterHooks {
     // The layout of rich contents (a PDF text string), null when they
     // hold no character.

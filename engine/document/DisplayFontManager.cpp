@@ -330,18 +330,4 @@ int DisplayFontManager::WriteTextAppearance(TextLayoutCall &call, DynString *out
     return 1;
 }
 
-bool DisplayAppearanceEditor::newStream(PDFValue dict, const DynString &content, bool, PDFValue *out) {
-    const int length = content.getLength();
-    char *bytes = static_cast<char *>(std::malloc(size_t(length) + 1));
-    if (!bytes) return false;
-    std::memcpy(bytes, content.getCString(), size_t(length));
-    out->initStream(new MemStream(bytes, 0, length, dict, true));
-    return true;
-}
-
-bool DisplayAppearanceEditor::makeIndirect(const PDFValue &stream, PDFValue *out) {
-    stream.copyTo(out);
-    return true;
-}
-
 }  // namespace tavro

@@ -67,11 +67,9 @@ private:
 // Whether an appearance stream shows text (a field's value).
 bool AppearanceDrawsText(const PDFValue &appearance, XRefTable *xref);
 
-class DisplayAppearanceEditor final : public AnnotAppearanceEditor {
+class DisplayAppearanceEditor final : public MemoryAppearanceEditor {
 public:
     explicit DisplayAppearanceEditor(XRefTable *xref) : fonts(xref) {}
-    bool newStream(PDFValue dict, const DynString &content, bool compress, PDFValue *out) override;
-    bool makeIndirect(const PDFValue &stream, PDFValue *out) override;
     CFontManager *GetFontManager() override { return &fonts; }
 
 private:

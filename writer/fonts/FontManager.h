@@ -185,6 +185,9 @@ public:
     // with the first box of its request (the text's offset from P1).
     bool baselineRequest = false;
     Box baselineBox{0, 0, 0, 0};
+    // The in-place editor's rich text, laid out in place of the RC of the
+    // free text it builds while set.
+    const CRichTextDoc *editedText = nullptr;
 
 private:
     // The stages of the plain text writer over one layout: font choice,

@@ -43,10 +43,15 @@ std::string DefaultAppearanceOf(const CRichTextStyle *s) {
 class RichContentsLayout final : public RichFreeTextLayout {
 public:
     explicit RichContentsLayout(FontManager *f) : fonts(f) {}
-    bool load(const DynString *richContents) { return doc.LoadXhtml(fonts, richContents) >= 2; }
+    bool load(const DynString *richContents) { return own.LoadXhtml(fonts, richContents) >= 2; }
+    // The in-place editor's text in place of the dictionary's.
+    bool borrow(const CRichTextDoc *edited) {
+        doc = edited;
+        return doc->getCount() > 0;
+    }
 
     double firstSize() const override {
-        const CRichTextStyle *s = doc.getCell(0).style;
+        const CRichTextStyle *s = doc->getCell(0).style;
         return s ? s->fontSize : 0;
     }
     void write(PDFValue *fontsUsed, DynString *out, int flags, double x1, double y1, double x2, double y2,
@@ -66,8 +71,8 @@ public:
     RichTextLayoutCall cellsInBox(PDFValue *fontsUsed, int flags, double x1, double y1, double x2, double y2) const {
         RichTextLayoutCall call;
         call.fontsUsed = fontsUsed;
-        call.cells = &doc.getCell(0);
-        call.count = doc.getCount();
+        call.cells = &doc->getCell(0);
+        call.count = doc->getCount();
         call.flags = flags;
         call.x1 = x1, call.y1 = y1, call.x2 = x2, call.y2 = y2;
         return call;
@@ -75,14 +80,15 @@ public:
 
 private:
     FontManager *fonts;
-    CRichTextDoc doc;
+    CRichTextDoc own;
+    const CRichTextDoc *doc = &own;
 };
 
 std::unique_ptr<RichFreeTextLayout> MakeRichLayout(CFontManager *fonts, const DynString *richContents) {
     auto *manager = dynamic_cast<FontManager *>(fonts);
     if (!manager || !richContents) return nullptr;
     auto layout = std::make_unique<RichContentsLayout>(manager);
-    if (!layout->load(richContents)) return nullptr;
+    if (manager->editedText ? !layout->borrow(manager->editedText) : !layout->load(richContents)) return nullptr;
     return layout;
 }
 

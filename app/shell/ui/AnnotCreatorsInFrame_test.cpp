@@ -108,14 +108,28 @@ protected:
         EXPECT_EQ(made->type, c.type);
         const int number = made->annotNumber;
         ASSERT_GT(number, 0);
-        EXPECT_EQ(layer->selection().size(), 1);
-        EXPECT_EQ(layer->GetSelectedModel(0), made);
+        // A free text opens the in-place editor, which takes the selection;
+        // Escape ends it (an empty typewriter goes with it).
+        const bool edited = c.type == kAnnotFreeText;
+        EXPECT_EQ(layer->RichTextEditorOpen(), edited);
+        EXPECT_EQ(layer->selection().size(), edited ? 0 : 1);
+        if (!edited) {
+            EXPECT_EQ(layer->GetSelectedModel(0), made);
+        }
         double rect[4];
         std::copy(made->rect, made->rect + 4, rect);
         if (g.x0 != g.x1) {
             // Text markup ends at character edges.
             EXPECT_LT(std::min(rect[0], rect[2]), std::min(g.x0, g.x1) + 8);
             EXPECT_GT(std::max(rect[0], rect[2]), std::max(g.x0, g.x1) - 8);
+        }
+        if (edited) {
+            QTest::keyClick(view, Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(layer->RichTextEditorOpen());
+            if (!c.committed) {
+                EXPECT_EQ(Manager()->GetCount(), 0);
+            }
         }
 
         if (!c.committed) {

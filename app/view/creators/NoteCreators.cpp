@@ -63,6 +63,10 @@ bool CToolAnnotFreeText::OnLButtonDown(unsigned, tavro::BookPoint point) {
         tavro::RecordAnnotCreateUndoOf(m_book, page, manager->GetAnnotation(index)->annotNumber);
     }
     if (undo) undo->EndGroup();
+    // A typewriter stays a point at the click until its first text is
+    // committed: the editor starts its first line there.
+    if (CTavroAnnotation *placed = Typewriter() && index >= 0 ? manager->GetAnnotation(index) : nullptr)
+        placed->rect[0] = placed->rect[2] = at.x, placed->rect[1] = placed->rect[3] = at.y;
     if (index >= 0 && m_bookView) {
         // Selected now; the editor opens on it once this press is over.
         m_bookView->SendEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsSelectAndShow, index));

@@ -1,10 +1,16 @@
 #include "view/ui/CTavroEditorView.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
@@ -15,8 +21,10 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/ViewerSettings.h"
+#include "ui/core/InputMethod.h"
 #include "ui/core/Tracker.h"
 #include "ui/qt/QtWindow.h"
+#include "ui/qt/Ribbon.h"
 #include "ui/qt/TrackerDriver.h"
 #include "view/PageView.h"
 #include "view/ViewAccelerators.h"
@@ -68,6 +76,27 @@ constexpr int kMaxResizePasses = 3;
 
 BookPoint ToBook(const QPoint &p) { return {p.x(), p.y()}; }
 
+// The text a key types, when it types any (no control characters).
+std::u16string TypedText(const QKeyEvent *event) {
+    const QString text = event->text();
+    if (text.isEmpty()) return {};
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return {};
+    return text.toStdU16String();
+}
+
+// The ribbon's font, size and colour boxes and the colour dialog take the
+// focus without ending an in-place edit.
+bool KeepsEditing(const QWidget *w) {
+    if (!w) return false;
+    const bool box = w->inherits("QComboBox") || w->inherits("QAbstractSpinBox") || w->inherits("QLineEdit");
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (p->inherits("QColorDialog")) return true;
+        if (box && dynamic_cast<const plat::RibbonGroup *>(p)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CTavroEditorView::CTavroEditorView(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -81,6 +110,11 @@ CTavroEditorView::CTavroEditorView(QWidget *parent) : QAbstractScrollArea(parent
     core_ = std::make_unique<tavro::PageView>(host, *window_);
     window_->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return onDocEvent(code, lParam); });
     core_->OnCreate(nullptr);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { onFocusChanged(old, now); });
+    // An editor leaving a composition asks the input method to commit it.
+    plat::SetImeCompleter([](plat::Window *) {
+        if (QInputMethod *im = QGuiApplication::inputMethod()) im->commit();
+    });
 }
 
 CTavroEditorView::~CTavroEditorView() {
@@ -319,8 +353,15 @@ void CTavroEditorView::scrollContentsBy(int, int) {
 
 bool CTavroEditorView::claimKey(QKeyEvent *event) {
     const unsigned vk = tavro::VirtualKeyOf(event->key());
-    if (!vk) return false;
     const unsigned mods = tavro::KeyModifiersOf(event->modifiers());
+    // Text typed into an open editor goes before every accelerator; the
+    // key press that follows types it.
+    charClaimed_ = false;
+    if (!(mods & (tavro::kModCtrl | tavro::kModAlt)) && !TypedText(event).empty() && editorActive()) {
+        charClaimed_ = true;
+        return true;
+    }
+    if (!vk) return false;
     if (core_->PreTranslateMessage({tavro::WM_KEYDOWN, vk, mods})) return true;
     // Arrows are left to the frame and the keys (the view's table skips them).
     if (vk == tavro::VK_LEFT || vk == tavro::VK_RIGHT || vk == tavro::VK_UP || vk == tavro::VK_DOWN) return false;
@@ -338,8 +379,9 @@ bool CTavroEditorView::event(QEvent *e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(e);
         if (claimKey(key)) {
-            // The key press that follows was handled here already.
-            swallowKey_ = tavro::VirtualKeyOf(key->key());
+            // The key press that follows was handled here already, or
+            // types into the editor.
+            swallowKey_ = charClaimed_ ? 0 : tavro::VirtualKeyOf(key->key());
             e->accept();
             return true;
         }
@@ -362,6 +404,16 @@ bool CTavroEditorView::viewportEvent(QEvent *e) {
 
 void CTavroEditorView::keyPressEvent(QKeyEvent *event) {
     const unsigned vk = tavro::VirtualKeyOf(event->key());
+    const unsigned mods = tavro::KeyModifiersOf(event->modifiers());
+    if (!(mods & (tavro::kModCtrl | tavro::kModAlt)) && (!vk || vk != swallowKey_)) {
+        tavro::ViewMessage typed(tavro::WM_CHAR, vk, mods);
+        typed.text = TypedText(event);
+        if (!typed.text.empty() && core_->PreTranslateMessage(typed)) {
+            charClaimed_ = false;
+            event->accept();
+            return;
+        }
+    }
     if (vk && vk == swallowKey_) {
         swallowKey_ = 0;
         event->accept();
@@ -411,6 +463,7 @@ void CTavroEditorView::mousePressEvent(QMouseEvent *event) {
     const BookPoint p = ToBook(event->position().toPoint());
     if (event->button() == Qt::LeftButton) core_->OnLButtonDown(flags, p);
     if (event->button() == Qt::RightButton) core_->OnRButtonDown(flags, p);
+    refreshInputMethod();
     event->accept();
 }
 
@@ -425,6 +478,7 @@ void CTavroEditorView::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         core_->OnLButtonDblClk(tavro::MouseFlagsOf(event->buttons(), event->modifiers()),
                                ToBook(event->position().toPoint()));
+    refreshInputMethod();
     event->accept();
 }
 
@@ -434,9 +488,66 @@ void CTavroEditorView::mouseMoveEvent(QMouseEvent *event) {
     event->accept();
 }
 
+bool CTavroEditorView::editorActive() const {
+    return core_->IsOpen() && core_->PreTranslateMessage(tavro::ViewMessage(tavro::WM_GETDLGCODE, 0, 0));
+}
+
+void CTavroEditorView::refreshInputMethod() {
+    const bool active = editorActive();
+    if (testAttribute(Qt::WA_InputMethodEnabled) == active) return;
+    setAttribute(Qt::WA_InputMethodEnabled, active);
+    if (QInputMethod *im = QGuiApplication::inputMethod()) im->update(Qt::ImEnabled);
+}
+
+void CTavroEditorView::onFocusChanged(QWidget *old, QWidget *now) {
+    if (old != this || !editorActive()) return;
+    tavro::ViewMessage lost(tavro::WM_KILLFOCUS, KeepsEditing(now) ? 1 : 0, 0);
+    core_->PreTranslateMessage(lost);
+    refreshInputMethod();
+}
+
+void CTavroEditorView::inputMethodEvent(QInputMethodEvent *event) {
+    event->accept();
+    if (!editorActive()) return;
+    plat::ImeStrings strings;
+    strings.composition = event->preeditString().toStdU16String();
+    strings.result = event->commitString().toStdU16String();
+    strings.hasComposition = !strings.composition.empty();
+    strings.hasResult = !strings.result.empty();
+    plat::SetImeStrings(window_.get(), strings);
+    if (!strings.hasComposition && !strings.hasResult) {
+        core_->PreTranslateMessage(tavro::ViewMessage(tavro::WM_IME_ENDCOMPOSITION, 0, 0));
+    } else {
+        const unsigned kinds =
+            (strings.hasResult ? plat::GCS_RESULTSTR : 0) | (strings.hasComposition ? plat::GCS_COMPSTR : 0);
+        core_->PreTranslateMessage(tavro::ViewMessage(tavro::WM_IME_COMPOSITION, kinds, 0));
+    }
+    plat::ClearImeStrings(window_.get());
+}
+
+QVariant CTavroEditorView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled: return editorActive();
+        case Qt::ImCursorRectangle: {
+            plat::ui::Rect caret;
+            tavro::ViewMessage ask(tavro::WM_IME_REQUEST, 0, 0);
+            ask.caret = &caret;
+            if (!core_->PreTranslateMessage(ask)) return QRect();
+            return QRect(caret.left, caret.top, caret.width(), caret.height()).translated(viewport()->pos());
+        }
+        case Qt::ImFont: return font();
+        default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
 void CTavroEditorView::contextMenuEvent(QContextMenuEvent *event) {
     // The right button's press opened the menu already.
     event->accept();
 }
 
-intptr_t CTavroEditorView::onDocEvent(uint32_t code, intptr_t lParam) { return core_->OnDocEvent(code, lParam); }
+intptr_t CTavroEditorView::onDocEvent(uint32_t code, intptr_t lParam) {
+    const intptr_t answer = core_->OnDocEvent(code, lParam);
+    // An editor opens or closes on document events (a new typewriter).
+    if (code == DOC_EVENT_ANNOTS_CHANGED || code == DOC_EVENT_EDITOR_CHANGED) refreshInputMethod();
+    return answer;
+}

@@ -73,6 +73,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Composition (Korean) for an in-place editor: the pre-edit is the
+    // composition string, the commit string the result.
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     friend class tavro::ViewWindow;
@@ -102,6 +106,13 @@ private:
     void invalidateBuffer(const QRect &rect);
     void recompose();
     bool claimKey(QKeyEvent *event);
+    // An in-place editor is open and takes typed text and composition.
+    bool editorActive() const;
+    // The input method follows whether an editor is open.
+    void refreshInputMethod();
+    // The focus went from the view to now: an open editor ends unless now
+    // is one of the controls that format its text.
+    void onFocusChanged(QWidget *old, QWidget *now);
     intptr_t onDocEvent(uint32_t code, intptr_t lParam);
 
     std::unique_ptr<tavro::ViewWindow> window_;
@@ -115,9 +126,10 @@ private:
     bool painted_ = false;
     bool syncingBars_ = false;
     bool resizing_ = false;
-    unsigned swallowKey_ = 0;  // a key the pre-translation took
-    int wheelRest_ = 0;        // touchpad fractions of a line
-    int zoomWheelRest_ = 0;    // of a notch, for Ctrl+wheel
+    unsigned swallowKey_ = 0;   // a key the pre-translation took
+    bool charClaimed_ = false;  // the key press that follows types into an editor
+    int wheelRest_ = 0;         // touchpad fractions of a line
+    int zoomWheelRest_ = 0;     // of a notch, for Ctrl+wheel
     std::function<void()> pageListener_;
     std::function<void(int)> zoomListener_;
     int toldZoom_ = 0;  // the zoom last told, 0 before the first

@@ -1,0 +1,395 @@
+// The in-place rich-text editor over a real book and view: what it opens
+// with, the caret and the layout, the keys, its undo, composition through
+// the input-method seam, text blocks and hostile rich text.
+#include "annotations/richedit/CAnnotRichTextEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/richedit/RichEditText.h"
+#include "book/UndoStack.h"
+#include "core/XRefTable.h"
+#include "document/PageAnnotation.h"
+#include "support/book/AnnotModelBook.h"
+#include "support/ui/TestUi.h"
+#include "support/view/ViewTestHost.h"
+#include "ui/core/InputMethod.h"
+#include "ui/core/Services.h"
+#include "view/PageView.h"
+#include "writer/RichTextDoc.h"
+
+namespace {
+
+using namespace tavro;
+using tavro::test::ViewTestHost;
+using tavro::test::ViewTestWindow;
+
+std::string FreeText(const std::string &rect, const std::string &extra) {
+    return "<< /Type /Annot /Subtype /FreeText /Rect [" + rect + "] /DA (0 0 0 rg /Helv 12 Tf) " + extra + " >>";
+}
+
+class RichEdit : public test::AnnotModelBookTest {
+protected:
+    void Make(const std::vector<std::string> &annots) {
+        ASSERT_TRUE(OpenBytes(test::AnnotPages({annots})));
+        book->CreateUndoStack();
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
+        view = std::make_unique<PageView>(host, *window);
+        window->view = view.get();
+        window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
+            if (code == DOC_EVENT_EDITOR_DONE && lParam != 0) ++doneAsked;
+            return view->OnDocEvent(code, lParam);
+        });
+        view->OnCreate(nullptr);
+        book->m_viewMode = kViewModeSinglePage;
+        view->AttachBook(book.get());
+        window->drain();
+        edit = std::make_unique<CAnnotRichTextEdit>(book.get());
+        edit->Create(window.get(), {});
+        edit->Show(true);
+    }
+    void ReleaseBooks() override {
+        edit.reset();
+        view.reset();
+        book.reset();
+    }
+    PageAnnotation *Annot(int objNum) {
+        AnnotPageSelection selection(*editor(), 1);
+        return editor()->GetAnnot(editor()->FindAnnotByObjNum(objNum));
+    }
+    void Open(int objNum, const double *baseline = nullptr) { edit->LoadFromAnnot(Annot(objNum), nullptr, baseline); }
+    void Type(const std::u16string &text) {
+        for (char16_t c : text) edit->OnChar(c);
+    }
+    void Key(unsigned key, unsigned mods = 0) { edit->OnKeyDown(key, mods); }
+    void Compose(const std::u16string &pre, const std::u16string *commit = nullptr) {
+        plat::ImeStrings s;
+        s.hasComposition = !pre.empty();
+        s.composition = pre;
+        if (commit) s.hasResult = true, s.result = *commit;
+        plat::SetImeStrings(window.get(), s);
+        const int flags = (commit ? plat::GCS_RESULTSTR : 0) | (pre.empty() ? 0 : plat::GCS_COMPSTR);
+        if (flags)
+            edit->OnImeMessage(ImeMessage::Composition, flags);
+        else
+            edit->OnImeMessage(ImeMessage::EndComposition, 0);
+        plat::ClearImeStrings(window.get());
+    }
+    int UndoDepth() {
+        int depth = 0;
+        while (edit->CanUndo()) {
+            edit->Undo();
+            ++depth;
+        }
+        return depth;
+    }
+    const CRichTextStyle *FirstStyle() { return edit->GetDocument()->getCell(0).style; }
+
+    plat::test::TestUi ui;
+    ViewTestHost host;
+    std::unique_ptr<ViewTestWindow> window;
+    std::unique_ptr<PageView> view;
+    std::unique_ptr<CAnnotRichTextEdit> edit;
+    int doneAsked = 0;
+};
+
+// Objects of a one-page document are numbered from 4.
+TEST_F(RichEdit, OpensWithTheTextAndStyleTheAnnotationGives) {
+    Make({FreeText("100 600 300 700", "/Contents (Hello\r\nthere) /DA (1 0 0 rg /Helv 14 Tf) /Q 1"),
+          FreeText("100 400 300 500",
+                   "/IT /FreeTextTypeWriter /RC (<body><p style=\"text-align:center\">typed</p></body>)"),
+          FreeText("100 300 300 350", "/IT /FreeTextTypewriter /Contents (lower w)"),
+          FreeText("100 200 300 250", "/IT (FreeTextTypewriter) /Contents (string)")});
+    Open(4);
+    ASSERT_TRUE(edit->IsOpen());
+    EXPECT_EQ(edit->GetPlainText(), u"Hello\nthere");
+    EXPECT_DOUBLE_EQ(FirstStyle()->fontSize, 14);
+    EXPECT_DOUBLE_EQ(FirstStyle()->r, 1);
+    EXPECT_EQ(FirstStyle()->textAlign, CRichTextStyle::AlignCenter);
+    EXPECT_FALSE(edit->IsTypewriter());
+    EXPECT_EQ(edit->GetLineCount(), 2);
+    EXPECT_TRUE(Annot(4)->flags & AnnotHiddenInView);
+    const struct {
+        int obj;
+        bool typewriter;
+    } intents[] = {{5, true}, {6, true}, {7, false}};
+    for (const auto &c : intents) {
+        Open(c.obj);
+        EXPECT_EQ(edit->IsTypewriter(), c.typewriter) << c.obj;
+        if (c.obj == 5) {
+            EXPECT_EQ(edit->GetPlainText(), u"typed");
+            EXPECT_EQ(FirstStyle()->textAlign, CRichTextStyle::AlignLeft);
+        }
+    }
+    edit->LoadFromAnnot(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(edit->IsOpen());
+    EXPECT_FALSE(Annot(4)->flags & AnnotHiddenInView);
+}
+
+TEST_F(RichEdit, KeysMoveTypeAndUndoWithinTheEditor) {
+    Make({FreeText("100 600 400 700", "/Contents (ab)")});
+    Open(4);
+    const int n = edit->GetDocument()->getCount();
+    ASSERT_EQ(n, 3);
+    struct Case {
+        const char *name;
+        unsigned key, mods;
+        int anchor, caret;
+    };
+    const Case keys[] = {
+        {"Ctrl+End", VK_END, kModCtrl, 2, 2},
+        {"Ctrl+Shift+End", VK_END, kModCtrl | kModShift, 2, 3},
+        {"Ctrl+Home", VK_HOME, kModCtrl, 0, 0},
+        {"Shift+Right", VK_RIGHT, kModShift, 0, 1},
+        {"Right collapses", VK_RIGHT, 0, 1, 1},
+        {"End", VK_END, 0, 2, 2},
+        {"Left", VK_LEFT, 0, 1, 1},
+        {"Home", VK_HOME, 0, 0, 0},
+        {"Left at 0", VK_LEFT, 0, 0, 0},
+        {"Ctrl+A", 'A', kModCtrl, 0, 3},
+        {"Right to the larger end", VK_RIGHT, 0, 2, 2},
+    };
+    for (const Case &c : keys) {
+        Key(c.key, c.mods);
+        EXPECT_EQ(edit->GetAnchor(), c.anchor) << c.name;
+        EXPECT_EQ(edit->GetCaretPos(), c.caret) << c.name;
+    }
+    // Backspace at 0 and Delete before the final line feed leave no record.
+    Key(VK_END, kModCtrl);
+    Key(VK_DELETE);
+    Key(VK_HOME, kModCtrl);
+    Key(VK_BACK);
+    EXPECT_FALSE(edit->IsModified());
+    Key(VK_END, kModCtrl);
+    Type(u"cd");
+    EXPECT_EQ(edit->GetPlainText(), u"abcd");
+    Key(VK_BACK);
+    EXPECT_EQ(edit->GetPlainText(), u"abc");
+    Key('Z', kModCtrl);
+    EXPECT_EQ(edit->GetPlainText(), u"abcd");
+    Key('Z', kModCtrl | kModShift);
+    EXPECT_EQ(edit->GetPlainText(), u"abc");
+    // Select All, then typing keeps the final line feed.
+    edit->OnCommand(kCmdSelectAll);
+    Type(u"x");
+    EXPECT_EQ(edit->GetPlainText(), u"x");
+    EXPECT_EQ(edit->GetDocument()->getCell(edit->GetDocument()->getCount() - 1).ch, u'\n');
+    EXPECT_EQ(UndoDepth(), 4);
+    EXPECT_EQ(edit->GetPlainText(), u"ab");
+    EXPECT_FALSE(edit->IsModified());
+    // Enter inserts a line feed (the caret is back where the first record
+    // found it); Escape asks the owner to end.
+    Type(u"\r");
+    EXPECT_EQ(edit->GetLineCount(), 2);
+    edit->OnChar(27);
+    EXPECT_EQ(doneAsked, 1);
+    EXPECT_TRUE(edit->IsClosing());
+    Type(u"z");
+    EXPECT_EQ(edit->GetPlainText(), u"ab\n");
+}
+
+TEST_F(RichEdit, TheCaretStandsAFifthOfALineBehindTheFinalLineFeedAfterSelectAll) {
+    Make({FreeText("100 600 400 700", "/Contents (ab)")});
+    Open(4);
+    TQuad atEnd, selectAll;
+    Key(VK_END, kModCtrl);
+    ASSERT_TRUE(edit->GetCaretQuad(&atEnd));
+    edit->OnCommand(kCmdSelectAll);
+    ASSERT_TRUE(edit->GetCaretQuad(&selectAll));
+    const double lineHeight = atEnd.yMax - atEnd.yMin;
+    EXPECT_NEAR(selectAll.xMin - atEnd.xMin, lineHeight / 5, 1.5);
+    EXPECT_NEAR(selectAll.yMin, atEnd.yMin, 0.5);
+}
+
+TEST_F(RichEdit, ARotatedFreeTextTakesItsOriginFromTheTextBoxCorner) {
+    Make({FreeText("100 400 160 700", "/Rotate 90 /Contents (up)")});
+    Open(4);
+    const double *t = edit->GetTextBox();
+    const TFPoint o = edit->GetTextOrigin();
+    EXPECT_DOUBLE_EQ(o.x, t[0]);
+    EXPECT_DOUBLE_EQ(o.y, t[1]);
+    // The caret after the text runs up the page: its box is taller than wide.
+    Key(VK_END, kModCtrl);
+    TQuad q;
+    ASSERT_TRUE(edit->GetCaretQuad(&q));
+    EXPECT_GT(q.xMax - q.xMin, q.yMax - q.yMin);
+}
+
+TEST_F(RichEdit, TheWindowLiesTenPixelsAroundTheAnnotationScaledBeyondNinetySixDpi) {
+    for (int dpi : {96, 144}) {
+        plat::SetScreenMetrics({dpi, 1920, 1080});
+        Make({FreeText("100 600 400 700", "/Contents (ab)")});
+        Open(4);
+        const plat::ui::Rect a = book->PageRectToDevice(1, edit->GetAnnotRect()).normalized();
+        const plat::ui::Rect w = edit->WindowRect();
+        const int margin = dpi == 96 ? 10 : 15;
+        EXPECT_EQ(a.left - w.left, margin) << dpi;
+        EXPECT_EQ(w.bottom - a.bottom, margin) << dpi;
+        ReleaseBooks();
+    }
+    plat::SetScreenMetrics({});
+}
+
+TEST_F(RichEdit, ANewTypewriterKeepsItsFirstLineOnTheClickPoint) {
+    Make({FreeText("200 500 201 501", "/IT /FreeTextTypewriter")});
+    const double point[4] = {200, 500, 200, 500};
+    Open(4, point);
+    Type(u"abc");
+    auto baseline = [&] {
+        const TFPoint p = edit->TextToAnnot({edit->GetFirstLineBox()[0], edit->GetFirstLineBox()[1]});
+        return TFPoint{p.x + edit->GetAnnotRect()[0], p.y + edit->GetAnnotRect()[1]};
+    };
+    EXPECT_NEAR(baseline().x, 200, 0.01);
+    EXPECT_NEAR(baseline().y, 500, 0.01);
+    // A larger size: the first line still starts at the click.
+    CRichTextDoc *doc = edit->GetDocument();
+    for (int i = 0; i < doc->getStyleCount(); ++i) doc->getStyle(i)->fontSize = 30;
+    edit->SetCells(nullptr, 0);
+    EXPECT_NEAR(baseline().x, 200, 0.01);
+    EXPECT_NEAR(baseline().y, 500, 0.01);
+    const TQuad bounds = edit->GetTextBounds();
+    EXPECT_GT(bounds.xMax - bounds.xMin, 30);
+}
+
+TEST_F(RichEdit, AHangulSyllableComposedThroughTheSeamIsOneRecord) {
+    Make({FreeText("100 600 400 700", "/Contents (ab)")});
+    Open(4);
+    Key(VK_END, kModCtrl);
+    for (const char16_t *pre : {u"ㅎ", u"하", u"한"}) {
+        Compose(pre);
+        EXPECT_TRUE(edit->IsComposing());
+        EXPECT_EQ(edit->GetPlainText(), std::u16string(u"ab") + pre);
+    }
+    // The caret is the syllable's box.
+    TQuad caret;
+    ASSERT_TRUE(edit->GetCaretQuad(&caret));
+    EXPECT_GT(caret.xMax - caret.xMin, 5);
+    const std::u16string han = u"한";
+    Compose(u"", &han);
+    EXPECT_FALSE(edit->IsComposing());
+    EXPECT_EQ(edit->GetPlainText(), u"ab한");
+    EXPECT_EQ(edit->GetCaretPos(), 3);
+    EXPECT_EQ(edit->GetAnchor(), 3);
+    EXPECT_EQ(UndoDepth(), 1);
+    EXPECT_EQ(edit->GetPlainText(), u"ab");
+    // A focus change mid-syllable keeps what was composed.
+    Key(VK_END, kModCtrl);
+    Compose(u"하");
+    edit->OnKillFocus(true);
+    EXPECT_FALSE(edit->IsComposing());
+    EXPECT_EQ(edit->GetPlainText(), u"ab하");
+    EXPECT_EQ(doneAsked, 0);
+    // A composition withdrawn leaves the text as it was.
+    Compose(u"ㄱ");
+    Compose(u"");
+    EXPECT_EQ(edit->GetPlainText(), u"ab하");
+    EXPECT_EQ(UndoDepth(), 1);
+}
+
+TEST_F(RichEdit, AClickPlacesTheCaretADoubleClickTakesTheWordATripleClickTheParagraph) {
+    Make({FreeText("100 600 400 700", "/Contents (abc\ndef)")});
+    Open(4);
+    ASSERT_EQ(edit->GetLineCount(), 2);
+    Key(VK_END, kModCtrl);
+    TQuad end;
+    ASSERT_TRUE(edit->GetCaretQuad(&end));
+    edit->OnLButtonDown(0, {int(end.xMin) + 1, int((end.yMin + end.yMax) / 2)});
+    edit->OnLButtonUp(0, {int(end.xMin) + 1, int((end.yMin + end.yMax) / 2)});
+    EXPECT_EQ(edit->GetCaretPos(), 7);
+    edit->OnLButtonDblClk(0, {int(end.xMin) - 3, int((end.yMin + end.yMax) / 2)});
+    EXPECT_EQ(edit->GetAnchor(), 4);
+    EXPECT_EQ(edit->GetCaretPos(), 7);
+    // A third click at once selects the paragraph with its line feed.
+    edit->OnLButtonDown(0, {int(end.xMin) - 3, int((end.yMin + end.yMax) / 2)});
+    EXPECT_EQ(edit->GetAnchor(), 4);
+    EXPECT_EQ(edit->GetCaretPos(), 8);
+}
+
+TEST_F(RichEdit, TextBlocksGetTheirMarginAndAngleAndLeaveTheListAsItWas) {
+    Make({FreeText("100 600 400 700", "/Contents (ab)")});
+    auto block = [](double size) {
+        auto doc = std::make_unique<CRichTextDoc>();
+        auto style = std::make_unique<CRichTextStyle>(nullptr, nullptr, nullptr);
+        style->fontSize = size;
+        CRichTextStyle *s = doc->InternStyle(std::move(style));
+        doc->InsertText(0, u"block\n", s);
+        return doc;
+    };
+    const int before = [&] {
+        AnnotPageSelection selection(*editor(), 1);
+        return editor()->GetAnnotCount();
+    }();
+    struct Case {
+        double size;
+        int rotation;
+        double baseline[4];
+        double margin;
+        int rotate;
+        double angle;  // 0: no private keys
+    };
+    const Case cases[] = {
+        {6, 0, {100, 100, 200, 100}, 5, 0, 0},
+        {24, 0, {100, 100, 200, 100}, 12, 0, 0},
+        {10, 30, {100, 100, 100 + 86.6025, 150}, 5, 0, 0.5236},
+        {10, 270, {100, 100, 100, 0}, 5, 270, 0},
+    };
+    for (const Case &c : cases) {
+        double rect[4] = {100, 90, 200, 110};
+        edit->OpenTextBlock(1, rect, c.baseline, c.rotation, block(c.size));
+        ASSERT_TRUE(edit->IsOpen());
+        EXPECT_DOUBLE_EQ(rect[0], 100 - c.margin) << c.size;
+        PDFDict *d = edit->GetDict()->getDict();
+        ScopedValue rotate, angle, baseline, it;
+        d->getResolved("Rotate", &rotate);
+        d->getResolved("_ROTARTE_", &angle);
+        d->getResolved("_BASELINE_", &baseline);
+        d->getResolved("IT", &it);
+        EXPECT_EQ(rotate->getInt(), c.rotate) << c.rotation;
+        EXPECT_TRUE(it->isName("FreeTextTypeWriter"));
+        if (c.angle != 0) {
+            ASSERT_TRUE(angle->isNumber());
+            EXPECT_NEAR(angle->getNum(), c.angle, 1e-4);
+            EXPECT_TRUE(baseline->isArray());
+        } else {
+            EXPECT_FALSE(angle->isNumber()) << c.rotation;
+            EXPECT_FALSE(baseline->isArray());
+        }
+        // The temporary annotation names no object of the file.
+        EXPECT_LT(edit->GetAnnot()->ref.num, 0);
+        edit->LoadFromAnnot(nullptr, nullptr, nullptr);
+        AnnotPageSelection selection(*editor(), 1);
+        EXPECT_EQ(editor()->GetAnnotCount(), before);
+    }
+}
+
+TEST_F(RichEdit, HostileRichTextOpensWithinBoundsOrFallsBackToContents) {
+    std::string big = "<body><p>";
+    while (big.size() < (1u << 20)) big += "word ";
+    big += "</p></body>";
+    std::string deep = "<body><p>";
+    for (int i = 0; i < 10000; ++i) deep += "<span>";
+    deep += "x";
+    for (int i = 0; i < 10000; ++i) deep += "</span>";
+    deep += "</p></body>";
+    Make({FreeText("100 600 400 700", "/Contents (fallback) /RC (" + big + ")"),
+          FreeText("100 400 400 500", "/Contents (fallback) /RC (" + deep + ")"),
+          FreeText("100 200 400 300", "/RC (<body><p style=\"font-family:NoSuchFontAnywhere\">unknown</p></body>)")});
+    Open(4);
+    ASSERT_TRUE(edit->IsOpen());
+    EXPECT_EQ(edit->GetPlainText(), u"fallback");
+    Open(5);
+    ASSERT_TRUE(edit->IsOpen());
+    EXPECT_FALSE(edit->GetPlainText().empty());
+    Open(6);
+    ASSERT_TRUE(edit->IsOpen());
+    EXPECT_EQ(edit->GetPlainText(), u"unknown");
+    Type(u"!");
+    EXPECT_EQ(edit->GetPlainText(), u"!unknown");
+}
+
+}  // namespace
