@@ -87,10 +87,8 @@ protected:
         return enabled;
     }
 
-    plat::test::TestUi ui;
-    plat::QtTimers timers;
-    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
-                                                 &ui.printers, &ui.http, &ui.profile}};
+    tavro::test::RealClockUi seam;
+    plat::test::TestUi &ui = seam.ui;
     tavro::test::TempDir dir;
     std::string path;
     std::unique_ptr<CPanePage> pane;
