@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/PrivateTempFolder.h"
@@ -64,10 +66,14 @@ TEST(EngineStartup, ConfigFileTextNamesTheResourceFolderWithSlashes) {
                         "minLineWidth\t0.5\n");
 }
 
+// This process's configuration files: the user's folder is shared with
+// every other program and test running at the same time.
 int CountConfigFiles(const std::string &folder) {
+    char own[32];
+    std::snprintf(own, sizeof own, "tavro-%04x.cfg", static_cast<unsigned>(getpid()));
     int n = 0;
     if (DIR *d = opendir(folder.c_str())) {
-        while (struct dirent *e = readdir(d)) n += std::string(e->d_name).rfind("tavro-", 0) == 0;
+        while (struct dirent *e = readdir(d)) n += std::strcmp(e->d_name, own) == 0;
         closedir(d);
     }
     return n;
