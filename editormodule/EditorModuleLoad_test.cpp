@@ -74,7 +74,10 @@ TEST(EditorModuleLoadTest, ExportsOnlyItsEntryPoints) {
                                             "TAVRO_ShowImportPage_Ex",
                                             "TAVRO_ShowInputBM",
                                             "TAVRO_ShowInputBM_Ex",
-                                            "TAVRO_ShowInputBM_Ex_InputString"};
+                                            "TAVRO_ShowInputBM_Ex_InputString",
+                                            "TAVRO_ShowEncrypt",
+                                            "TAVRO_ShowDecrypt",
+                                            "TAVRO_ShowFileCompactAsW"};
     EXPECT_EQ(names, expected) << out;
 }
 

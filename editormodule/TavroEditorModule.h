@@ -61,6 +61,16 @@ int TAVRO_ShowInputBM_Ex(const char16_t *pdfPath, std::u16string *outText, CPDFB
 int TAVRO_ShowInputBM_Ex_InputString(const char16_t *pdfPath, std::u16string *outText, CPDFBook *book,
                                      const std::u16string *initialText);
 
+// Set Password on a file: an encrypted copy in the module's folder (2 with
+// its path, 3 when none was written, 1 when cancelled, 255 without
+// outPath). The password prompt: 2 with the typed password in outPassword,
+// 3 when it is empty, 1 when cancelled, 255 without outPassword. Reduce
+// File Size: the compacted file where the user chose (2 with its path, 3
+// when none, 255 without outPath).
+int TAVRO_ShowEncrypt(const char16_t *pdfPath, char16_t *outPath);
+int TAVRO_ShowDecrypt(const char16_t *pdfPath, char16_t *outPassword);
+int TAVRO_ShowFileCompactAsW(const char16_t *pdfPath, char16_t *outPath);
+
 }  // extern "C"
 
 // The entry points' types, for hosts that bind them by name.

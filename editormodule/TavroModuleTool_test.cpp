@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "support/Fixtures.h"
 #include "support/NumberedPages.h"
@@ -96,3 +97,45 @@ TEST_F(TavroModuleToolReference, TwoProcessesUseTheModuleAtOnce) {
 }
 
 }  // namespace
+
+TEST_F(TavroModuleToolReference, SecurityLevelsAndReduceFileSize) {
+    REQUIRE_TOOL("qpdf", "mutool");
+    struct Case {
+        const char *name;
+        std::vector<std::string> sets;
+        const char *password;
+        const char *shows[2];
+    } cases[] = {
+        {"edit only", {"3049=1", "3028=edit5", "3053=edit5", "3050=0", "3051=0", "3052=0"}, "", {"R = 3", "P = -1036"}},
+        {"read only", {"3048=1", "3027=read5", "3046=read5"}, "read5", {"R = 3", "P = -3392"}},
+        {"aes-256",
+         {"3026=256-bit AES(Acrobat 9.x)", "3048=1", "3027=read5", "3046=read5"},
+         "read5",
+         {"R = 6", "/V 5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string kept = dir.file(std::string(c.name) + ".pdf");
+        std::string command = CommandLine({TAVRO_BIN_DIR "/tavro-module", "ShowEncrypt", report, "--out", kept});
+        for (const std::string &s : c.sets) command += " " + CommandLine({"--set", s});
+        std::string out;
+        ASSERT_EQ(RunTool(command + " --press 1 2>/dev/null", &out), 0);
+        ASSERT_EQ(out.rfind("result 2\n", 0), 0u) << out;
+        std::string shown;
+        RunTool(CommandLine({"qpdf", "--show-encryption", std::string("--password=") + c.password, kept}) + " 2>&1",
+                &shown);
+        RunTool(CommandLine({"mutool", "show", "-p", c.password, kept, "trailer/Encrypt"}) + " 2>&1", &out);
+        shown += out;
+        for (const char *s : c.shows) EXPECT_NE(shown.find(s), std::string::npos) << s << "\n" << shown;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", std::string("--password=") + c.password, kept}), &out), 0)
+            << out;
+        EXPECT_EQ(tavro::test::MutoolPageCount(kept, c.password), 5);
+    }
+    EXPECT_EQ(
+        Run({"ShowEncrypt", report, "--set", "3048=1", "--set", "3027=abcd", "--set", "3046=abcd", "--press", "1"}),
+        "message The five characters or less, does not have the same password.\nresult 1\n");
+    EXPECT_EQ(Run({"ShowDecrypt", report, "--set", "1010=secret", "--press", "1"}), "result 2\npassword given\n");
+    const std::string small = dir.file("small.pdf");
+    EXPECT_EQ(Run({"ShowFileCompactAsW", report, "--file", small}), "result 2\npath " + small + "\n");
+    EXPECT_EQ(tavro::test::QpdfProblems(small), "");
+}

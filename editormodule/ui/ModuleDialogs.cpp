@@ -15,6 +15,7 @@
 #include "editormodule/CInputBM.h"
 #include "editormodule/CPDFPageChange.h"
 #include "editormodule/ModuleStringIds.h"
+#include "editormodule/ui/SecurityDialogs.h"
 #include "ui/qt/QtPrompt.h"
 
 namespace tavro {
@@ -155,6 +156,7 @@ void CInputBMDlg::OnApply() {
 }
 
 void RegisterModuleDialogs(plat::QtPrompt &prompt) {
+    RegisterSecurityDialogs(prompt);
     prompt.registerDialog(kPageChangeDialog, [](QWidget *parent, plat::DialogFields &fields) {
         CPDFPageChangeDlg dialog(parent, fields);
         return dialog.exec() == QDialog::Accepted ? plat::Answer::Ok : plat::Answer::Cancel;

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -55,7 +56,8 @@ int Usage() {
             "                    [--out PATH]\n"
             "  ENTRY: ShowAddEmptyPage|ShowDeletePage|ShowDuplicatePage|ShowImportPage PDF PAGE,\n"
             "         ShowExportPage|ShowInputBM PDF, ShowExportPage_Ex PDF, ShowImportPage_Ex PDF PAGE,\n"
-            "         ShowInputBM_Ex PDF, ShowInputBM_Ex_InputString PDF TEXT\n");
+            "         ShowInputBM_Ex PDF, ShowInputBM_Ex_InputString PDF TEXT,\n"
+            "         ShowEncrypt|ShowDecrypt|ShowFileCompactAsW PDF\n");
     return 2;
 }
 
@@ -65,7 +67,11 @@ void SetControl(QWidget *control, const QString &text) {
     } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
         line->setText(text);
     } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
-        combo->setEditText(text);
+        // A list without an edit takes the entry of that text.
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else if (combo->findText(text) >= 0)
+            combo->setCurrentIndex(combo->findText(text));
     } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
         check->setChecked(text == "1");
     }
@@ -86,6 +92,10 @@ void WorkDialog(Script &script) {
             files->setDirectory(path);
         } else {
             files->selectFile(path);
+            // A name the dialog proposed may still be filled in after the
+            // folder loads: the name edit gets the script's name.
+            if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(path).fileName());
         }
         script.files.pop_front();
         // Through QDialog, where accept is public: the file dialog's own checks run.
@@ -118,7 +128,10 @@ void WorkDialog(Script &script) {
         return;
     }
     script.presses.pop_front();
-    button->click();
+    // Clicked once this look has returned: a message box the click opens
+    // runs its own loop, and the poll (no timer runs inside itself) must
+    // see it.
+    QTimer::singleShot(0, button, &QAbstractButton::click);
 }
 
 }  // namespace
@@ -191,7 +204,10 @@ int main(int argc, char **argv) {
     char16_t *out = noBuffer ? nullptr : buffer.data();
     std::u16string text;
     int result = -1;
-    if (entry == "TAVRO_ShowExportPage") {
+    // The prompt's password is a secret: only whether one came is printed.
+    const bool secret = entry == "TAVRO_ShowDecrypt";
+    if (entry == "TAVRO_ShowExportPage" || entry == "TAVRO_ShowEncrypt" || entry == "TAVRO_ShowDecrypt" ||
+        entry == "TAVRO_ShowFileCompactAsW") {
         result = reinterpret_cast<TAVRO_ShowExportPageFn>(symbol)(pdf.c_str(), out);
     } else if (entry == "TAVRO_ShowInputBM") {
         result = reinterpret_cast<TAVRO_ShowInputBMFn>(symbol)(pdf.c_str(), out);
@@ -212,7 +228,9 @@ int main(int argc, char **argv) {
     }
     poll.stop();
     printf("result %d\n", result);
-    if (out && result == tavro::kModuleDone && buffer[0]) {
+    if (secret && result == tavro::kModuleDone) {
+        printf("password given\n");
+    } else if (out && result == tavro::kModuleDone && buffer[0]) {
         const std::string produced = plat::Utf16ToUtf8(buffer.data());
         printf("path %s\n", produced.c_str());
         if (!keep.empty() && !QFile::copy(QString::fromStdString(produced), QString::fromStdString(keep)))
