@@ -82,7 +82,10 @@ CEncryptDlg::CEncryptDlg(QWidget *parent, plat::DialogFields &fields) : QDialog(
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *levelRow = new QHBoxLayout;
-    levelRow->addWidget(new QLabel(Caption(fields, kStrEncryptLevel), this));
+    auto *levelLabel = new QLabel(Caption(fields, kStrEncryptLevel), this);
+    // Its "&E" is the list's key.
+    levelLabel->setBuddy(level_);
+    levelRow->addWidget(levelLabel);
     levelRow->addWidget(level_, 1);
     auto *grid = new QGridLayout;
     int row = 0;
