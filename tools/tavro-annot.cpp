@@ -124,12 +124,12 @@ public:
     }
     bool Open(const char *path) {
         struct stat st;
-        if (stat(path, &st) != 0 || st.st_size >= CDocUpdateEditor::kNoBaseFile) {
+        if (stat(path, &st) != 0 || st.st_size >= tavro::kMaxFileOffset) {
             std::fprintf(stderr, "tavro-annot: cannot read %s\n", path);
             return false;
         }
         doc = new EngineDocument(DynString::fromCStr(path), nullptr, nullptr, nullptr);
-        writer = std::make_unique<XTavroIncrementalWriter>(int32_t(st.st_size));  // owns doc from here
+        writer = std::make_unique<XTavroIncrementalWriter>(int64_t(st.st_size));  // owns doc from here
         if (writer->AttachDocument(doc) != xwOk || !doc->isOk() || !doc->getCatalog()) {
             std::fprintf(stderr, "tavro-annot: cannot open %s\n", path);
             return false;

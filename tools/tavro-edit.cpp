@@ -385,11 +385,11 @@ int Run(int argc, char **argv) {
             return fail("--comb lays the text out in cells of one line and needs --flags 32");
     }
     const int64_t length = FileLength(in);
-    if (length < 0 || length >= CDocUpdateEditor::kNoBaseFile) return fail("cannot read the document");
+    if (length < 0 || length >= tavro::kMaxFileOffset) return fail("cannot read the document");
 
     const tavro::DynStringPtr pw = password ? tavro::MakeDynString(password) : nullptr;
     auto *doc = new EngineDocument(DynString::fromCStr(in), pw.get(), pw.get(), nullptr);
-    XTavroIncrementalWriter writer{int32_t(length)};
+    XTavroIncrementalWriter writer{length};
     if (writer.AttachDocument(doc) != xwOk || !doc->isOk()) return fail("cannot open the document");
     CDocUpdateEditor editor(nullptr);
     editor.AttachWriter(&writer, doc->getXRef()->isEncrypted() ? 1 : 0);

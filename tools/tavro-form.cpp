@@ -369,7 +369,7 @@ int main(int argc, char **argv) {
     if (stat(in, &st) != 0) return fail(std::string("cannot open ") + in);
     auto *doc = new EngineDocument(DynString::fromCStr(in), nullptr, nullptr, nullptr);
     // The update goes after the file's bytes as they are.
-    XTavroIncrementalWriter writer(int32_t(std::min<off_t>(st.st_size, INT32_MAX)));
+    XTavroIncrementalWriter writer(int64_t(st.st_size));
     if (writer.AttachDocument(doc) != xwOk) return fail(std::string("cannot open ") + in);
     FormTool tool(writer.getDocument(), &writer);
     if (listFields) {

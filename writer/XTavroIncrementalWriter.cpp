@@ -312,7 +312,7 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
 int64_t XTavroIncrementalWriter::offsetBase() const {
     // Offsets count from where the PDF data starts, as the file's own do
     // when something stands in front of its header.
-    if (baseLength == INT32_MAX) return baseLength;  // no file
+    if (baseLength == kNoBaseFile) return baseLength;  // no file
     // A copy made by CopyBaseFile is part of the output.
     return (baseLength > 0 ? baseLength : 0) - xref()->getStart();
 }
@@ -397,7 +397,7 @@ std::vector<tavro::UpdateRow> XTavroIncrementalWriter::sectionRows(int32_t *firs
     return rows;
 }
 
-int32_t XTavroIncrementalWriter::previousSection() const {
+int64_t XTavroIncrementalWriter::previousSection() const {
     return standaloneSection() ? 0 : xref()->getLastSectionOffset();
 }
 
@@ -409,19 +409,19 @@ std::vector<XTavroWriter::XRefRow> XTavroIncrementalWriter::sectionXRefRows(int3
 
 int XTavroIncrementalWriter::WriteXRefTable() {
     xrefOffset = offsetBase() + output->getLength();
-    if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) return xwOk;
+    if (baseLength == kNoBaseFile || useXRefStream || sourceIsXRefStream()) return xwOk;
     int32_t firstFree = 0;
     const std::vector<XRefRow> rows = sectionXRefRows(&firstFree);
     return WriteXRefTableRows(rows, firstFree);
 }
 
 int XTavroIncrementalWriter::WriteTrailer(int64_t xrefStart) {
-    if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) {
+    if (baseLength == kNoBaseFile || useXRefStream || sourceIsXRefStream()) {
         int32_t firstFree = 0;
         return WriteXRefStreamRows(sectionXRefRows(&firstFree), xrefStart, offsetBase(), previousSection());
     }
     output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
-    if (const int32_t prev = previousSection()) output->Printf("/Prev %d", prev);
+    if (const int64_t prev = previousSection()) output->Printf("/Prev %lld", static_cast<long long>(prev));
     WriteTrailerEntries();
     output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(offsetBase()) + xrefStart);
     return output->getStatus();

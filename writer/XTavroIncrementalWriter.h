@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/Stream.h"
 #include "writer/XTavroWriter.h"
 
 namespace tavro {
@@ -25,6 +26,11 @@ class XTavroIncrementalWriter : public XTavroWriter {
 public:
     // baseLength: the length of the file the update goes after; 0 copies
     // the source first; INT32_MAX when the document cannot tell it.
+    // The base length of a writer whose document's stream cannot tell its
+    // length: no file the program reads is as long, and offsets added to
+    // it still fit.
+    static constexpr int64_t kNoBaseFile = tavro::kMaxFileOffset;
+
     explicit XTavroIncrementalWriter(int64_t baseLengthA) : baseLength(baseLengthA) {}
 
     int Write() override;
@@ -63,7 +69,7 @@ private:
     // The same rows in the form both kinds of section are written from.
     std::vector<XRefRow> sectionXRefRows(int32_t *firstFree) const;
     // The /Prev of the update, 0 for none.
-    int32_t previousSection() const;
+    int64_t previousSection() const;
     void MarkReferencedObjects(const PDFValue &root);
     // Selected objects in output-number order, deleted ones included.
     std::vector<XPDObj *> selectedObjects() const;

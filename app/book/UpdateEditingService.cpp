@@ -31,8 +31,8 @@ void UpdateEditingService::Attach(EngineDocument *document, const std::string &t
     // The update is appended to the file as it is on disk.
     struct stat st;
     const DynString *name = document->getFileName();
-    int32_t base = CDocUpdateEditor::kNoBaseFile;
-    if (name && stat(name->getCString(), &st) == 0 && st.st_size < INT32_MAX) base = int32_t(st.st_size);
+    int64_t base = CDocUpdateEditor::kNoBaseFile;
+    if (name && stat(name->getCString(), &st) == 0 && st.st_size < tavro::kMaxFileOffset) base = int64_t(st.st_size);
     auto writer = std::make_unique<XTavroIncrementalWriter>(base);
     if (writer->AttachDocument(document) != xwOk) {
         writer->DetachDocument();

@@ -532,17 +532,21 @@ std::unique_ptr<Stream> InlineImageStream::duplicate() {
     return std::make_unique<InlineImageStream>(lexer, 0, copy);
 }
 
-void InlineImageStream::setPos(int, int) { EmitEngineError(errInternal, -1, "Called setPos() on InlineImageStream"); }
+void InlineImageStream::setPos(int64_t, int) {
+    EmitEngineError(errInternal, -1, "Called setPos() on InlineImageStream");
+}
 
-std::unique_ptr<Stream> InlineImageStream::makeSubStream(int, bool, int, PDFValue dictValue) {
+std::unique_ptr<Stream> InlineImageStream::makeSubStream(int64_t, bool, int64_t, PDFValue dictValue) {
     dictValue.clear();
     EmitEngineError(errInternal, -1, "Called makeSubStream() on InlineImageStream");
     return nullptr;
 }
 
-int InlineImageStream::getStart() {
+int64_t InlineImageStream::getStart() {
     EmitEngineError(errInternal, -1, "Called getStart() on InlineImageStream");
     return 0;
 }
 
-void InlineImageStream::moveStart(int) { EmitEngineError(errInternal, -1, "Called moveStart() on InlineImageStream"); }
+void InlineImageStream::moveStart(int64_t) {
+    EmitEngineError(errInternal, -1, "Called moveStart() on InlineImageStream");
+}

@@ -107,11 +107,11 @@ public:
         if (limit > 0 && count >= limit) return -1;
         return lexer->peekByte();
     }
-    int getPos() override { return limit > 0 ? count : static_cast<int>(lexer->getPosition()); }
-    void setPos(int pos, int direction = 0) override;
-    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
-    int getStart() override;
-    void moveStart(int delta) override;
+    int64_t getPos() override { return limit > 0 ? count : int64_t(lexer->getPosition()); }
+    void setPos(int64_t pos, int direction = 0) override;
+    std::unique_ptr<Stream> makeSubStream(int64_t start, bool limited, int64_t length, PDFValue dictValue) override;
+    int64_t getStart() override;
+    void moveStart(int64_t delta) override;
 
 private:
     ContentLexer *lexer;

@@ -1,5 +1,6 @@
 #include "core/CachedBlockStream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,14 @@ private:
     CFileBlockCache *store;
 };
 
-int BlocksFor(int64_t bytes, int blockSize) { return static_cast<int>((bytes + blockSize - 1) / blockSize); }
+// Block numbers are ints: the data stops where they would overflow.
+int BlocksFor(int64_t bytes, int blockSize) {
+    const int64_t n = (bytes + blockSize - 1) / blockSize;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+// The most bytes a stream of blocks holds.
+int64_t MaxBytes(int blockSize) { return std::min<int64_t>(int64_t(INT_MAX) * blockSize, tavro::kMaxFileOffset); }
 
 }  // namespace
 
@@ -58,7 +66,7 @@ std::unique_ptr<CachedBlockStream> CachedBlockStream::fromSharedCache(CFileBlock
     return std::make_unique<CachedBlockStream>(store, dictValue);
 }
 
-CachedBlockStream::CachedBlockStream(CachedBlockStream *parent, int startA, bool limitedA, int lengthA,
+CachedBlockStream::CachedBlockStream(CachedBlockStream *parent, int64_t startA, bool limitedA, int64_t lengthA,
                                      PDFValue dictValue)
     : BaseStream(dictValue), store(parent->store), blockMap(parent->blockMap), start(startA > 0 ? startA : 0),
       limited(limitedA), windowLength(lengthA > 0 ? lengthA : 0), blockSize(parent->blockSize) {
@@ -86,7 +94,8 @@ std::unique_ptr<Stream> CachedBlockStream::duplicate() {
     return std::make_unique<CachedBlockStream>(this, start, limited, windowLength, d);
 }
 
-std::unique_ptr<Stream> CachedBlockStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
+std::unique_ptr<Stream> CachedBlockStream::makeSubStream(int64_t startA, bool limitedA, int64_t lengthA,
+                                                         PDFValue dictValue) {
     return std::make_unique<CachedBlockStream>(this, startA, limitedA, lengthA, dictValue);
 }
 
@@ -101,7 +110,7 @@ void CachedBlockStream::setError(int code, const char *text) {
 
 int64_t CachedBlockStream::readableFrom(int64_t pos) const {
     int64_t end = totalLength;
-    if (limited && int64_t(start) + windowLength < end) end = int64_t(start) + windowLength;
+    if (limited && start + windowLength < end) end = start + windowLength;
     return end - pos;
 }
 
@@ -129,25 +138,25 @@ bool CachedBlockStream::fetchBlock(int i, uint8_t *out) {
 
 // ---------------------------------------------------------------- reading
 
-int CachedBlockStream::seekTo(int pos) {
+int64_t CachedBlockStream::seekTo(int64_t pos) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    int64_t p = pos < start ? start : pos;
+    int64_t p = pos < start ? start : std::min(pos, MaxBytes(blockSize));
     if (errorCode)
         p = start;
-    else if (limited && int64_t(start) + windowLength < p)
-        p = int64_t(start) + windowLength;
+    else if (limited && start + windowLength < p)
+        p = start + windowLength;
     else if (p > totalLength)
-        resizeBlocks(static_cast<int>(p));
-    loadBlockAt(static_cast<int>(p));
-    return static_cast<int>(p);
+        resizeBlocks(p);
+    loadBlockAt(p);
+    return p;
 }
 
-void CachedBlockStream::loadBlockAt(int pos) {
+void CachedBlockStream::loadBlockAt(int64_t pos) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    int b = pos / blockSize;
+    const int b = static_cast<int>(std::min<int64_t>(pos / blockSize, INT_MAX - 1));
     bool loaded = !errorCode && hasBlock(b) && fetchBlock(b, readBuf);
-    bufPos = b * blockSize;
-    int offset = pos - bufPos;
+    bufPos = int64_t(b) * blockSize;
+    const int offset = static_cast<int>(std::min<int64_t>(pos - bufPos, blockSize));
     curPtr = readBuf + offset;
     int64_t usable = readableFrom(bufPos);
     if (usable > blockSize) usable = blockSize;
@@ -157,7 +166,7 @@ void CachedBlockStream::loadBlockAt(int pos) {
 bool CachedBlockStream::fillBuffer() {
     if (errorCode) return false;
     std::lock_guard<std::recursive_mutex> g(mutex);
-    int pos = getPos();
+    const int64_t pos = getPos();
     if (readableFrom(pos) <= 0) return false;
     loadBlockAt(pos);
     return curPtr < endPtr;
@@ -190,23 +199,23 @@ int CachedBlockStream::readBlock(char *buffer, int n) {
         memcpy(buffer + copied, readBuf + off, size_t(take));
         copied += take;
     }
-    loadBlockAt(static_cast<int>(pos + copied));
+    loadBlockAt(pos + copied);
     return copied;
 }
 
-void CachedBlockStream::setPos(int pos, int direction) {
+void CachedBlockStream::setPos(int64_t pos, int direction) {
     if (direction < 0) {
         std::lock_guard<std::recursive_mutex> g(mutex);
-        int back = pos < 0 ? 0 : pos;
+        const int64_t back = pos < 0 ? 0 : pos;
         pos = totalLength - (back < totalLength ? back : totalLength);
     }
     seekTo(pos);
 }
 
-void CachedBlockStream::moveStart(int delta) {
+void CachedBlockStream::moveStart(int64_t delta) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    int64_t s = int64_t(start) + delta;
-    start = s < 0 ? 0 : s > INT_MAX ? INT_MAX : static_cast<int>(s);
+    const int64_t s = start + delta;
+    start = s < 0 ? 0 : std::min(s, MaxBytes(blockSize));
     seekTo(start);
 }
 
@@ -235,16 +244,16 @@ int CachedBlockStream::write(const char *data, int n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     if (errorCode || n <= 0) return 0;
     const int64_t pos = getPos();
-    if (limited && int64_t(start) + windowLength < pos + n)
-        n = static_cast<int>(int64_t(start) + windowLength - pos > 0 ? int64_t(start) + windowLength - pos : 0);
-    if (pos + n > INT_MAX) n = static_cast<int>(INT_MAX - pos);
-    if (pos + n > totalLength) resizeBlocks(static_cast<int>(pos + n));
+    if (limited && start + windowLength < pos + n)
+        n = static_cast<int>(start + windowLength - pos > 0 ? start + windowLength - pos : 0);
+    if (pos + n > MaxBytes(blockSize)) n = static_cast<int>(std::max<int64_t>(0, MaxBytes(blockSize) - pos));
+    if (pos + n > totalLength) resizeBlocks(pos + n);
     int written = writeBlocks(data, n, pos, readBuf);
-    loadBlockAt(static_cast<int>(pos + written));
+    loadBlockAt(pos + written);
     return written;
 }
 
-int CachedBlockStream::writeAt(const char *data, int n, int pos) {
+int CachedBlockStream::writeAt(const char *data, int n, int64_t pos) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     if (errorCode || n <= 0) return 0;
     if (!writeBuf) {
@@ -252,21 +261,21 @@ int CachedBlockStream::writeAt(const char *data, int n, int pos) {
         memset(writeBuf, 0, size_t(blockSize));
     }
     int64_t p = pos < 0 ? totalLength : pos;
-    if (p + n > INT_MAX) n = static_cast<int>(INT_MAX - p);
-    if (p + n > totalLength) resizeBlocks(static_cast<int>(p + n));
+    if (p + n > MaxBytes(blockSize)) n = static_cast<int>(std::max<int64_t>(0, MaxBytes(blockSize) - p));
+    if (p + n > totalLength) resizeBlocks(p + n);
     return writeBlocks(data, n, p, writeBuf);
 }
 
-int CachedBlockStream::setLength(int n) {
+int64_t CachedBlockStream::setLength(int64_t n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     if (n != totalLength) resizeBlocks(n);
     return n;
 }
 
-int CachedBlockStream::resizeBlocks(int n) {
+int64_t CachedBlockStream::resizeBlocks(int64_t n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     StoreLock s(store.get());
-    if (n < 0) n = 0;
+    n = std::clamp<int64_t>(n, 0, MaxBytes(blockSize));
     const bool growing = n >= totalLength;
     totalLength = windowLength = n;
     blockCount = BlocksFor(n, blockSize);
@@ -278,7 +287,7 @@ int CachedBlockStream::resizeBlocks(int n) {
     return n;
 }
 
-bool CachedBlockStream::rewriteFrom(int pos, Stream *source) {
+bool CachedBlockStream::rewriteFrom(int64_t pos, Stream *source) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     if (!source) {
         setLength(pos);
@@ -302,10 +311,9 @@ bool CachedBlockStream::rewriteFrom(int pos, Stream *source) {
     }
     source->close();
     free(buf);
-    int64_t end = int64_t(pos) + total;
-    if (end > INT_MAX) end = INT_MAX;
-    setLength(static_cast<int>(end));
-    seekTo(static_cast<int>(end));
+    const int64_t end = std::min(pos + total, MaxBytes(blockSize));
+    setLength(end);
+    seekTo(end);
     return ok;
 }
 

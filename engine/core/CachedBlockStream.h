@@ -28,7 +28,7 @@ public:
     // An empty stream over a shared store, with a block map of its own.
     static std::unique_ptr<CachedBlockStream> fromSharedCache(CFileBlockCache *store, PDFValue dictValue);
     // A sub-stream of parent: the same store and block map.
-    CachedBlockStream(CachedBlockStream *parent, int start, bool limited, int length, PDFValue dictValue);
+    CachedBlockStream(CachedBlockStream *parent, int64_t start, bool limited, int64_t length, PDFValue dictValue);
     // Over a shared store with a new map (what fromSharedCache gives).
     CachedBlockStream(CFileBlockCache *store, PDFValue dictValue);
     ~CachedBlockStream() override;
@@ -40,36 +40,36 @@ public:
     int readByte() override;
     int peekByte() override;
     int readBlock(char *buffer, int count) override;
-    int getPos() override { return bufPos + static_cast<int>(curPtr - readBuf); }
-    void setPos(int pos, int direction = 0) override;
-    int getLength() override { return windowLength; }
+    int64_t getPos() override { return bufPos + (curPtr - readBuf); }
+    void setPos(int64_t pos, int direction = 0) override;
+    int64_t getLength() override { return windowLength; }
     int getErrorCode() override { return errorCode; }
     const char *getErrorText() override;
     void setError(int code, const char *text) override;
 
-    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
-    int getStart() override { return start; }
-    void moveStart(int delta) override;
+    std::unique_ptr<Stream> makeSubStream(int64_t start, bool limited, int64_t length, PDFValue dictValue) override;
+    int64_t getStart() override { return start; }
+    void moveStart(int64_t delta) override;
     bool canRewrite() override { return true; }
-    bool rewriteFrom(int pos, Stream *source) override;
+    bool rewriteFrom(int64_t pos, Stream *source) override;
 
     // Gives the position reached.
-    int seekTo(int pos);
-    void loadBlockAt(int pos);
+    int64_t seekTo(int64_t pos);
+    void loadBlockAt(int64_t pos);
     bool fillBuffer();
     int write(const char *data, int n);
     // Writes at pos (negative: at the end) without moving the position or
     // changing the read buffer; the window is not applied.
-    int writeAt(const char *data, int n, int pos);
-    int setLength(int n);
-    int resizeBlocks(int n);
+    int writeAt(const char *data, int n, int64_t pos);
+    int64_t setLength(int64_t n);
+    int64_t resizeBlocks(int64_t n);
     bool isCacheHealthy();
 
     bool hasBlock(int i);
     bool storeBlock(int i, const uint8_t *data, bool markStale);
     bool fetchBlock(int i, uint8_t *out);
 
-    int getTotalLength() const { return totalLength; }
+    int64_t getTotalLength() const { return totalLength; }
     int getBlockCount() const { return blockCount; }
     CFileBlockCache *getStore() { return store.get(); }
 
@@ -82,16 +82,16 @@ private:
     // so it goes before the store.
     tavro::RefPtr<CFileBlockCache> store;
     tavro::RefPtr<CFileBlockMap> blockMap;
-    int start = 0;
+    int64_t start = 0;
     bool limited = false;
-    int windowLength = 0;
+    int64_t windowLength = 0;
     uint8_t *curPtr = nullptr;
     uint8_t *endPtr = nullptr;
-    int bufPos = 0;
+    int64_t bufPos = 0;
     int blockCount = 0;
     uint8_t *readBuf = nullptr;
     uint8_t *writeBuf = nullptr;
-    int totalLength = 0;
+    int64_t totalLength = 0;
     int blockSize = kDefaultBlockSize;
     std::recursive_mutex mutex;
     int errorCode = 0;

@@ -127,6 +127,25 @@ TEST(CachedBlockStream, SeekingPastTheEndExtends) {
     EXPECT_EQ(ReadAll(&t), std::string(5, '\0') + "0123456789");
 }
 
+// Positions are 64-bit: bytes written past 4 GiB read back there, also
+// through a sub-stream (the blocks before them were never written).
+TEST(CachedBlockStream, PositionsPastFourGibibytes) {
+    constexpr int64_t kFar = int64_t(5) << 30;
+    CachedBlockStream s(nullptr, 0, nullptr, NoDict(), 0, 0, 1 << 20);
+    EXPECT_EQ(s.writeAt("far bytes", 9, kFar), 9);
+    EXPECT_EQ(s.getLength(), kFar + 9);
+    s.setPos(kFar);
+    EXPECT_EQ(s.getPos(), kFar);
+    char buf[9];
+    ASSERT_EQ(s.readBlock(buf, 9), 9);
+    EXPECT_EQ(std::string(buf, 9), "far bytes");
+    std::unique_ptr<Stream> sub = s.makeSubStream(kFar + 4, true, 5, NoDict());
+    sub->rewind();
+    EXPECT_EQ(ReadAll(sub.get()), "bytes");
+    s.setPos(3, -1);  // from the end
+    EXPECT_EQ(s.getPos(), kFar + 6);
+}
+
 TEST(CachedBlockStream, SubStreamWindow) {
     const std::string data = Bytes(400);
     CachedBlockStream s(data.data(), 400, nullptr, NoDict(), 0, 0, 64);

@@ -39,7 +39,7 @@ FileStream::FileStream(FILE *file, PDFValue dictValue)
     bufPos = 0;
 }
 
-FileStream::FileStream(SharedStreamFile *sharedFile, int startA, bool limitedA, int lengthA, PDFValue dictValue)
+FileStream::FileStream(SharedStreamFile *sharedFile, int64_t startA, bool limitedA, int64_t lengthA, PDFValue dictValue)
     : BaseStream(dictValue), shared(sharedFile), start(startA), limited(limitedA), length(lengthA) {
     bufPtr = bufEnd = buf;
     bufPos = start;
@@ -69,7 +69,7 @@ std::unique_ptr<Stream> FileStream::duplicate() {
     return makeSubStream(start, limited, length, d);
 }
 
-std::unique_ptr<Stream> FileStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
+std::unique_ptr<Stream> FileStream::makeSubStream(int64_t startA, bool limitedA, int64_t lengthA, PDFValue dictValue) {
     tavro::LockedAddRef(shared->lock, shared->refCount);
     return std::make_unique<FileStream>(shared, startA, limitedA, lengthA, dictValue);
 }
@@ -80,14 +80,14 @@ void FileStream::rewind() {
 }
 
 bool FileStream::fillBuf() {
-    // Offsets are 32-bit: the data ends where they would overflow.
-    const int64_t next = int64_t(bufPos) + (bufEnd - buf);
-    if (next > 0x7fffffff - kBufSize) return false;
-    bufPos = static_cast<int>(next);
+    // Offsets are 64-bit; the data ends where even they would overflow.
+    const int64_t next = bufPos + (bufEnd - buf);
+    if (next > tavro::kMaxFileOffset) return false;
+    bufPos = next;
     bufPtr = bufEnd = buf;
     int64_t want = kBufSize;
     if (limited) {
-        const int64_t end = int64_t(start) + length;
+        const int64_t end = start + length;
         if (bufPos >= end) return false;
         if (end - bufPos < want) want = end - bufPos;
     }
@@ -137,41 +137,41 @@ int FileStream::readBlock(char *buffer, int count) {
     return n;
 }
 
-int FileStream::fileSize() {
+int64_t FileStream::fileSize() {
     std::lock_guard<std::recursive_mutex> guard(shared->lock);
     FILE *f = shared->file;
     if (!f || fseeko(f, 0, SEEK_END) != 0) return 0;
     off_t size = ftello(f);
     if (size < 0) return 0;
-    return size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size);
+    return size > tavro::kMaxFileOffset ? tavro::kMaxFileOffset : int64_t(size);
 }
 
-void FileStream::setPos(int pos, int direction) {
+void FileStream::setPos(int64_t pos, int direction) {
     if (direction < 0) {
         const int64_t size = fileSize();
-        const int64_t p = pos > size ? 0 : size - pos;
-        pos = p > 0x7fffffff ? 0x7fffffff : static_cast<int>(p);
+        pos = pos > size ? 0 : size - pos;
     }
     bufPtr = bufEnd = buf;
     bufPos = pos;
 }
 
-int FileStream::getLength() {
+int64_t FileStream::getLength() {
     if (limited) return length;
     if (PDFDict *d = getDict()) {
         tavro::ScopedValue v;
         d->getResolved("Length", &v);
-        if (v->isInt()) return v->getInt();
+        int64_t n = 0;
+        if (tavro::FileOffsetOf(v.get(), &n)) return n;
     }
     return fileSize();
 }
 
-void FileStream::moveStart(int delta) {
+void FileStream::moveStart(int64_t delta) {
     start += delta;
     rewind();
 }
 
-bool FileStream::rewriteFrom(int pos, Stream *source) {
+bool FileStream::rewriteFrom(int64_t pos, Stream *source) {
     if (!shared->name) return false;
     int code;
     {
@@ -185,7 +185,7 @@ bool FileStream::rewriteFrom(int pos, Stream *source) {
 // The new contents go to a temporary file beside the original, which is
 // flushed to disk and then renamed over it: a failed write leaves the
 // original file whole. Gives 0, 1 (cannot open) or 10 (cannot write).
-int FileStream::rewriteLocked(int pos, Stream *source) {
+int FileStream::rewriteLocked(int64_t pos, Stream *source) {
     const char *name = shared->name->getCString();
     tavro::ReplacedFile replaced;
     FILE *out = replaced.Open(name);
@@ -206,14 +206,14 @@ int FileStream::rewriteLocked(int pos, Stream *source) {
         SetLastSystemErrorCode(EINVAL);
         code = 10;
     }
-    for (int left = pos; code == 0 && left > 0;) {
+    for (int64_t left = pos; code == 0 && left > 0;) {
         size_t want = left < kCopyBlock ? static_cast<size_t>(left) : kCopyBlock;
         size_t got = fread(block, 1, want, orig);
         if (got != want || !WriteAll(out, block, got)) {
             SetLastSystemErrorCode(got != want && !ferror(orig) ? EIO : errno);
             code = 10;
         }
-        left -= static_cast<int>(got);
+        left -= int64_t(got);
     }
     fclose(orig);
     if (code == 0 && source) {

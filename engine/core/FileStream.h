@@ -25,7 +25,7 @@ public:
     static std::unique_ptr<FileStream> fromNamedFile(FILE *file, DynString *name, PDFValue dictValue);
     // A part of a file another FileStream has open; adopts a count of
     // sharedFile that the caller took.
-    FileStream(SharedStreamFile *sharedFile, int start, bool limited, int length, PDFValue dictValue);
+    FileStream(SharedStreamFile *sharedFile, int64_t start, bool limited, int64_t length, PDFValue dictValue);
     ~FileStream() override;
 
     // Installs a reopened file (and name, taken over) for all sharers.
@@ -37,28 +37,28 @@ public:
     int readByte() override;
     int peekByte() override;
     int readBlock(char *buffer, int count) override;
-    int getPos() override { return bufPos + static_cast<int>(bufPtr - buf); }
-    void setPos(int pos, int direction = 0) override;
-    int getLength() override;
+    int64_t getPos() override { return bufPos + (bufPtr - buf); }
+    void setPos(int64_t pos, int direction = 0) override;
+    int64_t getLength() override;
 
-    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    std::unique_ptr<Stream> makeSubStream(int64_t start, bool limited, int64_t length, PDFValue dictValue) override;
     DynString *getFileName() override { return shared->name; }
-    int getStart() override { return start; }
-    void moveStart(int delta) override;
+    int64_t getStart() override { return start; }
+    void moveStart(int64_t delta) override;
     bool canRewrite() override { return shared->name != nullptr; }
-    bool rewriteFrom(int pos, Stream *source) override;
+    bool rewriteFrom(int64_t pos, Stream *source) override;
 
 private:
     bool fillBuf();
-    int fileSize();
-    int rewriteLocked(int pos, Stream *source);
+    int64_t fileSize();
+    int rewriteLocked(int64_t pos, Stream *source);
 
     SharedStreamFile *shared;
-    int start;
+    int64_t start;
     bool limited;
-    int length;
+    int64_t length;
     char buf[kBufSize];
     char *bufPtr;
     char *bufEnd;
-    int bufPos;  // file offset of buf[0]
+    int64_t bufPos;  // file offset of buf[0]
 };

@@ -40,8 +40,8 @@ int MemStream::readBlock(char *buffer, int count) {
     return n;
 }
 
-void MemStream::setPos(int pos, int direction) {
-    int64_t p = direction >= 0 ? int64_t(pos) : int64_t(start) + length - pos;
+void MemStream::setPos(int64_t pos, int direction) {
+    int64_t p = direction >= 0 ? pos : int64_t(start) + length - pos;
     if (p < start)
         p = start;
     else if (p > int64_t(start) + length)
@@ -49,16 +49,16 @@ void MemStream::setPos(int pos, int direction) {
     bufPtr = buf + p;
 }
 
-void MemStream::moveStart(int delta) {
+void MemStream::moveStart(int64_t delta) {
     // Kept inside the part of the buffer this stream was given.
     if (delta < origin - start) delta = origin - start;
     if (delta > length) delta = length;
-    start += delta;
-    length -= delta;
+    start += int(delta);
+    length -= int(delta);
     bufPtr = buf + start;
 }
 
-std::unique_ptr<Stream> MemStream::makeSubStream(int startA, bool limited, int lengthA, PDFValue dictValue) {
+std::unique_ptr<Stream> MemStream::makeSubStream(int64_t startA, bool limited, int64_t lengthA, PDFValue dictValue) {
     const int64_t end = int64_t(start) + length;
     int64_t newStart = startA < origin ? origin : (startA > end ? end : startA);
     int64_t newLength = end - newStart;
@@ -68,7 +68,7 @@ std::unique_ptr<Stream> MemStream::makeSubStream(int startA, bool limited, int l
 
 // ----------------------------------------------------------- EmbedStream
 
-EmbedStream::EmbedStream(Stream *source, PDFValue dictValue, bool limitedA, int lengthA)
+EmbedStream::EmbedStream(Stream *source, PDFValue dictValue, bool limitedA, int64_t lengthA)
     : BaseStream(dictValue), str(source), limited(limitedA), length(lengthA) {}
 
 std::unique_ptr<Stream> EmbedStream::duplicate() {
@@ -92,7 +92,7 @@ int EmbedStream::peekByte() {
 int EmbedStream::readBlock(char *buffer, int count) {
     if (count <= 0) return 0;
     if (limited) {
-        if (count > length) count = length;
+        if (count > length) count = int(length);
         if (count <= 0) return 0;
     }
     int n = str->readBlock(buffer, count);
@@ -100,13 +100,13 @@ int EmbedStream::readBlock(char *buffer, int count) {
     return n;
 }
 
-void EmbedStream::setPos(int pos, int direction) {
+void EmbedStream::setPos(int64_t pos, int direction) {
     (void)pos;
     (void)direction;
     EmitEngineError(errInternal, -1, "Called setPos() on EmbedStream");
 }
 
-std::unique_ptr<Stream> EmbedStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
+std::unique_ptr<Stream> EmbedStream::makeSubStream(int64_t startA, bool limitedA, int64_t lengthA, PDFValue dictValue) {
     (void)startA;
     (void)limitedA;
     (void)lengthA;
@@ -115,12 +115,12 @@ std::unique_ptr<Stream> EmbedStream::makeSubStream(int startA, bool limitedA, in
     return nullptr;
 }
 
-int EmbedStream::getStart() {
+int64_t EmbedStream::getStart() {
     EmitEngineError(errInternal, -1, "Called getStart() on EmbedStream");
     return 0;
 }
 
-void EmbedStream::moveStart(int delta) {
+void EmbedStream::moveStart(int64_t delta) {
     (void)delta;
     EmitEngineError(errInternal, -1, "Called moveStart() on EmbedStream");
 }

@@ -15,16 +15,16 @@ public:
     int readByte() override { return bufPtr < bufEnd ? (*bufPtr++ & 0xff) : -1; }
     int peekByte() override { return bufPtr < bufEnd ? (*bufPtr & 0xff) : -1; }
     int readBlock(char *buffer, int count) override;
-    int getPos() override { return static_cast<int>(bufPtr - buf); }
-    void setPos(int pos, int direction = 0) override;
-    int getLength() override { return length; }
+    int64_t getPos() override { return bufPtr - buf; }
+    void setPos(int64_t pos, int direction = 0) override;
+    int64_t getLength() override { return length; }
 
     // A part from start on; bytes before a moved start (those in front of
     // a document's header) stay reachable, bytes before the start this
     // stream was made with do not.
-    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
-    int getStart() override { return start; }
-    void moveStart(int delta) override;
+    std::unique_ptr<Stream> makeSubStream(int64_t start, bool limited, int64_t length, PDFValue dictValue) override;
+    int64_t getStart() override { return start; }
+    void moveStart(int64_t delta) override;
 
 private:
     char *buf;
@@ -41,7 +41,7 @@ private:
 // the members of an object stream.
 class EmbedStream : public BaseStream {
 public:
-    EmbedStream(Stream *source, PDFValue dictValue, bool limited, int length);
+    EmbedStream(Stream *source, PDFValue dictValue, bool limited, int64_t length);
 
     std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return str->getKind(); }
@@ -52,15 +52,15 @@ public:
     int readByte() override;
     int peekByte() override;
     int readBlock(char *buffer, int count) override;
-    int getPos() override { return str->getPos(); }
-    void setPos(int pos, int direction = 0) override;
+    int64_t getPos() override { return str->getPos(); }
+    void setPos(int64_t pos, int direction = 0) override;
 
-    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
-    int getStart() override;
-    void moveStart(int delta) override;
+    std::unique_ptr<Stream> makeSubStream(int64_t start, bool limited, int64_t length, PDFValue dictValue) override;
+    int64_t getStart() override;
+    void moveStart(int64_t delta) override;
 
 private:
     Stream *str;
     bool limited;
-    int length;
+    int64_t length;
 };

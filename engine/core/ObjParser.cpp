@@ -85,19 +85,19 @@ const char *FindBytes(const char *hay, int n, const char *needle) {
 // start of the line where the next object begins, else the end of the
 // file. The search runs line by line on a stream of its own so the
 // lexer's position stays put; *end receives the end found.
-std::unique_ptr<Stream> RepairStreamEnd(BaseStream *base, int pos, Stream *data, int *end) {
+std::unique_ptr<Stream> RepairStreamEnd(BaseStream *base, int64_t pos, Stream *data, int64_t *end) {
     PDFValue none;
     none.initNull();
     std::unique_ptr<Stream> scan(base->makeSubStream(pos, false, 0, none));
     scan->setPos(pos);
-    int found = -1;
+    int64_t found = -1;
     char line[kScanLineMax];
     for (;;) {
-        int lineStart = scan->getPos();
+        const int64_t lineStart = scan->getPos();
         int n = ReadLinePiece(scan.get(), line);
         if (n < 0) break;
         if (const char *p = FindBytes(line, n, "endstream")) {
-            found = lineStart + static_cast<int>(p - line);
+            found = lineStart + (p - line);
             break;
         }
         if (FindBytes(line, n, " obj") || FindBytes(line, n, "endobj")) {
@@ -116,8 +116,8 @@ std::unique_ptr<Stream> RepairStreamEnd(BaseStream *base, int pos, Stream *data,
 // Whether "endstream" follows at position at of s, after at most
 // kEndCheckMax white-space bytes; s is left after what was read.
 bool EndstreamAt(Stream *s, int64_t at) {
-    if (at > INT_MAX) return false;
-    s->setPos(static_cast<int>(at));
+    if (at > tavro::kMaxFileOffset) return false;
+    s->setPos(at);
     int c = -1;
     for (int i = 0; i < kEndCheckMax; ++i) {
         c = s->readByte();
@@ -137,18 +137,18 @@ bool EndstreamAt(Stream *s, int64_t at) {
 // Where the first "endstream" at or after pos starts, searching up to limit
 // (the next line that begins with it); limit when there is none before it.
 // Data that runs straight into "endstream" ends there, not at a later line.
-int FirstEndstreamBefore(Stream *s, int pos, int limit) {
+int64_t FirstEndstreamBefore(Stream *s, int64_t pos, int64_t limit) {
     constexpr int kBlock = 4096;
     constexpr int kKeyword = 9;  // strlen("endstream")
     char buf[kBlock + kKeyword];
-    int kept = 0;  // bytes carried over from the block before
-    int at = pos;  // stream position of buf[kept]
+    int kept = 0;      // bytes carried over from the block before
+    int64_t at = pos;  // stream position of buf[kept]
     s->setPos(pos);
     while (at < limit) {
-        const int n = s->readBlock(buf + kept, int(std::min<int64_t>(kBlock, int64_t(limit) - at + kKeyword - 1)));
+        const int n = s->readBlock(buf + kept, int(std::min<int64_t>(kBlock, limit - at + kKeyword - 1)));
         if (n <= 0) break;
         const int total = kept + n;
-        if (const char *p = FindBytes(buf, total, "endstream")) return std::min(limit, at - kept + int(p - buf));
+        if (const char *p = FindBytes(buf, total, "endstream")) return std::min(limit, at - kept + (p - buf));
         at += n;
         kept = std::min(total, kKeyword - 1);
         memmove(buf, buf + total - kept, size_t(kept));
@@ -185,7 +185,7 @@ ObjParser::~ObjParser() {
     buf2.clear();
 }
 
-int ObjParser::getPos() { return lexer->getPos(); }
+int64_t ObjParser::getPos() { return lexer->getPos(); }
 
 void ObjParser::shift() {
     if (inlineImg > 0) {
@@ -325,7 +325,7 @@ std::unique_ptr<Stream> ObjParser::makeStream(PDFValue *dict, const uint8_t *fil
     }
     Stream *str = lexer->getStream();
     if (!str || !dict->isDict()) return nullptr;
-    const int pos = str->getPos();
+    const int64_t pos = str->getPos();
 
     StreamNestingGuard guard;
     switch (guard.enter(objNum, objGen)) {
@@ -343,16 +343,18 @@ std::unique_ptr<Stream> ObjParser::makeStream(PDFValue *dict, const uint8_t *fil
     {
         tavro::ScopedValue len;
         dict->getDict()->getResolved("Length", &len, depth + 1);
-        if (len->isInt() && len->getInt() >= 0) declared = len->getInt();
+        // Lengths past the 32-bit range come as reals.
+        int64_t n = 0;
+        if (tavro::FileOffsetOf(len.get(), &n)) declared = n;
     }
     int64_t length;
-    int recordedEnd = 0;
+    int64_t recordedEnd = 0;
     if (xref && xref->findStreamEnd(pos, &recordedEnd) && recordedEnd >= pos) {
         // The recorded ends are lines that begin with "endstream": a correct
         // Length whose "endstream" follows on the same line is trusted, and
         // without one the data ends at the first "endstream", wherever on
         // its line it stands.
-        if (declared >= 0 && declared <= int64_t(recordedEnd) - pos && EndstreamAt(str, pos + declared))
+        if (declared >= 0 && declared <= recordedEnd - pos && EndstreamAt(str, pos + declared))
             length = declared;
         else
             length = FirstEndstreamBefore(str, pos, recordedEnd) - pos;
@@ -362,10 +364,10 @@ std::unique_ptr<Stream> ObjParser::makeStream(PDFValue *dict, const uint8_t *fil
         EmitEngineError(errSyntaxError, getPos(), "Bad 'Length' attribute in stream");
         length = 100;
     }
-    if (length > int64_t(INT_MAX) - pos) length = int64_t(INT_MAX) - pos;
+    if (length > tavro::kMaxFileOffset - pos) length = tavro::kMaxFileOffset - pos;
 
     BaseStream *base = str->getBaseStream();
-    std::unique_ptr<Stream> data(base->makeSubStream(pos, true, static_cast<int>(length), *dict));
+    std::unique_ptr<Stream> data(base->makeSubStream(pos, true, length, *dict));
     dict->initNone();
 
     const bool good = EndstreamAt(str, pos + length);
@@ -373,7 +375,7 @@ std::unique_ptr<Stream> ObjParser::makeStream(PDFValue *dict, const uint8_t *fil
     if (!good) {
         EmitEngineError(errSyntaxError, getPos(), "Missing 'endstream'");
         if (str->peekByte() >= 0) {
-            int end = pos;
+            int64_t end = pos;
             data = RepairStreamEnd(base, pos, data.get(), &end);
             // The lexer goes on at the end found ("endstream" or the next
             // object).

@@ -51,7 +51,7 @@ public:
 
     TokenLexer *getLexer() { return lexer.get(); }
     // Lexer position (for messages), -1 at the end.
-    int getPos();
+    int64_t getPos();
 
 private:
     XRefTable *xref;

@@ -36,15 +36,15 @@ bool BoolParam(const PDFValue *params, const char *key, bool def, int recursion)
 
 // Copies source to f in blocks; maxCount > 0 limits the count and makes a
 // short source a failure. Gives false on a short read (limited) or write.
-bool CopyStreamToFile(Stream *source, FILE *f, int maxCount) {
+bool CopyStreamToFile(Stream *source, FILE *f, int64_t maxCount) {
     char *buf = static_cast<char *>(AllocMem(kCopyBlock));
     bool ok = true;
-    int remaining = maxCount;
+    int64_t remaining = maxCount;
     for (;;) {
         int want = kCopyBlock;
         if (maxCount > 0) {
             if (remaining <= 0) break;
-            if (remaining < want) want = remaining;
+            if (remaining < want) want = int(remaining);
         }
         int n = source->readBlock(buf, want);
         if (n <= 0) {
@@ -116,12 +116,13 @@ DynString *Stream::makePSFilterText(int level, const char *indent) {
     return new DynString();
 }
 
-int Stream::getLength() {
+int64_t Stream::getLength() {
     PDFDict *d = getDict();
     if (!d) return 0;
     tavro::ScopedValue v;
     d->getResolved("Length", &v);
-    return v->isInt() ? v->getInt() : 0;
+    int64_t length = 0;
+    return tavro::FileOffsetOf(v.get(), &length) ? length : 0;
 }
 
 // ------------------------------------------------------ filter chain
@@ -208,7 +209,7 @@ BaseStream::~BaseStream() { dict.clear(); }
 
 PDFDict *BaseStream::getDict() { return dict.isDict() ? dict.getDict() : nullptr; }
 
-bool BaseStream::saveToFile(const DynString *path, int maxCount, Stream *append) {
+bool BaseStream::saveToFile(const DynString *path, int64_t maxCount, Stream *append) {
     // The target is replaced only when every byte was written.
     tavro::ReplacedFile out;
     FILE *f = out.Open(path->getCString());
@@ -230,9 +231,9 @@ FilterStream::~FilterStream() = default;
 
 void FilterStream::close() { str->close(); }
 
-int FilterStream::getPos() { return str->getPos(); }
+int64_t FilterStream::getPos() { return str->getPos(); }
 
-void FilterStream::setPos(int pos, int direction) {
+void FilterStream::setPos(int64_t pos, int direction) {
     (void)pos;
     (void)direction;
     EmitEngineError(errInternal, -1, "Called setPos() on FilterStream");
@@ -311,3 +312,21 @@ DynString *tavro::AppendPSFilterCode(Stream *source, int level, const char *inde
     s->appendCStr(code);
     return s;
 }
+
+namespace tavro {
+
+bool FileOffsetOf(const PDFValue &value, int64_t *out) {
+    if (value.isInt()) {
+        if (value.getInt() < 0) return false;
+        *out = value.getInt();
+        return true;
+    }
+    if (!value.isReal()) return false;
+    const double v = value.getReal();
+    // NaN fails both comparisons.
+    if (!(v >= 0 && v <= double(kMaxFileOffset)) || v != double(int64_t(v))) return false;
+    *out = int64_t(v);
+    return true;
+}
+
+}  // namespace tavro

@@ -57,9 +57,10 @@ public:
     // the end of the data or for a negative size.
     virtual char *readLine(char *buffer, int size);
     virtual int skipBytes(int count);
-    virtual int getPos() = 0;
+    // Positions are 64-bit: files of 2 GiB and more are read whole.
+    virtual int64_t getPos() = 0;
     // A negative direction counts pos from the end of the data.
-    virtual void setPos(int pos, int direction = 0) = 0;
+    virtual void setPos(int64_t pos, int direction = 0) = 0;
     // PostScript code that decodes this stream (a new string), or null when
     // the level is too low or the filter has no PostScript counterpart.
     virtual DynString *makePSFilterText(int level, const char *indent);
@@ -74,7 +75,7 @@ public:
     }
     virtual Stream *getSource() { return nullptr; }
     // The integer "Length" of the dictionary, else 0.
-    virtual int getLength();
+    virtual int64_t getLength();
     virtual int getErrorCode() { return 0; }
     virtual const char *getErrorText() { return ""; }
     virtual void setError(int code, const char *text) {
@@ -106,13 +107,13 @@ public:
     PDFDict *getDict() override;
 
     // A new stream over part of the same data; takes over dictValue.
-    virtual std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) = 0;
+    virtual std::unique_ptr<Stream> makeSubStream(int64_t start, bool limited, int64_t length, PDFValue dictValue) = 0;
     virtual DynString *getFileName() { return nullptr; }
-    virtual int getStart() = 0;
-    virtual void moveStart(int delta) = 0;
+    virtual int64_t getStart() = 0;
+    virtual void moveStart(int64_t delta) = 0;
     virtual bool canRewrite() { return false; }
     // Replaces the data from pos on with the bytes of source.
-    virtual bool rewriteFrom(int pos, Stream *source) {
+    virtual bool rewriteFrom(int64_t pos, Stream *source) {
         (void)pos;
         (void)source;
         return false;
@@ -120,7 +121,7 @@ public:
     // Writes this stream's bytes (at most maxCount when above 0), then all
     // of append when given, to the file at path (UTF-8), which is replaced
     // atomically: a failed save leaves it as it was.
-    virtual bool saveToFile(const DynString *path, int maxCount, Stream *append);
+    virtual bool saveToFile(const DynString *path, int64_t maxCount, Stream *append);
 
     // The stored dictionary value (not a copy).
     PDFValue *getDictValue() { return &dict; }
@@ -137,8 +138,8 @@ public:
     ~FilterStream() override;
 
     void close() override;
-    int getPos() override;
-    void setPos(int pos, int direction = 0) override;
+    int64_t getPos() override;
+    void setPos(int64_t pos, int direction = 0) override;
     bool isBinaryData(bool last = true) override;
     BaseStream *getBaseStream() override;
     Stream *getUndecodedStream() override;
@@ -187,4 +188,14 @@ namespace tavro {
 // The PostScript text of a filter: the source's text, then indent and code;
 // null when the source has none.
 DynString *AppendPSFilterCode(Stream *source, int level, const char *indent, const char *code);
+}  // namespace tavro
+
+namespace tavro {
+
+// Offsets and lengths beyond the 32-bit range of integer objects come from
+// the lexer as reals: a value is an offset when it is an integer, or a real
+// without a fraction, from 0 up to kMaxFileOffset.
+constexpr int64_t kMaxFileOffset = int64_t(1) << 50;  // 1 PiB, exact in a double
+bool FileOffsetOf(const PDFValue &value, int64_t *out);
+
 }  // namespace tavro

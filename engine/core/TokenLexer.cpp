@@ -94,7 +94,7 @@ int TokenLexer::readChar() {
 
 int TokenLexer::peekChar() { return curStr.isStream() ? curStr.getStream()->peekByte() : -1; }
 
-int TokenLexer::getPos() { return curStr.isStream() ? curStr.getStream()->getPos() : -1; }
+int64_t TokenLexer::getPos() { return curStr.isStream() ? curStr.getStream()->getPos() : -1; }
 
 PDFValue *TokenLexer::nextToken(PDFValue *out) {
     int c;

@@ -39,7 +39,7 @@ public:
     // end (it never looks into the next stream).
     int peekChar();
     // Position in the current stream, -1 when none is left.
-    int getPos();
+    int64_t getPos();
     // The stream being read, or null.
     Stream *getStream() { return curStr.isStream() ? curStr.getStream() : nullptr; }
 

@@ -50,9 +50,9 @@ int32_t Saturate(uint64_t v) { return v > uint64_t(kMaxInt) ? kMaxInt : int32_t(
 // A parser over str from the absolute position pos on; the parser owns its
 // lexer, which owns the sub-stream.
 std::unique_ptr<ObjParser> ParserAt(BaseStream *str, int64_t pos, XRefTable *xref, bool allowStreams) {
-    if (pos < 0 || pos > kMaxInt) return nullptr;
+    if (pos < 0 || pos > tavro::kMaxFileOffset) return nullptr;
     PDFValue none;
-    std::unique_ptr<Stream> sub = str->makeSubStream(int(pos), false, 0, none);
+    std::unique_ptr<Stream> sub = str->makeSubStream(pos, false, 0, none);
     if (!sub) return nullptr;
     return std::make_unique<ObjParser>(xref, std::make_unique<TokenLexer>(xref, std::move(sub)), allowStreams);
 }
@@ -84,27 +84,27 @@ void DrainParser(ObjParser *parser) {
 // XRefPosSet
 
 XRefPosSet::XRefPosSet() : capacity(16), count(0) {
-    buf = static_cast<int32_t *>(AllocArray(capacity, sizeof(int32_t)));
+    buf = static_cast<int64_t *>(AllocArray(capacity, sizeof(int64_t)));
 }
 
 XRefPosSet::~XRefPosSet() { free(buf); }
 
-int XRefPosSet::find(int32_t pos) const { return int(std::lower_bound(buf, buf + count, pos) - buf); }
+int XRefPosSet::find(int64_t pos) const { return int(std::lower_bound(buf, buf + count, pos) - buf); }
 
-bool XRefPosSet::check(int32_t pos) const {
+bool XRefPosSet::check(int64_t pos) const {
     int i = find(pos);
     return i < count && buf[i] == pos;
 }
 
-void XRefPosSet::add(int32_t pos) {
+void XRefPosSet::add(int64_t pos) {
     int i = find(pos);
     if (i < count && buf[i] == pos) return;
     if (count == capacity) {
         if (capacity > 0x3fffffff / 2) FatalMemError("Integer overflow in XRefPosSet::add()");
         capacity *= 2;
-        buf = static_cast<int32_t *>(ReallocArray(buf, capacity, sizeof(int32_t)));
+        buf = static_cast<int64_t *>(ReallocArray(buf, capacity, sizeof(int64_t)));
     }
-    std::memmove(buf + i + 1, buf + i, size_t(count - i) * sizeof(int32_t));
+    std::memmove(buf + i + 1, buf + i, size_t(count - i) * sizeof(int64_t));
     buf[i] = pos;
     ++count;
 }
@@ -140,7 +140,7 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
         }
         rebuilt = true;
     } else {
-        int32_t offset = findStartXref();
+        int64_t offset = findStartXref();
         if (offset == 0) {
             ok = false;
             errorCode = docErrXRef;
@@ -200,20 +200,20 @@ XRefTable::~XRefTable() {
 // ---------------------------------------------------------------------------
 // Reading the sections
 
-int32_t XRefTable::findStartXref() {
+int64_t XRefTable::findStartXref() {
     char buf[kStartXrefWindow + 1];
     str->setPos(kStartXrefWindow, -1);
     int n = str->readBlock(buf, kStartXrefWindow);
     if (n < 0) n = 0;
     buf[n] = '\0';
-    int32_t offset = 0;
+    int64_t offset = 0;
     for (int i = n - 9; i >= 0; --i) {
         if (std::memcmp(buf + i, "startxref", 9) != 0) continue;
         int p = i + 9;
         while (p < n && IsPDFWhitespace(static_cast<unsigned char>(buf[p]))) ++p;
         while (p < n && IsDigit(buf[p])) {
             const int d = buf[p] - '0';
-            if (offset > (kMaxInt - d) / 10) break;
+            if (offset > (tavro::kMaxFileOffset - d) / 10) break;
             offset = offset * 10 + d;
             ++p;
         }
@@ -223,9 +223,9 @@ int32_t XRefTable::findStartXref() {
     return offset;
 }
 
-bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
-    const int64_t pos = int64_t(start) + *offset;
-    if (*offset < 0 || pos > kMaxInt) {
+bool XRefTable::readXRefAt(int64_t *offset, XRefPosSet *visited) {
+    const int64_t pos = start + *offset;
+    if (*offset < 0 || pos > tavro::kMaxFileOffset) {
         ok = false;
         return false;
     }
@@ -238,14 +238,14 @@ bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
     visited->add(*offset);
 
     char buf[kSectionPeek];
-    str->setPos(int(pos));
+    str->setPos(pos);
     const int n = str->readBlock(buf, kSectionPeek);
     int i = 0;
     while (i < n && IsPDFWhitespace(static_cast<unsigned char>(buf[i]))) ++i;
 
     if (n - i >= 5 && std::memcmp(buf + i, "xref", 4) == 0 && IsPDFWhitespace(static_cast<unsigned char>(buf[i + 4]))) {
-        int32_t prev = 0;
-        const bool more = readXRefTable(*offset, int32_t(pos - start) + i + 4, visited, &prev);
+        int64_t prev = 0;
+        const bool more = readXRefTable(*offset, pos - start + i + 4, visited, &prev);
         if (more) *offset = prev;
         return more;
     }
@@ -260,12 +260,12 @@ bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
         if (ParseObjectHeader(parser.get(), &num, &gen)) parser->getObject(&obj);
         parser.reset();
         if (obj->isStream()) {
-            int32_t prev = 0;
+            int64_t prev = 0;
             const bool more = readXRefStream(obj->getStream(), &prev);
             // The flag goes with the entry only when that entry is this
             // stream: a later revision may give the number to another object.
             XRefEntry *e = ok ? getEntry(num) : nullptr;
-            if (e && e->type == xrefUncompressed && e->gen == gen && int64_t(e->offset) == pos + i - start)
+            if (e && e->type == xrefUncompressed && e->gen == gen && e->offset == pos + i - start)
                 e->flags |= xrefIsXRefStream;
             if (more && ok) {
                 *offset = prev;
@@ -278,13 +278,13 @@ bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
     return false;
 }
 
-bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, int32_t *prevOffset) {
-    const int64_t pos = int64_t(start) + position;
-    if (pos > kMaxInt) {
+bool XRefTable::readXRefTable(int64_t, int64_t position, XRefPosSet *visited, int64_t *prevOffset) {
+    const int64_t pos = start + position;
+    if (pos > tavro::kMaxFileOffset) {
         ok = false;
         return false;
     }
-    str->setPos(int(pos));
+    str->setPos(pos);
     std::vector<char> chunk;
     for (;;) {
         int c = str->peekByte();
@@ -304,8 +304,7 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
             bool more = false;
             tavro::ScopedValue prev;
             dict->dictGetRaw("Prev", &prev);
-            if (prev->isInt()) {
-                *prevOffset = prev->getInt();
+            if (tavro::FileOffsetOf(prev.get(), prevOffset)) {
                 more = true;
             } else if (prev->isRef()) {
                 *prevOffset = prev->getRefNum();
@@ -318,9 +317,9 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
             }
             tavro::ScopedValue xrefStm;
             dict->dictGetRaw("XRefStm", &xrefStm);
-            if (xrefStm->isInt()) {
+            int64_t stmOffset = 0;
+            if (tavro::FileOffsetOf(xrefStm.get(), &stmOffset)) {
                 // One section only: its Prev is the table's own chain.
-                int32_t stmOffset = xrefStm->getInt();
                 readXRefAt(&stmOffset, visited);
                 if (!ok) return false;
             }
@@ -380,8 +379,7 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
                     gen = gen * 10 + (p[j] - '0');
                 }
                 if (failed) break;
-                const XRefEntry read = {
-                    Saturate(uint64_t(offset)), gen, p[17] == 'n' ? xrefUncompressed : xrefFree, 0, 0, 0};
+                const XRefEntry read = {offset, gen, p[17] == 'n' ? xrefUncompressed : xrefFree, 0, 0, 0};
                 // A table that numbers its first entry (the free head of
                 // the list) as object 1 is read as starting at 0.
                 if (num == 1 && first == 1 && done + k == 0 && read.type == xrefFree && read.offset == 0 &&
@@ -408,7 +406,7 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
     return false;
 }
 
-bool XRefTable::readXRefStream(Stream *xrefStream, int32_t *prevOffset) {
+bool XRefTable::readXRefStream(Stream *xrefStream, int64_t *prevOffset) {
     PDFDict *dict = xrefStream->getDict();
     if (!dict) {
         ok = false;
@@ -466,10 +464,7 @@ bool XRefTable::readXRefStream(Stream *xrefStream, int32_t *prevOffset) {
 
     bool more = false;
     dict->getRaw("Prev", &prev);
-    if (prev->isInt()) {
-        *prevOffset = prev->getInt();
-        more = true;
-    }
+    if (tavro::FileOffsetOf(prev.get(), prevOffset)) more = true;
     if (trailer.isNone()) {
         dict->addRef();
         trailer.initDictTake(dict);
@@ -499,7 +494,10 @@ bool XRefTable::readXRefStreamRows(Stream *xrefStream, const int32_t *w, int32_t
         if (old && !old->isUnset()) continue;
         XRefEntry *e = entrySlot(num);
         if (!e || !claimEntry(backed)) return false;
-        *e = XRefEntry{Saturate(fields[1]), Saturate(fields[2]), int32_t(fields[0]), 0, 0, 0};
+        // Offsets are kept up to kMaxFileOffset; a larger one reads as damage
+        // later, as any offset past the data does.
+        const int64_t second = int64_t(std::min<uint64_t>(fields[1], uint64_t(tavro::kMaxFileOffset) + 1));
+        *e = XRefEntry{second, Saturate(fields[2]), int32_t(fields[0]), 0, 0, 0};
         if (num > lastObjNum) lastObjNum = num;
     }
     return true;
@@ -555,7 +553,7 @@ XRefEntry *XRefTable::entrySlot(int32_t num) {
 // ---------------------------------------------------------------------------
 // Reconstruction
 
-void XRefTable::recordStreamEnd(int32_t pos) {
+void XRefTable::recordStreamEnd(int64_t pos) {
     if (streamEnds.size() == streamEnds.capacity()) streamEnds.reserve(streamEnds.size() + 64);
     streamEnds.push_back(pos);
 }
@@ -577,16 +575,16 @@ bool XRefTable::rebuild() {
     int32_t lastHeader = -1;
     char line[kRebuildLine];
     for (;;) {
-        const int32_t pieceStart = str->getPos();
+        const int64_t pieceStart = str->getPos();
         if (!str->readLine(line, kRebuildLine)) break;
         const char *p = line;
         while (*p && IsPDFWhitespace(static_cast<unsigned char>(*p))) ++p;
-        const int32_t at = pieceStart + int32_t(p - line);
+        const int64_t at = pieceStart + (p - line);
 
         if (std::strncmp(p, "trailer", 7) == 0) {
-            const int32_t resume = str->getPos();
+            const int64_t resume = str->getPos();
             tavro::ScopedValue dict;
-            parseTrailerAt(int64_t(at) + 7, &dict);
+            parseTrailerAt(at + 7, &dict);
             tavro::ScopedValue rootRef;
             if (dict->isDict()) dict->dictGetRaw("Root", &rootRef);
             if (rootRef->isRef()) {
@@ -660,11 +658,11 @@ bool XRefTable::rebuild() {
 void XRefTable::parseTrailerAt(int64_t pos, PDFValue *out) {
     std::unique_ptr<ObjParser> parser(ParserAt(str, pos, nullptr, false));
     if (parser) parser->getObject(out);
-    if (out->isDict() || pos > kMaxInt) return;
+    if (out->isDict() || pos > tavro::kMaxFileOffset) return;
     // Other bytes between the keyword and the dictionary: the dictionary
     // is the first "<<" after them.
     char window[kTrailerJunkWindow];
-    str->setPos(int(pos));
+    str->setPos(pos);
     const int n = str->readBlock(window, kTrailerJunkWindow);
     for (int i = 0; i + 1 < n; ++i) {
         if (window[i] != '<' || window[i + 1] != '<') continue;
@@ -802,14 +800,14 @@ PDFValue *XRefTable::fetch(int32_t num, int32_t gen, PDFValue *out, int recursio
             EmitEngineError(errSyntaxError, -1, "Invalid object stream");
             return out->initNull();
         }
-        return fetchCompressed(e->offset, e->gen, num, out, recursion);
+        return fetchCompressed(int32_t(e->offset), e->gen, num, out, recursion);
     }
     return out->initNull();
 }
 
-PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
+PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int64_t offset, bool checkHeader, PDFValue *out,
                                    int recursion) {
-    std::unique_ptr<ObjParser> parser = offset >= 0 ? ParserAt(str, int64_t(start) + offset, this, true) : nullptr;
+    std::unique_ptr<ObjParser> parser = offset >= 0 ? ParserAt(str, start + offset, this, true) : nullptr;
     if (!parser) return out->initNull();
     int32_t hNum = 0, hGen = 0;
     if (!ParseObjectHeader(parser.get(), &hNum, &hGen) || (checkHeader && (hNum != num || hGen != gen)))
@@ -825,7 +823,7 @@ PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int32_t offset, boo
     return tavro::NullForMissingValue(out);
 }
 
-PDFValue *XRefTable::fetchAtOffset(int32_t offset, PDFValue *out) {
+PDFValue *XRefTable::fetchAtOffset(int64_t offset, PDFValue *out) {
     if (!str) return out->initNull();
     return parseIndirect(0, 0, offset, false, out, 0);
 }
@@ -856,7 +854,7 @@ PDFValue *XRefTable::makeRef(int32_t num, int32_t gen, PDFValue *out) {
     return out->initRef(num, gen);
 }
 
-bool XRefTable::findStreamEnd(int32_t streamStart, int32_t *end) const {
+bool XRefTable::findStreamEnd(int64_t streamStart, int64_t *end) const {
     auto it = std::lower_bound(streamEnds.begin(), streamEnds.end(), streamStart);
     if (it == streamEnds.end()) return false;
     *end = *it;

@@ -50,7 +50,7 @@ enum XRefEntryType : int32_t {
 struct XRefEntry {
     // Type 1: offset from the start of the PDF data; type 2: the object
     // number of the containing object stream; -1 while unset.
-    int32_t offset;
+    int64_t offset;
     // Type 0 and 1: generation; type 2: index inside the object stream.
     int32_t gen;
     int32_t type;
@@ -72,14 +72,14 @@ public:
     XRefPosSet(const XRefPosSet &) = delete;
     XRefPosSet &operator=(const XRefPosSet &) = delete;
 
-    void add(int32_t pos);
-    bool check(int32_t pos) const;
+    void add(int64_t pos);
+    bool check(int64_t pos) const;
     int getLength() const { return count; }
 
 private:
-    int find(int32_t pos) const;  // index of the first element >= pos
+    int find(int64_t pos) const;  // index of the first element >= pos
 
-    int32_t *buf;
+    int64_t *buf;
     int32_t capacity;
     int32_t count;
 };
@@ -102,10 +102,10 @@ public:
     PDFValue *makeRef(int32_t num, int32_t gen, PDFValue *out);
     // The object whose header ("num gen obj") stands at offset, without the
     // table; null when there is none.
-    PDFValue *fetchAtOffset(int32_t offset, PDFValue *out);
+    PDFValue *fetchAtOffset(int64_t offset, PDFValue *out);
     // The first recorded "endstream" at or after streamStart (absolute
     // stream positions; recorded only by reconstruction).
-    bool findStreamEnd(int32_t streamStart, int32_t *end) const;
+    bool findStreamEnd(int64_t streamStart, int64_t *end) const;
 
     void setEncryption(int32_t permFlags, int32_t ownerPasswordOk, const uint8_t *key, int32_t keyLength,
                        int32_t encVersion, int32_t encAlgorithm);
@@ -146,7 +146,7 @@ public:
     // Entries the table holds: object numbers can be far apart, so this
     // (not the last number) is what the file really lists.
     int64_t getEntryCount() const { return storedEntries; }
-    int32_t getLastSectionOffset() const { return lastSectionOffset; }
+    int64_t getLastSectionOffset() const { return lastSectionOffset; }
     // The entry of an object number, null beyond the table. The writer
     // sets its flags and words here.
     // The entry of an object number, or null when the table has none: a
@@ -166,10 +166,10 @@ public:
     }
     // The numbers of every entry, in ascending order.
     std::vector<int32_t> entryNumbers() const;
-    int32_t getStart() const { return start; }
+    int64_t getStart() const { return start; }
     BaseStream *getBaseStream() const { return str; }
     // Moves the table to another base stream over the same bytes.
-    void setBaseStream(BaseStream *s, int32_t newStart) {
+    void setBaseStream(BaseStream *s, int64_t newStart) {
         str = s;
         start = newStart;
     }
@@ -207,10 +207,10 @@ protected:
 private:
     friend class ObjStmReader;
 
-    int32_t findStartXref();
-    bool readXRefAt(int32_t *offset, XRefPosSet *visited);
-    bool readXRefTable(int32_t offset, int32_t pos, XRefPosSet *visited, int32_t *prevOffset);
-    bool readXRefStream(Stream *xrefStream, int32_t *prevOffset);
+    int64_t findStartXref();
+    bool readXRefAt(int64_t *offset, XRefPosSet *visited);
+    bool readXRefTable(int64_t offset, int64_t pos, XRefPosSet *visited, int64_t *prevOffset);
+    bool readXRefStream(Stream *xrefStream, int64_t *prevOffset);
     bool readXRefStreamRows(Stream *xrefStream, const int32_t *w, int32_t first, int32_t count);
     bool rebuild();
     // The stored entry of num, or null when it is unset.
@@ -242,11 +242,11 @@ private:
     bool recoverTrailer(const std::vector<int32_t> &xrefStreams, const std::vector<int32_t> &catalogs,
                         const std::vector<int32_t> &objStreams);
     PDFValue *fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion);
-    PDFValue *parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out, int recursion);
-    void recordStreamEnd(int32_t pos);
+    PDFValue *parseIndirect(int32_t num, int32_t gen, int64_t offset, bool checkHeader, PDFValue *out, int recursion);
+    void recordStreamEnd(int64_t pos);
 
     BaseStream *str;
-    int32_t start;
+    int64_t start;
     // Low object numbers in one array; numbers far beyond what the file
     // lists in a map, so that a few huge numbers cost a few entries.
     XRefEntry *entries = nullptr;
@@ -260,8 +260,8 @@ private:
     int32_t errorCode = 0;
     bool rebuilt = false;
     PDFValue trailer;
-    int32_t lastSectionOffset = 0;
-    std::vector<int32_t> streamEnds;
+    int64_t lastSectionOffset = 0;
+    std::vector<int64_t> streamEnds;
     std::recursive_mutex objStmLock;
     bool encrypted = false;
     int32_t permFlags = 0xfffc;

@@ -254,10 +254,10 @@ TEST(XRefTable, ReconstructionRules) {
     EXPECT_EQ(d.xref->getRoot(), (ObjRef{1, 0}));
     // The wrong Length is repaired from the recorded end.
     EXPECT_EQ(d.streamData(3), "abc\n");
-    int32_t end = 0;
-    const int32_t data = int32_t(pdf.find("abc"));
+    int64_t end = 0;
+    const int64_t data = int64_t(pdf.find("abc"));
     ASSERT_TRUE(d.xref->findStreamEnd(data, &end));
-    EXPECT_EQ(end, int32_t(pdf.find("endstream")));
+    EXPECT_EQ(end, int64_t(pdf.find("endstream")));
     EXPECT_FALSE(d.xref->findStreamEnd(end + 1, &end));
 
     ErrorLog log;

@@ -200,7 +200,7 @@ int EngineDocument::getPageStreamStatus(int) {
     return code ? -code : 0;
 }
 
-int EngineDocument::writeToBaseStream(int position, Stream *source) {
+int EngineDocument::writeToBaseStream(int64_t position, Stream *source) {
     if (baseStream && baseStream->canRewrite() && baseStream->rewriteFrom(position, source)) return 0;
     return 1;
 }
@@ -214,13 +214,13 @@ int EngineDocument::reopenFile(const char *path) {
     DeleteDynString(fileName);
     fileName = DynString::fromCStr(path);
     if (auto *fs = dynamic_cast<FileStream *>(baseStream)) {
-        const int pos = fs->getPos();
+        const int64_t pos = fs->getPos();
         fs->replaceFile(file, DynString::fromCStr(path));
         fs->setPos(pos);
         return 0;
     }
     // Keep the header offset: the new file holds the same bytes.
-    const int oldStart = baseStream ? baseStream->getStart() : 0;
+    const int64_t oldStart = baseStream ? baseStream->getStart() : 0;
     delete baseStream;
     PDFValue noDict;
     noDict.initNull();

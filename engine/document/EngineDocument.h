@@ -46,7 +46,7 @@ public:
     // 0, or minus the base stream's error code when it reports one.
     int getPageStreamStatus(int page);
     // 0 when the base stream took source's bytes from position on, else 1.
-    int writeToBaseStream(int position, Stream *source);
+    int writeToBaseStream(int64_t position, Stream *source);
     // Moves the base stream to another file with the same content: 0 when
     // done or nothing to do, 1 when the file cannot be opened. Paths compare
     // exactly.

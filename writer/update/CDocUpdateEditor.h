@@ -22,6 +22,7 @@
 
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
+#include "core/Stream.h"
 #include "document/CFontManager.h"
 
 class CachedBlockStream;
@@ -51,7 +52,7 @@ public:
     // Handle numbers start here and are never reused by one editor.
     static constexpr int32_t kFirstHandle = 1000;
     // The base length an incremental writer gives when it has no file.
-    static constexpr int32_t kNoBaseFile = INT32_MAX;
+    static constexpr int64_t kNoBaseFile = tavro::kMaxFileOffset;  // as the incremental writer's
     // Application name of the update record in the catalog's PieceInfo.
     static constexpr const char *kUpdateRecordApp = "TavroReader_Update";
 

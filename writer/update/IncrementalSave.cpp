@@ -119,9 +119,9 @@ int CDocUpdateEditor::Save(const char *path, bool recordFlag) {
     }
     writer->SetOutput(NewStreamOutputBuffer(update.get()));
     const int result = writer->Write();
-    // The program opens files below 2 GiB only: a save past that is
-    // refused, as too large, rather than made into a file it cannot open.
-    const bool tooLarge = int64_t(update->getLength()) + writer->getBaseLength() >= INT32_MAX;
+    // A save past the largest offset the program reads is refused, as too
+    // large, rather than made into a file it cannot open.
+    const bool tooLarge = update->getLength() + writer->getBaseLength() >= tavro::kMaxFileOffset;
     writer->SetOutput(nullptr);
     if (tooLarge) {
         SetLastSystemErrorCode(EFBIG);
@@ -133,7 +133,7 @@ int CDocUpdateEditor::Save(const char *path, bool recordFlag) {
 }
 
 int CDocUpdateEditor::PlaceUpdate(const char *path, CachedBlockStream *update) {
-    const int32_t base = writer->getBaseLength();
+    const int64_t base = writer->getBaseLength();
     if (path) {
         tavro::ReplacedFile out;
         FILE *file = out.Open(path);

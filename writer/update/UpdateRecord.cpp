@@ -22,15 +22,23 @@ constexpr int kBinaryItemBytes = 8;
 
 std::string Now() { return tavro::DynStringPtr(CurrentPDFDateString())->toStdString(); }
 
-int32_t TrailerInt(XRefTable *x, const char *key) {
+int64_t TrailerInt(XRefTable *x, const char *key) {
     ScopedValue v;
     if (x->getTrailerDict()->isDict()) x->getTrailerDict()->dictGetResolved(key, &v);
-    return v->isInt() ? v->getInt() : 0;
+    int64_t n = 0;
+    return tavro::FileOffsetOf(v.get(), &n) ? n : 0;
 }
+
+// The most a number of the record holds in its ten digits.
+constexpr int64_t kMaxRecordNumber = 9999999999;
+
+long long RecordNumber(int64_t v) { return std::clamp<int64_t>(v, 0, kMaxRecordNumber); }
 
 // One item of a stored record: an integer, the last integer of a pair, or
 // eight bytes read big-endian (their low 32 bits).
-int32_t ItemValue(const PDFValue &v) {
+int64_t ItemValue(const PDFValue &v) {
+    int64_t n = 0;
+    if (tavro::FileOffsetOf(v, &n)) return n;
     if (v.isInt()) return v.getInt();
     if (v.isArray() && v.arrayGetLength() == 2) {
         int32_t value = 0;
@@ -58,7 +66,7 @@ bool IsRecordLength(int n) {
 XPDObjPrivateUpdateInfo::XPDObjPrivateUpdateInfo(XTavroIncrementalWriter *writer) {
     state = xpdNew;
     XRefTable *x = writer->getDocument()->getXRef();
-    const int32_t previous = FindPreviousUpdateRecord(writer);
+    const int64_t previous = FindPreviousUpdateRecord(writer);
     if (previous > 0) {
         const int32_t n = ReadUpdateRecord(previous, writer, writer->getBaseLength(), x->getLastSectionOffset(),
                                            TrailerInt(x, "Prev"), TrailerInt(x, "Size"));
@@ -68,7 +76,7 @@ XPDObjPrivateUpdateInfo::XPDObjPrivateUpdateInfo(XTavroIncrementalWriter *writer
         }
     }
     prevXRefOffset = x->getLastSectionOffset();
-    const int32_t size = TrailerInt(x, "Size");
+    const int32_t size = int32_t(std::min<int64_t>(TrailerInt(x, "Size"), INT32_MAX));
     prevSize = size ? size : writer->getHighestBase();
     baseLength = writer->getBaseLength();
     date = Now();
@@ -76,8 +84,9 @@ XPDObjPrivateUpdateInfo::XPDObjPrivateUpdateInfo(XTavroIncrementalWriter *writer
 
 std::string XPDObjPrivateUpdateInfo::FormatNumbers() const {
     char text[kNumberCount * 11 + 1];
-    snprintf(text, sizeof text, "%010d %010d %010d %010d %010d %010d %010d %010d ", prevXRefOffset, prevSize,
-             baseLength, updateLength, newXRefOffset, newSize, prevRecordOffset, sequence);
+    snprintf(text, sizeof text, "%010lld %010d %010lld %010lld %010lld %010d %010lld %010d ",
+             RecordNumber(prevXRefOffset), prevSize, RecordNumber(baseLength), RecordNumber(updateLength),
+             RecordNumber(newXRefOffset), newSize, RecordNumber(prevRecordOffset), sequence);
     return text;
 }
 
@@ -104,7 +113,7 @@ void XPDObjPrivateUpdateInfo::Patch(XTavroIncrementalWriter *writer, CachedBlock
     update->writeAt(numbers.data(), int(numbers.size()), numberPosition);
 }
 
-int32_t FindPreviousUpdateRecord(XTavroIncrementalWriter *writer) {
+int64_t FindPreviousUpdateRecord(XTavroIncrementalWriter *writer) {
     EngineDocument *doc = writer->getDocument();
     XRefTable *x = doc ? doc->getXRef() : nullptr;
     if (!x) return 0;
@@ -126,20 +135,20 @@ int32_t FindPreviousUpdateRecord(XTavroIncrementalWriter *writer) {
     return e->offset;
 }
 
-int32_t ReadUpdateRecord(int32_t offset, XTavroIncrementalWriter *writer, int32_t length, int32_t lastXRef,
-                         int32_t prev, int32_t size) {
+int32_t ReadUpdateRecord(int64_t offset, XTavroIncrementalWriter *writer, int64_t length, int64_t lastXRef,
+                         int64_t prev, int64_t size) {
     XRefTable *x = writer->getDocument()->getXRef();
     ScopedValue record;
     x->fetchAtOffset(offset, &record);
     if (!record->isArray()) return 0;
     const int count = record->arrayGetLength();
     if (!IsRecordLength(count)) return 0;
-    int32_t items[XPDObjPrivateUpdateInfo::kItemCount + 1] = {};
+    int64_t items[XPDObjPrivateUpdateInfo::kItemCount + 1] = {};
     for (int i = 0; i < std::min(count, int(XPDObjPrivateUpdateInfo::kItemCount)); ++i)
         items[i + 1] = ItemValue(record->getArray()->at(i));
     // The record must describe the newest update of the file, with nothing
     // appended since and the trailer agreeing.
-    const bool passes = items[5] == lastXRef && int64_t(items[3]) + items[4] == length && items[3] < offset &&
+    const bool passes = items[5] == lastXRef && items[3] + items[4] == length && items[3] < offset &&
                         (count < XPDObjPrivateUpdateInfo::kItemCount || items[7] < items[3]) &&
                         (prev == 0 || prev == items[1]) && (size == 0 || size == items[6]);
     if (!passes) return 0;

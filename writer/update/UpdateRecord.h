@@ -34,14 +34,15 @@ public:
     void Patch(XTavroIncrementalWriter *writer, CachedBlockStream *update);
 
     int32_t objectsAdded = 0;
-    int32_t numberPosition = 0;
-    int32_t prevXRefOffset = 0;
+    int64_t numberPosition = 0;
+    // Offsets and lengths are 64-bit; each is written in ten digits.
+    int64_t prevXRefOffset = 0;
     int32_t prevSize = 0;
-    int32_t baseLength = 0;
-    int32_t updateLength = 0;
-    int32_t newXRefOffset = 0;
+    int64_t baseLength = 0;
+    int64_t updateLength = 0;
+    int64_t newXRefOffset = 0;
     int32_t newSize = 0;
-    int32_t prevRecordOffset = 0;
+    int64_t prevRecordOffset = 0;
     int32_t sequence = 1;
     std::string date;
 
@@ -51,9 +52,9 @@ private:
 };
 
 // The file offset of the previous update's record object, 0 when none.
-int32_t FindPreviousUpdateRecord(XTavroIncrementalWriter *writer);
+int64_t FindPreviousUpdateRecord(XTavroIncrementalWriter *writer);
 // The sequence of the record at offset when it describes the newest update
 // of the file (nothing appended since, the trailer agreeing), else 0.
 // prev and size: the trailer's Prev and Size, 0 when absent.
-int32_t ReadUpdateRecord(int32_t offset, XTavroIncrementalWriter *writer, int32_t length, int32_t lastXRef,
-                         int32_t prev, int32_t size);
+int32_t ReadUpdateRecord(int64_t offset, XTavroIncrementalWriter *writer, int64_t length, int64_t lastXRef,
+                         int64_t prev, int64_t size);
