@@ -73,6 +73,11 @@ constexpr int kCmdMergeFile = 33102;
 constexpr int kCmdAdvertisementClosed = 33260;
 constexpr int kCmdShowAdvertisement = 33261;
 constexpr int kCmdSignedDetail = 35001;
+// The File backstage's stamp commands, the program's own ids.
+constexpr int kCmdHeader = 36001;
+constexpr int kCmdFooter = 36002;
+constexpr int kCmdWatermark = 36003;
+constexpr int kCmdRemoveWatermarks = 36004;
 constexpr int kCmdSaveToTarget = 59395;
 constexpr int kCmdAnnotExport = 59396;
 constexpr int kCmdAnnotDeleteAll = 59397;

@@ -129,6 +129,10 @@ void FrameCommands::CommandState(int id, bool *enabled, bool *checked) {
         }
         case kCmdStopFind: *enabled = finding; break;
         case kCmdApplyRedaction:
+        case kCmdHeader:
+        case kCmdFooter:
+        case kCmdWatermark:
+        case kCmdRemoveWatermarks:
         case kCmdAddAttachment: *enabled = BookEditable(book); break;
         case kCmdEditContents:
         case kCmdRemovePage:

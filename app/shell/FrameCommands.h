@@ -65,8 +65,16 @@ public:
 };
 
 // The commands whose action is a modal box of the frame's window.
-constexpr int kFrameBoxCommands[] = {kCmdCustomizeQuickAccess, kCmdPreferences, kCmdDocumentProperties,
-                                     kCmdSecuredDocument,      kCmdShortcut,    kCmdDownloadForm};
+constexpr int kFrameBoxCommands[] = {kCmdCustomizeQuickAccess,
+                                     kCmdPreferences,
+                                     kCmdDocumentProperties,
+                                     kCmdSecuredDocument,
+                                     kCmdShortcut,
+                                     kCmdDownloadForm,
+                                     kCmdHeader,
+                                     kCmdFooter,
+                                     kCmdWatermark,
+                                     kCmdRemoveWatermarks};
 constexpr int kFrameServiceCommands[] = {kCmdLogin, kCmdShowAdvertisement, kCmdAdvertisementClosed};
 
 // A notification of a ribbon box or gallery (code 100).

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "editormodule/stamps/HeaderFooterData.h"
+
 class SystemFontTable;
 
 namespace tavro::stamps {
 
-class CHeaderFooterData;
 class CWatermarkData;
 
 extern const std::array<const char *, 15> kStampFontSizes;

@@ -1,5 +1,7 @@
 #include "editormodule/stamps/ThumbViewGeometry.h"
 
+#include "editormodule/stamps/PreviewCoalescer.h"
+
 #include <gtest/gtest.h>
 
 using namespace tavro::stamps;
@@ -81,4 +83,23 @@ TEST(ThumbViewGeometry, BandTipsAtEdgeMiddles) {
     EXPECT_DOUBLE_EQ(right.corners[0].x, 300);
     EXPECT_DOUBLE_EQ(right.corners[0].y, 120);
     EXPECT_DOUBLE_EQ(right.gradientTo.x, 280);
+}
+
+TEST(PreviewCoalescer, BurstsMakeOneRunAndChangesDuringARunOneMore) {
+    PreviewCoalescer c;
+    int scheduled = 0, runs = 0;
+    for (int i = 0; i < 5; ++i) scheduled += c.Request();
+    EXPECT_EQ(scheduled, 1);
+    // Three changes arrive while the preview is made.
+    bool again = c.Run([&] {
+        ++runs;
+        for (int i = 0; i < 3; ++i) scheduled += c.Request();
+    });
+    EXPECT_TRUE(again);
+    EXPECT_EQ(scheduled, 1);
+    EXPECT_FALSE(c.Request());  // joins the run already scheduled
+    again = c.Run([&] { ++runs; });
+    EXPECT_FALSE(again);
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(c.Idle());
 }

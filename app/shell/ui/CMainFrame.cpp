@@ -281,7 +281,8 @@ void CMainFrame::CreateBackstage() {
     sample->setObjectName(QStringLiteral("samplePage"));
     backstage->addPage(RibbonCaption(666), sample);
     for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint,
-                                             kCmdDocumentProperties, kCmdPreferences, kCmdFileClose})
+                                             kCmdDocumentProperties, kCmdHeader, kCmdFooter, kCmdWatermark,
+                                             kCmdRemoveWatermarks, kCmdPreferences, kCmdFileClose})
         backstage->addCommand(id, RibbonCaption(id));
 }
 

@@ -258,6 +258,9 @@ private:
     static std::unique_ptr<FrameCommandHost> MakeCommandHost(CMainFrame &frame);
     // The commands that run the shell's dialogs (CMainFrameDialogs.cpp).
     bool RunDialogCommand(int id);
+    // Header, Footer, Watermark and Remove Watermarks on the open book
+    // (CMainFrameStamps.cpp).
+    bool RunStampCommand(int id);
     // The ribbon's box notifications (code 100); false for other controls.
     bool OnControlNotify(const plat::CommandEvent &event);
     void BindAccelerators();
