@@ -55,7 +55,7 @@ size_t TrailingPage(const std::u16string &line, int *page) {
 }
 
 std::u16string EntryLine(CPDFBook *book, OutlineEntry *entry) {
-    std::u16string line = OutlineEntryLabel(book, entry);
+    std::u16string line = OutlineEntryLabel(entry);
     line.append(size_t(kPageBlanks), u' ');
     for (char c : std::to_string(GetOutlineEntryPage(book, entry))) line += char16_t(c);
     return line + u"\r\n";
@@ -98,10 +98,9 @@ std::u16string OutlineLabel(const DynString *title) {
     return text;
 }
 
-std::u16string OutlineEntryLabel(CPDFBook *book, OutlineEntry *entry) {
+std::u16string OutlineEntryLabel(OutlineEntry *entry) {
     if (!entry) return {};
-    COutlineEditor *editor = OutlineEditorOf(book);
-    return OutlineLabel(editor ? editor->TitleOf(entry) : entry->getTitle());
+    return OutlineLabel(entry->getTitle());
 }
 
 int GetOutlineEntryPage(CPDFBook *book, OutlineEntry *entry) {

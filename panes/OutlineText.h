@@ -25,8 +25,8 @@ void TrimTrailingLeaders(std::u16string &text);
 
 // An item's label: the title with every CR, LF and tab a blank.
 std::u16string OutlineLabel(const DynString *title);
-// The entry's title as the book's outline editor has it (edited or read).
-std::u16string OutlineEntryLabel(CPDFBook *book, OutlineEntry *entry);
+// The entry's label from its title (as read or edited).
+std::u16string OutlineEntryLabel(OutlineEntry *entry);
 
 // The destination page of an entry's GoTo action (a named one looked up);
 // 0 for none, another action or an unknown name.

@@ -105,7 +105,7 @@ protected:
         editor = tavro::OutlineEditorOf(book.get());
         ASSERT_NE(editor, nullptr);
     }
-    std::string Title(OutlineEntry *e) { return plat::Utf16ToUtf8(tavro::OutlineEntryLabel(book.get(), e)); }
+    std::string Title(OutlineEntry *e) { return plat::Utf16ToUtf8(tavro::OutlineEntryLabel(e)); }
 
     tavro::test::EditingServiceScope editing;
     tavro::test::TempDir dir;

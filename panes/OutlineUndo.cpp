@@ -21,22 +21,12 @@ int OutlineEntryPosition(CPDFBook *book, OutlineEntry *entry) {
 
 void DeleteTocEditEntry(OutlineTree *root) { delete root; }
 
-namespace {
-
-// A detached entry the record owns goes with the record.
-void DeleteDetached(CPDFBook *book, OutlineEntry *entry) {
-    if (COutlineEditor *editor = OutlineEditorOf(book)) editor->ForgetDetached(entry);
-    delete entry;
-}
-
-}  // namespace
-
 OutlineItemPlaceRecord::OutlineItemPlaceRecord(CPDFBook *book, OutlinePaneLink *pane, OutlineEntry *entry, bool linked)
     : book_(book), pane_(pane), entry_(entry), parent_(entry ? entry->getParent() : nullptr),
       position_(OutlineEntryPosition(book, entry)), linked_(linked) {}
 
 OutlineItemPlaceRecord::~OutlineItemPlaceRecord() {
-    if (!linked_) DeleteDetached(book_, entry_);
+    if (!linked_) delete entry_;  // a detached entry the record owns
 }
 
 int OutlineItemPlaceRecord::Unlink() {

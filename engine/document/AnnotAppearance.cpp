@@ -82,6 +82,10 @@ void AppearanceBuild::point(double x, double y) {
     }
 }
 
+bool ShortensLine(const std::string &ending) {
+    return ending == "Square" || ending == "Circle" || ending == "Diamond" || ending == "ClosedArrow";
+}
+
 std::vector<double> NumberGroups(const PDFDict *dict, const char *key, int group, int maxValues) {
     ScopedValue value;
     dict->getResolved(key, &value);

@@ -39,6 +39,8 @@ struct AppearanceBuild {
 // The entries of a number array from a dictionary, read in groups: stops at
 // the first group with a non-number; at most maxValues numbers.
 std::vector<double> NumberGroups(const PDFDict *dict, const char *key, int group, int maxValues);
+// Line endings drawn over the end of the line, which stops short of them.
+bool ShortensLine(const std::string &ending);
 // True when the dictionary's entry is an array with at least one element.
 bool HasColorArray(const PDFDict *dict, const char *key, PDFValue *out);
 

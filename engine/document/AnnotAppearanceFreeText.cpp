@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DynString.h"
 #include "core/DynStringPtr.h"
@@ -393,6 +394,43 @@ void LayOutFreeText(FreeTextBuild &f) {
     f.fonts->SelectFontByResourceName(nullptr, nullptr, true);
 }
 
+// A callout's line (CL: two or three points in page space, the first at
+// the thing pointed to) with its ending (LE) there, in the border's colour
+// and width. The appearance is relative to the rectangle, which the
+// ending does not move: a file's Rect already holds its callout.
+void DrawCalloutLine(FreeTextBuild &f) {
+    std::vector<double> cl = NumberGroups(f.dict, "CL", 2, 6);
+    if (cl.size() != 4 && cl.size() != 6) return;
+    PageAnnotation &a = f.a;
+    const double w = f.bw > 0 ? f.bw : 1;
+    double line[3] = {f.line[0], f.line[1], f.line[2]};
+    if (!f.stroke && !(f.da && f.da->getFillRGB(&line[0], &line[1], &line[2]))) line[0] = line[1] = line[2] = 0;
+    for (size_t i = 0; i < cl.size(); i += 2) {
+        cl[i] -= a.rect[0];
+        cl[i + 1] -= a.rect[1];
+    }
+    DynString *out = f.build.out();
+    out->appendFormat("q\n{0:.3g} {1:.3g} {2:.3g} RG\n{3:.3g} w\n", line[0], line[1], line[2], w);
+    // Closed endings are filled with IC, as a line's are.
+    ScopedValue ic;
+    const bool fillEnd = HasColorArray(f.dict, "IC", &ic.get());
+    if (fillEnd) a.appendColorOp(&ic.get(), true, 0);
+    const std::string ending = DictName(f.dict, "LE");
+    double x0 = cl[0], y0 = cl[1];
+    const double nx = cl[2], ny = cl[3];
+    if (ShortensLine(ending)) {
+        const double len = std::hypot(nx - x0, ny - y0);
+        if (len > w) x0 += w * (nx - x0) / len, y0 += w * (ny - y0) / len;
+    }
+    out->appendFormat("{0:.3g} {1:.3g} m\n", x0, y0);
+    for (size_t i = 2; i < cl.size(); i += 2) out->appendFormat("{0:.3g} {1:.3g} l\n", cl[i], cl[i + 1]);
+    out->appendCStr("S\n");
+    const double saved[4] = {a.rect[0], a.rect[1], a.rect[2], a.rect[3]};
+    a.appendLineEnding(cl[0], cl[1], nx, ny, ending.c_str(), fillEnd, w);
+    for (int i = 0; i < 4; ++i) a.rect[i] = saved[i];
+    out->appendCStr("Q\n");
+}
+
 // Background, border and the clip of the text, then the text.
 void DrawFreeTextFrame(FreeTextBuild &f) {
     PageAnnotation &a = f.a;
@@ -400,6 +438,7 @@ void DrawFreeTextFrame(FreeTextBuild &f) {
     const bool stroke = f.stroke, fill = f.fill;
     const double W = a.rect[2] - a.rect[0], H = a.rect[3] - a.rect[1];
     DynString *out = f.build.out();
+    DrawCalloutLine(f);
     if (stroke || fill) {
         out->appendCStr("q\n");
         if (fill) out->appendFormat("{0:.3g} {1:.3g} {2:.3g} rg\n", bg[0], bg[1], bg[2]);

@@ -94,10 +94,6 @@ std::string LineEnding(const PDFValue &endings, int i) {
     return name->isName() ? name->getName() : std::string();
 }
 
-bool ShortensLine(const std::string &ending) {
-    return ending == "Square" || ending == "Circle" || ending == "Diamond" || ending == "ClosedArrow";
-}
-
 }  // namespace
 
 void DrawMarkupAppearance(AppearanceBuild &build) {

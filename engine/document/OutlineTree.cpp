@@ -132,6 +132,11 @@ OutlineEntry::OutlineEntry(const PDFValue *dict, EngineDocument *docA, const Obj
     }
 }
 
+void OutlineEntry::setTitle(const DynString *text) {
+    DeleteDynString(title);
+    title = text ? DynString::copy(text) : nullptr;
+}
+
 OutlineEntry::~OutlineEntry() {
     DeleteEntries(kids.get());
     DeleteDynString(title);

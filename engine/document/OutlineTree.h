@@ -34,8 +34,10 @@ public:
     // Removes a kid without deleting it; true when it was there.
     bool removeKid(OutlineEntry *kid);
 
-    // The Title as stored (a text string), or null.
+    // The Title as stored (a text string), or null; the outline editor
+    // replaces it with the edited one, so every reader sees the edit.
     const DynString *getTitle() const { return title; }
+    void setTitle(const DynString *text);
     LinkAction *getAction() const { return action.get(); }
     bool isOpen() const { return open; }
     void setOpen(bool o) { open = o; }

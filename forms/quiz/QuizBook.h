@@ -28,6 +28,8 @@ public:
     virtual bool GetPageBox(int page, double *cropBox, int *rotation) = 0;
     // The renderer's device resolution in dots per inch.
     virtual double DeviceResolution() { return 72; }
+    // The page's UserUnit (points a unit): its image shows it at its true size.
+    virtual double PageUserUnit(int) { return 1; }
     // Null when the book has no quiz manager.
     virtual CTestWidgetManager *QuizManager() = 0;
 };

@@ -265,6 +265,7 @@ void CTestWidgetManager::DrawMarks(plat::Bitmap *image, int page, const plat::ui
     MarkCanvas c{
         image, g.get(), clip, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, resolution / kPointsPerInch, m_book->DeviceResolution()};
     m_book->GetPageBox(page, c.box, &c.rotation);
+    c.scale *= m_book->PageUserUnit(page);
     const double slack = 2 * c.scale;
     c.visible[0] = c.box[0] - slack, c.visible[1] = c.box[1] - slack;
     c.visible[2] = c.box[2] + slack, c.visible[3] = c.box[3] + slack;

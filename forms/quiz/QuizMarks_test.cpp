@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "forms/quiz/CTestWidgetManager.h"
 #include "gdiplus/GpBitmap.h"
@@ -18,14 +19,14 @@ constexpr double kResolution = 144;  // 2 pixels a point
 
 // The page's quiz rectangles (bounds: a pair line's destinations too) in
 // the pixels of the whole-page bitmap, widened by 2 pixels.
-std::vector<plat::ui::Rect> AllowedAreas(QuizTestBook &b, const std::vector<CTavroTestWidget *> &widgets) {
+std::vector<plat::ui::Rect> AllowedAreas(QuizTestBook &b, const std::vector<CTavroTestWidget *> &widgets, double unit) {
     double box[4];
     int rotation = 0;
     b.GetPageBox(1, box, &rotation);
     std::vector<plat::ui::Rect> out;
     for (CTavroTestWidget *w : widgets) {
         double r[4] = {w->bounds.x0, w->bounds.y0, w->bounds.x1, w->bounds.y1};
-        PageRectToImage(box, rotation, kResolution / 72, r);
+        PageRectToImage(box, rotation, kResolution / 72 * unit, r);
         out.push_back(plat::ui::Rect{int32_t(std::min(r[0], r[2])), int32_t(std::min(r[1], r[3])),
                                      int32_t(std::max(r[0], r[2])) + 1, int32_t(std::max(r[1], r[3])) + 1}
                           .inflated(2));
@@ -52,13 +53,16 @@ std::pair<int, int> CountMarks(plat::Bitmap &image, const plat::ui::Rect &clip,
 }
 
 TEST(QuizMarks, StayInsideTheirWidgetsAtEveryRotation) {
-    // (page /Rotate, view rotation)
-    const std::pair<int, int> rotations[] = {{0, 0}, {90, 0}, {180, 0}, {270, 0}, {90, 180}, {0, 270}};
-    for (const auto &[pageRotate, viewRotate] : rotations) {
+    // (page /Rotate, view rotation, UserUnit: the image of a page of unit 2
+    // is twice as large, and so are its marks)
+    const std::tuple<int, int, int> rotations[] = {{0, 0, 1},    {90, 0, 1},  {180, 0, 1}, {270, 0, 1},
+                                                   {90, 180, 1}, {0, 270, 1}, {0, 0, 2},   {90, 0, 2}};
+    for (const auto &[pageRotate, viewRotate, unit] : rotations) {
         // The fixture's page turned through its /Rotate.
         std::string bytes = MakeQuizFixture();
         const std::string media = "/MediaBox [0 0 300 300]";
-        bytes.replace(bytes.find(media), media.size(), media + " /Rotate " + std::to_string(pageRotate));
+        bytes.replace(bytes.find(media), media.size(),
+                      media + " /Rotate " + std::to_string(pageRotate) + " /UserUnit " + std::to_string(unit));
         QuizTestBook rotated(bytes, false);
         rotated.viewRotation = viewRotate;
         rotated.manager->BuildWidgets();
@@ -71,15 +75,15 @@ TEST(QuizMarks, StayInsideTheirWidgetsAtEveryRotation) {
                                  "TAVROTEST_q.c.A.3", "TAVROTEST_q.ln.A",  "TAVROTEST_q.sp.A",  "TAVROTEST_QA_extra.A"})
             if (CTavroTestWidget *w = rotated.widget(name)) widgets.push_back(w);
         ASSERT_EQ(widgets.size(), 20u);
-        const std::vector<plat::ui::Rect> allowed = AllowedAreas(rotated, widgets);
-        const int side = int(300 * kResolution / 72);
+        const std::vector<plat::ui::Rect> allowed = AllowedAreas(rotated, widgets, unit);
+        const int side = int(300 * unit * kResolution / 72);
         auto page = plat::Bitmap::Create(side, side, plat::PixelFormat32bppARGB);
         ASSERT_TRUE(page);
         const plat::ui::Rect whole{0, 0, side, side};
         rotated.manager->DrawMarks(page.get(), 1, whole, kResolution);
         const auto [outside, drawn] = CountMarks(*page, whole, allowed);
-        EXPECT_EQ(outside, 0) << pageRotate << "+" << viewRotate;
-        EXPECT_GT(drawn, 1000) << pageRotate << "+" << viewRotate;
+        EXPECT_EQ(outside, 0) << pageRotate << "+" << viewRotate << " unit " << unit;
+        EXPECT_GT(drawn, 1000 * unit * unit) << pageRotate << "+" << viewRotate << " unit " << unit;
 
         // A tile drawn alone matches the whole page's pixels there.
         const plat::ui::Rect tile{side / 2 - 40, side / 2 - 40, side / 2 + 60, side / 2 + 60};
@@ -93,7 +97,7 @@ TEST(QuizMarks, StayInsideTheirWidgetsAtEveryRotation) {
                 page->GetPixel(x + tile.left, y + tile.top, &c);
                 differ += (a >> 24) != (c >> 24);
             }
-        EXPECT_LE(differ, part->GetWidth() * 2) << pageRotate << "+" << viewRotate;
+        EXPECT_LE(differ, part->GetWidth() * 2) << pageRotate << "+" << viewRotate << " unit " << unit;
     }
 }
 

@@ -167,7 +167,7 @@ void CPaneContents::SetBook(CPDFBook *book) {
 }
 
 int CPaneContents::AddEntryItems(QStandardItem *parent, OutlineEntry *entry, int row) {
-    auto *item = new QStandardItem(EntryIcon(), Text(OutlineEntryLabel(book_, entry)));
+    auto *item = new QStandardItem(EntryIcon(), Text(OutlineEntryLabel(entry)));
     item->setData(QVariant::fromValue(quintptr(entry)), kOutlineEntryRole);
     parent->insertRow(row, item);
     int added = 1;

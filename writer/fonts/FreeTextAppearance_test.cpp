@@ -116,6 +116,26 @@ TEST(FreeTextAppearance, PlainTextLayouts) {
          {},
          ""},
         {"box of no size", "/Rect [10 10 10 10] /Contents (Hi) /DA (/Helv 12 Tf 0 g)", false, {}, {"BT"}, ""},
+        {"callout: a knee, an open arrow at the point, the rectangle kept",
+         "/Rect [10 10 210 110] /IT /FreeTextCallout /CL [20 20 60 60 110 60] /LE /OpenArrow /RD [100 20 0 0] "
+         "/Contents (Callout) /DA (/Helv 12 Tf 0 0 1 rg)",
+         false,
+         {"q\n0 0 1 RG\n1 w\n10 10 m\n50 50 l\n100 50 l\nS\n", "13.036 19.4 m\n10.707 10.707 l\n19.4 13.036 l\n"},
+         {},
+         "[10 10 210 110]"},
+        {"callout: a square ending shortens the line and is filled with IC",
+         "/Rect [10 10 210 110] /CL [20 20 120 20] /LE /Square /IC [1 0 0] /RD [100 20 0 0] /Contents (Box) "
+         "/DA (/Helv 12 Tf 0 g)",
+         false,
+         {"1 0 0 rg\n", "11 10 m\n110 10 l\nS\n"},
+         {},
+         ""},
+        {"callout of one point and of none drawn without a line",
+         "/Rect [10 10 110 40] /CL [20 20] /Contents (Hi) /DA (/Helv 12 Tf 0 g) /Border [0 0 0]",
+         false,
+         {},
+         {" m\n"},
+         ""},
     };
     std::vector<std::string> notes;
     for (const Case &c : cases) notes.push_back(c.note);

@@ -78,7 +78,6 @@ void COutlineEditor::SetDocument(EngineDocument *doc, CDocUpdateEditor *editorA,
 }
 
 void COutlineEditor::Reset() {
-    titles.clear();
     keptOutlines.clear();
     document = nullptr;
     editor = nullptr;
@@ -88,12 +87,6 @@ void COutlineEditor::Reset() {
 }
 
 bool COutlineEditor::usable() const { return document && document->isOk() && writer; }
-
-const DynString *COutlineEditor::TitleOf(const OutlineEntry *entry) const {
-    if (!entry) return nullptr;
-    auto it = titles.find(entry);
-    return it != titles.end() ? it->second.get() : entry->getTitle();
-}
 
 XPDObj *COutlineEditor::Edit(const OutlineEntry *entry) const {
     return entry ? writer->EditObject(entry->getRef().num, entry->getRef().gen) : nullptr;
@@ -249,24 +242,13 @@ int COutlineEditor::SetTitle(OutlineEntry *entry, const char16_t *title) {
     DocumentLock guard(document, true);
     tavro::DynStringPtr text(MakePDFTextString(title ? title : u"", nullptr));
     if (PDFDict *d = DictOf(Edit(entry))) d->set("Title", *PDFValue().initString(DynString::copy(text.get())));
-    titles[entry] = std::move(text);
+    entry->setTitle(text.get());
     return 1;
 }
 
 void COutlineEditor::ForgetKept(OutlineTree *root) {
     if (!root) return;
     keptOutlines.erase(root);
-    for (int i = 0; root->getItems() && i < root->getItems()->getLength(); ++i) ForgetTitles(At(root->getItems(), i));
-}
-
-void COutlineEditor::ForgetTitles(OutlineEntry *entry) {
-    std::vector<OutlineEntry *> work{entry};
-    while (!work.empty()) {
-        OutlineEntry *e = work.back();
-        work.pop_back();
-        titles.erase(e);
-        for (int i = 0; e->getKids() && i < e->getKids()->getLength(); ++i) work.push_back(At(e->getKids(), i));
-    }
 }
 
 int COutlineEditor::DeleteItem(OutlineEntry *entry, bool deleteObjects) {
@@ -299,7 +281,6 @@ int COutlineEditor::DeleteItem(OutlineEntry *entry, bool deleteObjects) {
     }
     if (deleteObjects) {
         DeleteSubtreeObjects(entry);
-        ForgetTitles(entry);
         delete entry;
     }
     return 1;
@@ -441,9 +422,6 @@ int COutlineEditor::DeleteAll(bool deleteObjects, OutlineTree **kept) {
     if (!deleteObjects && kept) {
         keptOutlines[holder.get()] = outlinesRef;
         *kept = holder.release();  // the caller's
-    } else {
-        for (int i = 0; holder->getItems() && i < holder->getItems()->getLength(); ++i)
-            ForgetTitles(At(holder->getItems(), i));
     }
     outlinesRef = {0, 0};
     return 1;

@@ -3,9 +3,8 @@
 // the outline objects of the file and the in-memory outline the outline
 // pane shows change together.
 //
-// The engine's document and catalog have no setters for their outline and
-// an entry none for its title, so the editor holds the current tree and the
-// titles it changed: the pane reads both from here (GetTree, TitleOf).
+// The editor edits the document's own tree, titles included, so every
+// reader of the engine's outline sees the edited tree.
 #include <cstdint>
 #include <unordered_map>
 
@@ -30,8 +29,6 @@ public:
     void SetDocument(EngineDocument *doc, CDocUpdateEditor *editor, OutlineTree *tree);
     void Reset();
     OutlineTree *GetTree() const { return tree; }
-    // The entry's title as edited here, else as read (a text string).
-    const DynString *TitleOf(const OutlineEntry *entry) const;
 
     // parent null: the top level. Each gives null or 0 when refused.
     OutlineEntry *InsertItem(OutlineEntry *parent, int position, OutlineEntry *entry, bool lock);
@@ -52,10 +49,7 @@ public:
     // Count entries rewritten from the entry (null: the root) upwards.
     int UpdateCount(OutlineEntry *entry);
     int DeleteSubtreeObjects(OutlineEntry *entry);
-    // Before the owner of a detached entry or a kept tree deletes it: what
-    // the editor keeps of them goes, so a later entry at the same address
-    // never shows a stale title.
-    void ForgetDetached(OutlineEntry *entry) { ForgetTitles(entry); }
+    // Before the owner of a kept tree deletes it.
     void ForgetKept(OutlineTree *root);
 
 private:
@@ -71,7 +65,6 @@ private:
     void LinkNeighbours(OutlineEntry *entry, XPDObj *self, int index, OutlineEntry *parent);
     // The container's First and Last from the list (removed when empty).
     void SetEnds(XPDObj *container, OutlineEntry *parent);
-    void ForgetTitles(OutlineEntry *entry);
     void SetCatalogOutlines(XPDObj *outlines);
 
     EngineDocument *document = nullptr;
@@ -82,5 +75,4 @@ private:
     ObjRef outlinesRef = {0, 0};
     // The Outlines dictionaries of kept trees.
     std::unordered_map<const OutlineTree *, ObjRef> keptOutlines;
-    std::unordered_map<const OutlineEntry *, tavro::DynStringPtr> titles;
 };

@@ -162,7 +162,8 @@ TEST(OutlineEditorReference, EditsKeepTheFileAndTheTreeInStep) {
         {"renamed", true,
          [](const Outline &o) {
              EXPECT_EQ(o.editor->SetTitle(o.top(0), u"Eins"), 1);
-             EXPECT_EQ(o.editor->TitleOf(o.top(0))->toStdString(), "Eins");
+             // The document's own entry holds the new title, for every reader.
+             EXPECT_EQ(o.top(0)->getTitle()->toStdString(), "Eins");
          },
          "[6](Eins Two[3](a b c) Three)"},
         {"deleted and put back", true,

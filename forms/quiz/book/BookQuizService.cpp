@@ -35,6 +35,8 @@ bool BookQuizService::GetPageBox(int page, double *box, int *rotation) {
     return true;
 }
 
+double BookQuizService::PageUserUnit(int page) { return m_book.m_renderer->GetPageUserUnit(page); }
+
 double BookQuizService::DeviceResolution() { return ViewSettings().DeviceResolution.load(); }
 
 std::unique_ptr<QuizWidgetService> MakeBookQuizService(CPDFBook &book) {

@@ -32,6 +32,7 @@ public:
     plat::ui::Rect PageRectToDevice(int page, const double *rect) override;
     bool GetPageBox(int page, double *cropBox, int *rotation) override;
     double DeviceResolution() override;
+    double PageUserUnit(int page) override;
     CTestWidgetManager *QuizManager() override { return &m_manager; }
 
 private:

@@ -10,6 +10,7 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
 #include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
@@ -42,6 +43,10 @@ public:
         for (int i = 0; i < 4; ++i) box[i] = crop ? crop[i] : 0;
         *rotation = (crop ? doc->getCatalog()->getPageRotate(page) : 0) + viewRotation;
         return crop != nullptr;
+    }
+    double PageUserUnit(int page) override {
+        DocPage *p = page >= 1 && page <= doc->getPageCount() ? doc->getCatalog()->getPage(page) : nullptr;
+        return p ? p->getUserUnit() : 1;
     }
     CTestWidgetManager *QuizManager() override { return manager.get(); }
 
