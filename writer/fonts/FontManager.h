@@ -248,6 +248,10 @@ private:
     static double FontBoxEdge(CEmbedFont *font, bool right);
     // The preferred fonts that pass the font mode.
     void KeepPreferredFontsOfMode();
+    // For a character no font of the list has: an installed face that has
+    // it (fontconfig's character sets), added to the list as an embedded
+    // subset; its index, or -1.
+    int AddFallbackFontFor(uint32_t u);
     // The font's object as a Font resource under its resource name.
     void AddFontResource(PDFValue *fontsUsed, CEmbedFont *font);
     // Composite fonts written with: completed now or when finishing.
@@ -264,6 +268,9 @@ private:
     std::vector<std::unique_ptr<CEmbedFont>> fonts;
     std::vector<int32_t> preferred;
     std::string defaultCollection;
+    // What the fallback search found for each character asked for (path
+    // and face, an empty path for none), so each is asked once.
+    std::unordered_map<uint32_t, std::pair<std::string, int>> fallbackFaces;
 };
 
 }  // namespace tavro

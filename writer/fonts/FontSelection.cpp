@@ -10,6 +10,7 @@
 
 #include "content/EngineConfig.h"
 #include "content/font/FontSource.h"
+#include "content/font/FontSubstitute.h"
 #include "content/font/GfxFont.h"
 #include "content/font/SystemFontTable.h"
 #include "content/font/TrueTypeNameTable.h"
@@ -85,6 +86,45 @@ std::string StripSubsetTag(const std::string &name) {
 }
 
 namespace tavro {
+
+namespace {
+
+// Characters a text asks the fallback search for, and faces it adds: the
+// search and the list stay small whatever the text holds.
+constexpr size_t kMaxFallbackChars = 4096;
+constexpr int kMaxFallbackFonts = 32;
+
+}  // namespace
+
+int FontManager::AddFallbackFontFor(uint32_t u) {
+    auto it = fallbackFaces.find(u);
+    if (it == fallbackFaces.end()) {
+        if (fallbackFaces.size() >= kMaxFallbackChars) return -1;
+        SubstituteRequest request;
+        request.sample = {u};
+        SubstituteFace found;
+        if (!FindSubstituteFace(request, &found)) found.path.clear();
+        it = fallbackFaces.emplace(u, std::make_pair(found.path, found.faceIndex)).first;
+    }
+    const auto &[path, faceIndex] = it->second;
+    if (path.empty()) return -1;
+    // Licences that refuse a subset keep the face out.
+    FT_Face face = OpenFontFace(path.c_str(), faceIndex, true);
+    if (!face || FT_Get_Char_Index(face, u) == 0) return -1;
+    int added = 0;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const CEmbedFont *f = fonts[i].get();
+        if (!f->isIdentityH() || f->fontFilePath() != path) continue;
+        if (f->getFace() == face) return PassesModeRule(f) && f->HasChar(u) ? int(i) : -1;
+        ++added;
+    }
+    if (added >= kMaxFallbackFonts) return -1;
+    const char *psName = FT_Get_Postscript_Name(face);
+    auto font =
+        std::make_unique<CEmbedFont>(face, psName ? psName : "Fallback", nullptr, "Identity-H", path.c_str(), nullptr);
+    if (!PassesModeRule(font.get()) || !font->HasChar(u)) return -1;
+    return AppendFont(std::move(font));
+}
 
 void FontManager::ResetTemporaryFonts() {
     preferred.clear();

@@ -223,6 +223,10 @@ void FontManager::ChooseRichFonts(RichLayout &t) {
             if (fontMode != 0 && f->isCMapFont() && !IsCJKChar(c)) continue;
             if (f->HasChar(c)) chosen = j;
         }
+        if (chosen < 0 && (chosen = AddFallbackFontFor(c)) >= int(t.uses.size())) {
+            isPreferred.resize(fonts.size(), false);
+            t.uses.resize(fonts.size(), 0);
+        }
         // No font has it: the style's font, else the first of the list,
         // draws it as its missing glyph.
         if (chosen < 0) chosen = ownFont ? own : fontCount > 0 ? 0 : -1;

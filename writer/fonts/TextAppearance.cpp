@@ -247,7 +247,8 @@ bool FontManager::ReadLayoutText(TextLayout &t, const TextLayoutCall &call) {
 }
 
 void FontManager::ChooseCharFonts(TextLayout &t) {
-    const int n = t.n, fontCount = int(fonts.size());
+    const int n = t.n;
+    int fontCount = int(fonts.size());
     t.isPreferred.assign(size_t(fontCount), false);
     for (int32_t p : preferred) t.isPreferred[size_t(p)] = true;
     t.fontOf.assign(size_t(n), kNoFont);
@@ -279,6 +280,11 @@ void FontManager::ChooseCharFonts(TextLayout &t) {
                 chosen = k;
                 break;
             }
+        }
+        if (chosen < 0 && (chosen = AddFallbackFontFor(c)) >= fontCount) {
+            fontCount = int(fonts.size());
+            t.isPreferred.resize(size_t(fontCount), false);
+            t.counts.resize(size_t(fontCount), 0);
         }
         t.fontOf[size_t(i)] = chosen;
         if (chosen >= 0) {

@@ -50,12 +50,29 @@ std::string PagesPdf(int pages) {
     return b.build();
 }
 
+// The page (object num) draws the content with the fonts used.
+void SetPageContent(FontSession &s, int32_t num, const std::string &content, const PDFValue &used) {
+    XTavroIncrementalWriter &w = *s.session->writer;
+    XPDObj *page = w.EditObject(num, 0);
+    PDFValue dict, stream, res;
+    dict.initDict(s.xref());
+    dict.getDict()->set("Length", tavro::IntValue(int32_t(content.size())));
+    char *bytes = static_cast<char *>(malloc(content.size() + 1));
+    memcpy(bytes, content.data(), content.size());
+    stream.initStream(new MemStream(bytes, 0, int(content.size()), dict, true));
+    PDFValue ref;
+    ref.initXPDObj(w.NewObjectFrom(&stream));
+    page->value.getDict()->set("Contents", ref);
+    res.initDict(s.xref());
+    res.getDict()->set("Font", used);
+    page->value.getDict()->set("Resources", res);
+}
+
 // Writes each layout onto a page of its own and checks the tokens; then
 // mutool draws every page without a message.
 void CheckLayouts(const std::string &config, const char *font, const std::vector<Layout> &layouts) {
     FontSession s(config, PagesPdf(int(layouts.size())));
     ASSERT_TRUE(s.fonts);
-    XTavroIncrementalWriter &w = *s.session->writer;
     for (size_t i = 0; i < layouts.size(); ++i) {
         const Layout &l = layouts[i];
         tavro::FontManager probe(nullptr);
@@ -83,20 +100,7 @@ void CheckLayouts(const std::string &config, const char *font, const std::vector
         }
         const std::string content = out.toStdString();
         EXPECT_EQ(ContentTokens(content), ContentTokens(l.expected)) << l.name << "\n" << content;
-        // The page draws the content with its fonts.
-        XPDObj *page = w.EditObject(int32_t(3 + i), 0);
-        PDFValue dict, stream, res;
-        dict.initDict(s.xref());
-        dict.getDict()->set("Length", tavro::IntValue(int32_t(content.size())));
-        char *bytes = static_cast<char *>(malloc(content.size() + 1));
-        memcpy(bytes, content.data(), content.size());
-        stream.initStream(new MemStream(bytes, 0, int(content.size()), dict, true));
-        PDFValue ref;
-        ref.initXPDObj(w.NewObjectFrom(&stream));
-        page->value.getDict()->set("Contents", ref);
-        res.initDict(s.xref());
-        res.getDict()->set("Font", used);
-        page->value.getDict()->set("Resources", res);
+        SetPageContent(s, int32_t(3 + i), content, used);
     }
     s.fonts->FinishFonts();
     const std::string saved = s.dir.file("layouts.pdf");
@@ -299,6 +303,37 @@ TEST(TextAppearanceReference, ScriptLayouts) {
          "7.38 0 Td <02B2>Tj 0 0 Td <005B>Tj ET Q"},
     };
     CheckLayouts(std::string("fontFile DejaVuSans ") + kDejaVuSansPath + "\n", "DejaVuSans", dejavu);
+}
+
+// A character no font of the list has (Hebrew beside a Korean face) is
+// written in an installed face that has it, embedded, and reads back.
+TEST(TextAppearanceReference, CharactersNoListedFontHasComeFromAnInstalledFace) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    FontSession s(std::string("fontFile NanumGothic ") + kNanumGothicPath + "\n", PagesPdf(1));
+    ASSERT_TRUE(s.fonts);
+    tavro::FontManager &f = *s.fonts;
+    f.fontSize = 12;
+    f.SetFontMode(2);
+    f.SelectFontByResourceName(nullptr, "NanumGothic", true);
+    const std::u16string text = u"\uAC00 \u05D0\u05D1";
+    for (int i = 0; i < f.GetFontCount(); ++i)
+        if (f.HasGlyph(i, 0x05D0)) GTEST_SKIP() << "a listed font has Hebrew here";
+    PDFValue used;
+    used.initDict(s.xref());
+    DynString out;
+    const double box[4] = {0, 0, 200, 20};
+    tavro::TextLayoutCall call = tavro::TextInBox(&used, text, kSingle, box);
+    ASSERT_EQ(f.WriteTextAppearance(call, &out), 1);
+    EXPECT_EQ(used.getDict()->getLength(), 2) << out.toStdString();
+    SetPageContent(s, 3, out.toStdString(), used);
+    f.FinishFonts();
+    const std::string saved = s.dir.file("fallback.pdf");
+    ASSERT_TRUE(s.editor()->Save(saved.c_str(), false));
+    std::string drawn, check;
+    ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + saved + " 2>/dev/null", &drawn), 0);
+    EXPECT_NE(drawn.find("\xEA\xB0\x80"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\xD7\x90"), std::string::npos) << drawn;
+    EXPECT_EQ(RunTool("qpdf --check " + saved + " 2>&1", &check), 0) << check;
 }
 
 TEST(TextAppearance, LineBreakOpportunities) {
