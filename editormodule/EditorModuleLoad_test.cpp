@@ -77,7 +77,10 @@ TEST(EditorModuleLoadTest, ExportsOnlyItsEntryPoints) {
                                             "TAVRO_ShowInputBM_Ex_InputString",
                                             "TAVRO_ShowEncrypt",
                                             "TAVRO_ShowDecrypt",
-                                            "TAVRO_ShowFileCompactAsW"};
+                                            "TAVRO_ShowFileCompactAsW",
+                                            "TAVRO_ShowSetWatermark",
+                                            "TAVRO_ShowSetWatermark_Ex",
+                                            "TAVRO_ShowSetHeaderFooter"};
     EXPECT_EQ(names, expected) << out;
 }
 

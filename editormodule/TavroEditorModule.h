@@ -7,9 +7,16 @@
 // strings.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CPDFBook;
+
+namespace tavro::stamps {
+class CHeaderFooterData;
+class CWatermarkData;
+}  // namespace tavro::stamps
 
 namespace tavro {
 
@@ -71,6 +78,18 @@ int TAVRO_ShowEncrypt(const char16_t *pdfPath, char16_t *outPath);
 int TAVRO_ShowDecrypt(const char16_t *pdfPath, char16_t *outPassword);
 int TAVRO_ShowFileCompactAsW(const char16_t *pdfPath, char16_t *outPath);
 
+// The watermark dialog on a file: mode 0 edits the file's watermarks, 1
+// adds one, 2 writes a copy without any. Only mode 2 produces a file: 2
+// with its path; a confirmed mode 0 or 1 gives 3 (255 without outPath); 1
+// when cancelled. On the host's book, pdfPath its working file (empty: the
+// dialog writes one), the record changed in place: 2 when confirmed, else
+// 1. The header (footer nonzero: footer) dialog on the host's book, the
+// items replaced by the edited ones on OK: 2 when confirmed, else 1.
+int TAVRO_ShowSetWatermark(const char16_t *pdfPath, char16_t *outPath, int mode);
+int TAVRO_ShowSetWatermark_Ex(const char16_t *pdfPath, int mode, CPDFBook *book, tavro::stamps::CWatermarkData *data);
+int TAVRO_ShowSetHeaderFooter(int footer, const char16_t *pdfPath, CPDFBook *book,
+                              std::vector<std::unique_ptr<tavro::stamps::CHeaderFooterData>> *items);
+
 }  // extern "C"
 
 // The entry points' types, for hosts that bind them by name.
@@ -83,4 +102,8 @@ typedef int (*TAVRO_ShowExportPageExFn)(const char16_t *, int, CPDFBook *);
 typedef int (*TAVRO_ShowImportPageExFn)(const char16_t *, int, std::u16string *, CPDFBook *);
 typedef int (*TAVRO_ShowInputBMFn)(const char16_t *, char16_t *);
 typedef int (*TAVRO_ShowInputBMExFn)(const char16_t *, std::u16string *, CPDFBook *);
+typedef int (*TAVRO_ShowSetWatermarkFn)(const char16_t *, char16_t *, int);
+typedef int (*TAVRO_ShowSetWatermarkExFn)(const char16_t *, int, CPDFBook *, tavro::stamps::CWatermarkData *);
+typedef int (*TAVRO_ShowSetHeaderFooterFn)(int, const char16_t *, CPDFBook *,
+                                           std::vector<std::unique_ptr<tavro::stamps::CHeaderFooterData>> *);
 typedef int (*TAVRO_ShowInputBMExInputStringFn)(const char16_t *, std::u16string *, CPDFBook *, const std::u16string *);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/NumberedPages.h"
 #include "support/Require.h"
@@ -138,4 +139,71 @@ TEST_F(TavroModuleToolReference, SecurityLevelsAndReduceFileSize) {
     const std::string small = dir.file("small.pdf");
     EXPECT_EQ(Run({"ShowFileCompactAsW", report, "--file", small}), "result 2\npath " + small + "\n");
     EXPECT_EQ(tavro::test::QpdfProblems(small), "");
+}
+
+namespace {
+
+class TavroModuleToolCorpusReference : public TavroModuleToolReference {
+protected:
+    // Placements of watermarks in the file's page contents, its streams
+    // decoded by mutool.
+    int Placements(const std::string &path) {
+        const std::string clean = dir.file("clean.pdf");
+        std::string out, bytes;
+        RunTool(CommandLine({"mutool", "clean", "-d", path, clean}) + " 2>&1", &out);
+        EXPECT_TRUE(tavro::test::ReadFileBytes(clean, &bytes)) << out;
+        int n = 0;
+        for (size_t at = bytes.find("/TAVRO_WATERMARK BMC"); at != std::string::npos;
+             at = bytes.find("/TAVRO_WATERMARK BMC", at + 1))
+            ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(TavroModuleToolCorpusReference, WatermarkAndFooterDialogs) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool", "qpdf");
+    const std::string four =
+        tavro::test::CorpusFolder() + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf";
+    // On the host's book: the record comes back with what was typed, and
+    // the host places it.
+    const std::string marked = dir.file("marked.pdf");
+    const std::string ex = Run({"ShowSetWatermark_Ex", four, "1", "--set", "3086=DRAFT", "--set", "3072=45", "--set",
+                                "3073=30", "--press", "1", "--out", marked});
+    ASSERT_EQ(ex.rfind("result 2\nrecord <?xml", 0), 0u) << ex;
+    for (const char *shown : {"Rotate=\"45\"", "Alpha=\"30\"", "<Text>DRAFT</Text>"})
+        EXPECT_NE(ex.find(shown), std::string::npos) << shown << "\n" << ex;
+    EXPECT_EQ(tavro::test::QpdfProblems(marked), "");
+    EXPECT_EQ(Placements(marked), 4);
+    EXPECT_EQ(Run({"ShowSetWatermark_Ex", four, "1", "--press", "2"}), "result 1\n");
+
+    // On a file: mode 2 is a copy without placements; a confirmed mode 0
+    // or 1 produces nothing.
+    const std::string removed = dir.file("removed.pdf");
+    const std::string copy = Run({"ShowSetWatermark", marked, "2", "--out", removed});
+    EXPECT_EQ(copy.rfind("result 2\npath ", 0), 0u) << copy;
+    EXPECT_EQ(PathOf(copy).substr(PathOf(copy).size() - 4), ".pdf");
+    EXPECT_EQ(Placements(removed), 0);
+    EXPECT_EQ(tavro::test::QpdfProblems(removed), "");
+    EXPECT_EQ(tavro::test::MutoolPageCount(removed), 4);
+    EXPECT_EQ(Run({"ShowSetWatermark", marked, "0", "--press", "1"}), "result 3\n");
+    EXPECT_EQ(Run({"ShowSetWatermark", four, "1", "--set", "3086=DRAFT", "--press", "1"}), "result 3\n");
+    EXPECT_EQ(Run({"ShowSetWatermark", four, "1", "--set", "3086=DRAFT", "--press", "1", "--no-buffer"}),
+              "result 255\n");
+    EXPECT_EQ(Run({"ShowSetWatermark", four, "1", "--press", "2"}), "result 1\n");
+    // An empty text is refused with its message, and the dialog stays.
+    EXPECT_EQ(Run({"ShowSetWatermark", four, "1", "--press", "1", "--press", "2"}),
+              "message There is no text to be inserted as a watermark. \nPlease enter the text\nresult 1\n");
+
+    // The footer dialog on the host's book: the centre's page numbers.
+    const std::string footed = dir.file("footed.pdf");
+    EXPECT_EQ(Run({"ShowSetHeaderFooter", four, "1", "--set", "4023=- %d -", "--press", "4026", "--out", footed}),
+              "result 2\nitem 4 - %d -\n");
+    std::string text;
+    RunTool(CommandLine({"mutool", "draw", "-F", "txt", "-o", "-", footed, "3"}) + " 2>/dev/null", &text);
+    EXPECT_NE(text.find("- 3 -"), std::string::npos) << text;
+    EXPECT_EQ(tavro::test::QpdfProblems(footed), "");
+    EXPECT_EQ(Run({"ShowSetHeaderFooter", four, "0", "--set", "4022=Head", "--press", "2"}), "result 1\n");
 }

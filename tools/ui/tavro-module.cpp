@@ -6,10 +6,13 @@
 //                [--press ID]... [--no-buffer] [--out PATH]
 //
 // --out copies the produced file to PATH before the module goes (unloading
-// it empties its folder).
+// it empties its folder); for the watermark and header/footer dialogs on
+// the host's book, the host applies what was confirmed and writes its book
+// there.
 // File dialogs take the --file paths in order (none left: cancelled). In
 // any other dialog the --set values go into the controls of those ids
-// (edits, combo boxes, check boxes "0"/"1"), then the next --press id is
+// (edits, spin boxes, combo boxes, check boxes and radio buttons "0"/"1",
+// each as a user's edit or click would), then the next --press id is
 // clicked (none left, or not in the dialog: cancelled). Message boxes are
 // printed and answered with their default button.
 #include <QAbstractButton>
@@ -23,6 +26,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +42,9 @@
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
 #include "editormodule/TavroEditorModule.h"
+#include "editormodule/stamps/HeaderFooterData.h"
+#include "editormodule/stamps/StampHost.h"
+#include "editormodule/stamps/WatermarkData.h"
 #include "ui/core/ModuleLoader.h"
 
 namespace {
@@ -57,23 +65,36 @@ int Usage() {
             "  ENTRY: ShowAddEmptyPage|ShowDeletePage|ShowDuplicatePage|ShowImportPage PDF PAGE,\n"
             "         ShowExportPage|ShowInputBM PDF, ShowExportPage_Ex PDF, ShowImportPage_Ex PDF PAGE,\n"
             "         ShowInputBM_Ex PDF, ShowInputBM_Ex_InputString PDF TEXT,\n"
-            "         ShowEncrypt|ShowDecrypt|ShowFileCompactAsW PDF\n");
+            "         ShowEncrypt|ShowDecrypt|ShowFileCompactAsW PDF,\n"
+            "         ShowSetWatermark|ShowSetWatermark_Ex PDF MODE, ShowSetHeaderFooter PDF FOOTER\n");
     return 2;
 }
 
 void SetControl(QWidget *control, const QString &text) {
+    // An edit is typed in after the focus went into it.
+    if (qobject_cast<QPlainTextEdit *>(control) || qobject_cast<QLineEdit *>(control)) control->setFocus();
     if (auto *edit = qobject_cast<QPlainTextEdit *>(control)) {
         edit->setPlainText(text);
     } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
-        line->setText(text);
+        // Typed over the whole text, then left.
+        line->selectAll();
+        line->insert(text);
+        emit line->editingFinished();
+    } else if (auto *spin = qobject_cast<QSpinBox *>(control)) {
+        spin->setValue(text.toInt());
     } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
-        // A list without an edit takes the entry of that text.
-        if (combo->isEditable())
+        // A list without an edit takes the entry of that text, as chosen.
+        if (combo->isEditable()) {
             combo->setEditText(text);
-        else if (combo->findText(text) >= 0)
-            combo->setCurrentIndex(combo->findText(text));
-    } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
-        check->setChecked(text == "1");
+        } else if (const int index = combo->findText(text); index >= 0) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        }
+    } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        // Check boxes and radio buttons: clicked when not yet as asked.
+        if ((qobject_cast<QCheckBox *>(control) || qobject_cast<QRadioButton *>(control)) &&
+            button->isChecked() != (text == "1"))
+            button->click();
     }
 }
 
@@ -189,7 +210,8 @@ int main(int argc, char **argv) {
     tavro::AddEditingServices(books);
     tavro::SetBookServiceFactory(books);
     std::unique_ptr<CPDFBook> book;
-    if (entry.find("_Ex") != std::string::npos) {
+    const bool onBook = entry.find("_Ex") != std::string::npos || entry == "TAVRO_ShowSetHeaderFooter";
+    if (onBook) {
         book = std::make_unique<CPDFBook>(nullptr);
         if (book->OpenFile(positional[1]) != 1) {
             fprintf(stderr, "tavro-module: %s does not open\n", positional[1].c_str());
@@ -203,6 +225,8 @@ int main(int argc, char **argv) {
     std::vector<char16_t> buffer(tavro::kModuleBufferUnits, 0);
     char16_t *out = noBuffer ? nullptr : buffer.data();
     std::u16string text;
+    tavro::stamps::CWatermarkData record;
+    tavro::stamps::HeaderFooterList items;
     int result = -1;
     // The prompt's password is a secret: only whether one came is printed.
     const bool secret = entry == "TAVRO_ShowDecrypt";
@@ -220,6 +244,14 @@ int main(int argc, char **argv) {
     } else if (entry == "TAVRO_ShowInputBM_Ex_InputString") {
         const std::u16string initial = plat::Utf8ToUtf16(positional.size() > 2 ? positional[2] : "");
         result = reinterpret_cast<TAVRO_ShowInputBMExInputStringFn>(symbol)(pdf.c_str(), &text, book.get(), &initial);
+    } else if (entry == "TAVRO_ShowSetWatermark") {
+        result = reinterpret_cast<TAVRO_ShowSetWatermarkFn>(symbol)(pdf.c_str(), out, page);
+    } else if (entry == "TAVRO_ShowSetWatermark_Ex") {
+        // The dialog writes its own working copy of the book.
+        result = reinterpret_cast<TAVRO_ShowSetWatermarkExFn>(symbol)(u"", page, book.get(), &record);
+    } else if (entry == "TAVRO_ShowSetHeaderFooter") {
+        items = tavro::stamps::ReadHeaderFooterItems(*book);
+        result = reinterpret_cast<TAVRO_ShowSetHeaderFooterFn>(symbol)(page, u"", book.get(), &items);
     } else if (entry == "TAVRO_ShowAddEmptyPage" || entry == "TAVRO_ShowDeletePage" ||
                entry == "TAVRO_ShowDuplicatePage" || entry == "TAVRO_ShowImportPage") {
         result = reinterpret_cast<TAVRO_ShowPageFn>(symbol)(pdf.c_str(), out, page);
@@ -236,8 +268,20 @@ int main(int argc, char **argv) {
         if (!keep.empty() && !QFile::copy(QString::fromStdString(produced), QString::fromStdString(keep)))
             fprintf(stderr, "tavro-module: %s could not be copied to %s\n", produced.c_str(), keep.c_str());
     }
-    if (entry.find("_Ex") != std::string::npos && result == tavro::kModuleDone)
+    if (entry == "TAVRO_ShowSetWatermark_Ex" && result == tavro::kModuleDone) {
+        printf("record %s\n", record.ToXml().c_str());
+        // A new watermark: the host places the record.
+        if (!keep.empty() && (!tavro::stamps::ApplyWatermarkRecord(*book, record, 0) || book->SaveCopyAs(keep) != 1))
+            fprintf(stderr, "tavro-module: the watermark could not be saved to %s\n", keep.c_str());
+    } else if (entry == "TAVRO_ShowSetHeaderFooter" && result == tavro::kModuleDone) {
+        for (const auto &item : items)
+            if (!item->format.empty()) printf("item %d %s\n", item->position, plat::Utf16ToUtf8(item->format).c_str());
+        if (!keep.empty() &&
+            (tavro::stamps::ApplyHeaderFooterItems(*book, items, page != 0) < 0 || book->SaveCopyAs(keep) != 1))
+            fprintf(stderr, "tavro-module: the items could not be saved to %s\n", keep.c_str());
+    } else if (entry.find("_Ex") != std::string::npos && result == tavro::kModuleDone) {
         printf("%s %s\n", entry == "TAVRO_ShowImportPage_Ex" ? "file" : "text", plat::Utf16ToUtf8(text).c_str());
+    }
     fflush(stdout);
     book.reset();
     // The module goes before the QApplication its dialogs lived in.

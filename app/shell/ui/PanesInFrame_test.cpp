@@ -32,7 +32,7 @@
 #include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/panes/OutlineDocuments.h"
-#include "support/shell/ui/TestFrameOptions.h"
+#include "support/shell/ui/WholeProgramTest.h"
 #include "support/ui/TestUi.h"
 #include "ui/qt/QtTimers.h"
 #include "view/tags/CLayerBookmark.h"
@@ -41,39 +41,15 @@ namespace {
 
 using tavro::CPaneContents;
 
-class PanesInFrame : public ::testing::Test {
+class PanesInFrame : public tavro::test::WholeProgramTest {
 protected:
-    void SetUp() override {
-        tavro::CommandLine() = {};
-        tavro::SetProgramArguments({"TavroReader"});
-        tavro::ResetShellFolderCaches();
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    }
-    void TearDown() override {
-        if (app) {
-            EXPECT_EQ(app->ExitInstance(), 0);
-        }
-        app.reset();
-        tavro::ResetShellFolderCaches();
-        tavro::CommandLine() = {};
-        unsetenv("XDG_DATA_HOME");
-    }
     // Opens the document and waits for its first painting, which binds the panes.
     void Open(const std::string &path) {
-        app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1280, 960));
-        ASSERT_TRUE(app->InitInstance());
-        ASSERT_TRUE(app->OpenDocumentFile(path));
-        frame = app->mainWindow();
+        WholeProgramTest::Open(path);
         contents = dynamic_cast<CPaneContents *>(frame->pane(tavro::kPaneContents));
         ASSERT_NE(contents, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                frame->view()->viewport()->repaint();
-                return frame->view()->settled() && contents->book();
-            },
-            20000));
+        ASSERT_TRUE(Settle([&] { return contents->book() != nullptr; }));
     }
-    CPDFBook &book() { return static_cast<tavro::EditorBook &>(app->document()->book()).book(); }
     // Every item, each branch opened: a tab a level, then the title.
     std::string AllTitles() {
         std::string out;
@@ -94,9 +70,6 @@ protected:
     plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
                                                  &ui.printers, &ui.http, &ui.profile}};
     tavro::test::EditingServiceScope editing;
-    tavro::test::TempDir dir;
-    std::unique_ptr<CTavroEditorApp> app;
-    tavro::CMainFrame *frame = nullptr;
     CPaneContents *contents = nullptr;
 };
 

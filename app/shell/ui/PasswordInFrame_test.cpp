@@ -24,7 +24,7 @@
 #include "support/NumeralPages.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
-#include "support/shell/ui/TestFrameOptions.h"
+#include "support/shell/ui/WholeProgramTest.h"
 #include "support/ui/TestUi.h"
 #include "ui/qt/QtPrompt.h"
 #include "ui/qt/QtTimers.h"
@@ -33,16 +33,11 @@ namespace {
 
 const char kEncrypted[] = "/py-pdf-sample-files/005-libreoffice-writer-password_libreoffice-writer-password.pdf";
 
-class PasswordInFrameCorpus : public ::testing::Test {
+class PasswordInFrameCorpus : public tavro::test::WholeProgramTest {
 protected:
     void SetUp() override {
-        tavro::CommandLine() = {};
-        tavro::SetProgramArguments({"TavroReader"});
-        tavro::ResetShellFolderCaches();
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-        app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1000, 800));
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->mainWindow();
+        WholeProgramTest::SetUp();
+        Start(1000, 800);
         prompt.setParent(frame);
         tavro::InstallPasswordDialog(&prompt);
         // Each prompt takes the next answer (none: Cancel); boxes are noted and closed.
@@ -67,22 +62,7 @@ protected:
     }
     void TearDown() override {
         answerer.stop();
-        if (app) {
-            EXPECT_EQ(app->ExitInstance(), 0);
-        }
-        app.reset();
-        tavro::ResetShellFolderCaches();
-        tavro::CommandLine() = {};
-        unsetenv("XDG_DATA_HOME");
-    }
-    CPDFBook &book() { return static_cast<tavro::EditorBook &>(app->document()->book()).book(); }
-    bool Settle() {
-        return QTest::qWaitFor(
-            [&] {
-                frame->view()->viewport()->repaint();
-                return frame->view()->settled();
-            },
-            20000);
+        WholeProgramTest::TearDown();
     }
 
     plat::test::TestUi ui;
@@ -90,9 +70,6 @@ protected:
     plat::QtPrompt prompt;
     plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &prompt, &ui.launcher, &ui.modules,
                                                  &ui.printers, &ui.http, &ui.profile}};
-    tavro::test::TempDir dir;
-    std::unique_ptr<CTavroEditorApp> app;
-    tavro::CMainFrame *frame = nullptr;
     QTimer answerer;
     std::deque<std::string> answers;
     std::vector<std::string> fileLines, boxes;

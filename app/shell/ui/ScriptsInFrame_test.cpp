@@ -21,7 +21,7 @@
 #include "shell/ui/CTavroEditorApp.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/shell/ui/TestFrameOptions.h"
+#include "support/shell/ui/WholeProgramTest.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
@@ -53,27 +53,18 @@ std::string LoopingDocument() {
     return b.build();
 }
 
-class ScriptsInFrame : public ::testing::Test {
+class ScriptsInFrame : public tavro::test::WholeProgramTest {
 protected:
     void SetUp() override {
-        tavro::CommandLine() = {};
-        tavro::SetProgramArguments({"TavroReader"});
-        tavro::ResetShellFolderCaches();
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+        WholeProgramTest::SetUp();
         tavro::SetScriptEngineStart({tavro::StartScriptEngine, PDFJS_Shutdown});
         tavro::InstallBookScripts();
     }
     void TearDown() override {
-        if (app) {
-            EXPECT_EQ(app->ExitInstance(), 0);
-        }
-        app.reset();
+        WholeProgramTest::TearDown();
         tavro::SetBookServiceFactory(previous);
         tavro::SetScriptEngineStart({});
         tavro::UnloadStringTable();
-        tavro::ResetShellFolderCaches();
-        tavro::CommandLine() = {};
-        unsetenv("XDG_DATA_HOME");
     }
 
     plat::test::TestUi ui;
@@ -81,21 +72,17 @@ protected:
     plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
                                                  &ui.printers, &ui.http, &ui.profile}};
     tavro::BookServiceFactory previous = tavro::GetBookServiceFactory();
-    tavro::test::TempDir dir;
-    std::unique_ptr<CTavroEditorApp> app;
 };
 
 TEST_F(ScriptsInFrame, LoopingScriptsEndWithinTheirBudgetsAndTheWindowAnswersAfterThem) {
     const std::string path = dir.writeFile("looping.pdf", LoopingDocument());
-    app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1280, 960));
-    ASSERT_TRUE(app->InitInstance());
+    Start();
     PDFJSEngine::Limits limits;
     limits.budget = std::chrono::milliseconds(100);
     limits.documentBudget = std::chrono::milliseconds(400);
     PDFJSEngine::Get()->SetLimits(limits);
     const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(app->OpenDocumentFile(path));
-    tavro::CMainFrame *frame = app->mainWindow();
     tavro::BookView *view = frame->view();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -107,11 +94,10 @@ TEST_F(ScriptsInFrame, LoopingScriptsEndWithinTheirBudgetsAndTheWindowAnswersAft
     // The page is drawn: more than the paper's and the desk's colours.
     EXPECT_GT(tavro::test::DistinctColors(tavro::test::GrabWidget(view->viewport())), 2);
     // Keys still work: Ctrl and the keypad plus zoom in.
-    CPDFBook &book = static_cast<tavro::EditorBook &>(app->document()->book()).book();
-    const int zoom = book.GetZoom();
+    const int zoom = book().GetZoom();
     view->setFocus();
     QTest::keyClick(view->viewport(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return book.GetZoom() != zoom; }, 5000)) << zoom;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book().GetZoom() != zoom; }, 5000)) << zoom;
 }
 
 }  // namespace

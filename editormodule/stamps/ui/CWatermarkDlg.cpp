@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,6 +57,8 @@ CWatermarkDlg::CWatermarkDlg(const std::u16string &path, int mode, QWidget *pare
     : QDialog(parent), path_(path), mode_(mode), texts_(std::move(texts)) {
     setObjectName(QStringLiteral("3033"));
     BuildControls();
+    // Moves over the dialog and over children that do not track the mouse.
+    setMouseTracking(true);
 }
 
 CWatermarkDlg::~CWatermarkDlg() {
@@ -147,6 +150,7 @@ void CWatermarkDlg::BuildControls() {
 
     auto *side = new QVBoxLayout;
     preview_ = new CWatermarkThumbView;
+    preview_->setFocusPolicy(Qt::ClickFocus);
     preview_->SetRenderer([this] { return RenderImage(); });
     preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
     side->addWidget(preview_);
@@ -521,6 +525,24 @@ void CWatermarkDlg::SetScope(WatermarkScopeChoice choice) {
 bool CWatermarkDlg::eventFilter(QObject *watched, QEvent *event) {
     if (watched == text_ && event->type() == QEvent::FocusOut) RefreshPreview();
     return QDialog::eventFilter(watched, event);
+}
+
+void CWatermarkDlg::keyPressEvent(QKeyEvent *event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    // The text edit keeps its Enter; a button's Enter presses it.
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focus != text_ &&
+        !qobject_cast<QPushButton *>(focus)) {
+        preview_->setFocus();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CWatermarkDlg::mouseMoveEvent(QMouseEvent *event) {
+    preview_->ClearHighlight();
+    QDialog::mouseMoveEvent(event);
 }
 
 void CWatermarkDlg::RefreshPreview() {

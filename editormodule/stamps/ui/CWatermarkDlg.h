@@ -21,8 +21,10 @@ class Bitmap;
 }
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -63,6 +65,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter anywhere but on a button or in the text moves the focus to
+    // the preview.
+    void keyPressEvent(QKeyEvent *event) override;
+    // Moving over the dialog clears the preview's highlighted zone.
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     bool OnInitDialog();

@@ -40,6 +40,7 @@ public:
     bool HasImage() const { return image_ != nullptr; }
     // Mouse movement over the dialog clears the highlighted zone.
     void ClearHighlight();
+    int highlighted() const { return highlighted_; }
     const ThumbViewGeometry &geometry() const { return geometry_; }
 
 protected:

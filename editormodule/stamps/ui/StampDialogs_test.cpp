@@ -188,6 +188,39 @@ TEST_F(StampDialogsTest, WatermarkDialogClampsTypedValuesAndModeOneScopesToTheCu
     EXPECT_EQ(record.text, u"DRAFT");
 }
 
+TEST_F(StampDialogsTest, EnterMovesTheFocusToThePreviewAndAMoveOverTheDialogClearsItsZone) {
+    CWatermarkData record;
+    CWatermarkDlg dialog(u"", 1, nullptr, Texts);
+    dialog.SetBook(book.get());
+    dialog.SetRecord(&record);
+    QTimer::singleShot(0, &dialog, [&] {
+        CWatermarkThumbView *preview = dialog.preview();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        // Enter in the text is a line break; in any other control it goes
+        // to the preview.
+        auto *text = Control<QPlainTextEdit>(&dialog, 3086);
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("A"));
+        QTest::keyClick(text, Qt::Key_Return);
+        EXPECT_TRUE(text->hasFocus());
+        EXPECT_EQ(record.text, u"A\r\n");
+        for (int id : {3072, 3068, 3076}) {
+            QWidget *control = dialog.findChild<QWidget *>(QString::number(id));
+            control->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(preview->hasFocus()) << id;
+            EXPECT_TRUE(dialog.isVisible()) << id;
+        }
+        QTest::mouseMove(preview, QPoint(preview->width() / 2, preview->height() - 5));
+        EXPECT_EQ(preview->highlighted(), kZoneBottom);
+        QTest::mouseMove(&dialog, QPoint(2, 2));
+        EXPECT_EQ(preview->highlighted(), kZoneNone);
+        dialog.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+}
+
 TEST_F(StampDialogsTest, ModeTwoWritesACopyWithoutWatermarks) {
     CWatermarkData draft;
     draft.text = u"DRAFT";
