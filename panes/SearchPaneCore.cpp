@@ -13,23 +13,6 @@
 #include "ui/core/Services.h"
 
 namespace tavro {
-namespace {
-
-constexpr int kTextSearching = 418;      // "Searching - found on %d pages"
-constexpr int kTextStoppedNone = 420;    // "Stoped - No matching word"
-constexpr int kTextStopped = 421;        // "Stoped - found on %d pages"
-constexpr int kTextCompletedNone = 423;  // "Completed - No matching word"
-constexpr int kTextCompleted = 424;      // "Completed - found on %d pages"
-
-// The first "%d" of a table text replaced by the number (a table text is
-// never used as a format).
-std::u16string WithCount(int textId, int count) {
-    std::string text = ShellString(textId);
-    if (const size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
-    return plat::Utf8ToUtf16(text);
-}
-
-}  // namespace
 
 SearchPaneCore::SearchPaneCore(SearchPaneHost *host) : host_(host) {}
 
@@ -97,7 +80,7 @@ void SearchPaneCore::ClearBookSelection() {
 }
 
 void SearchPaneCore::SetProgress(int textId) {
-    progress_ = WithCount(textId, shown_);
+    progress_ = CountedText(textId, shown_);
     host_->setProgress(progress_);
 }
 

@@ -17,9 +17,6 @@
 namespace tavro {
 namespace {
 
-constexpr int kTextPageTitle = 417;  // "Page"
-constexpr int kTextWords = 422;      // "%d words"
-
 struct CodeRange {
     char32_t first, last;
 };
@@ -117,6 +114,12 @@ HitContext ContextOfHit(CPDFTextExtractor &text, const CTextPageCacheEntry &entr
 }
 
 }  // namespace
+
+std::u16string CountedText(int textId, int count) {
+    std::string text = ShellString(textId);
+    if (const size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
+    return U16(text);
+}
 
 std::u16string TrimQuery(const std::u16string &query) {
     auto blank = [](char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n' || c == u' '; };

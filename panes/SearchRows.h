@@ -15,6 +15,19 @@ class CTextFindTool;
 
 namespace tavro {
 
+// The texts of the search panes.
+constexpr int kTextPageTitle = 417;      // "Page"
+constexpr int kTextWords = 422;          // "%d words"
+constexpr int kTextSearching = 418;      // "Searching - found on %d pages"
+constexpr int kTextStoppedNone = 420;    // "Stoped - No matching word"
+constexpr int kTextStopped = 421;        // "Stoped - found on %d pages"
+constexpr int kTextCompletedNone = 423;  // "Completed - No matching word"
+constexpr int kTextCompleted = 424;      // "Completed - found on %d pages"
+
+// The table text with its first "%d" replaced by the number (a table text
+// is never used as a format).
+std::u16string CountedText(int textId, int count);
+
 // Tab, CR, LF and blank cut at both ends.
 std::u16string TrimQuery(const std::u16string &query);
 // Han, kana, Hangul, Yi and full-width forms: no blanks between words.

@@ -6,6 +6,8 @@
 //   tavro-book --print OUT.pdf|--queue NAME [--pages RANGES] [--as-image [DPI]]
 //              [--paper a4|letter] [--landscape] [--no-fit] [--no-rotate]
 //              [--copies N] [--duplex long|short] FILE
+//   tavro-book FILE --redact-find TEXT|--redact-pattern N [--regex] [--mark all]
+//              [--apply-redactions [--remove ROWS]] [--save OUT.pdf]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "PngFile.h"
+#include "TavroRedact.h"
 #include "annotations/edit/book/EditorAnnotService.h"
 #include "annotations/load/LoadingAnnotManager.h"
 #include "base/Utf16.h"
@@ -336,6 +339,7 @@ void InstallWindowServices() {
 int main(int argc, char **argv) {
     tavro::EngineGlobalsScope engine;
     InstallWindowServices();
+    if (const int code = tavro::RunRedactTool(argc, argv); code >= 0) return code;
     std::string file;
     bool info = false;
     DrawOptions o;

@@ -260,3 +260,30 @@ TEST(TavroBookPrintReference, PrintsToAPdfFileAndToAQueue) {
 }
 
 }  // namespace
+
+TEST(TavroBookRedactReference, APatternIsFoundMarkedAppliedAndSavedWithoutTheAddress) {
+    REQUIRE_TOOL("qpdf");
+    TempDir dir;
+    PdfBuilder b;
+    b.addPageTree(2, "BT /F1 14 Tf 20 700 Td (write to john.smith@x.com today) Tj ET");
+    const std::string in = dir.writeFile("mail.pdf", b.build()), out = dir.file("out.pdf");
+    std::string text;
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, in, "--redact-pattern", "0", "--mark", "all", "--apply-redactions",
+                                   "--remove", "2", "--save", out}),
+                      &text),
+              0)
+        << text;
+    EXPECT_NE(text.find("write to [john.smith@x.com] today"), std::string::npos) << text;
+    EXPECT_NE(text.find("found on 2 pages"), std::string::npos) << text;
+    EXPECT_NE(text.find("marked: 2"), std::string::npos) << text;
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--check", out}), &text), 0) << text;
+    const std::string qdf = dir.file("qdf.pdf");
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--qdf", "--object-streams=disable", out, qdf}), &text), 0) << text;
+    std::ifstream saved(qdf, std::ios::binary);
+    std::stringstream bytes;
+    bytes << saved.rdbuf();
+    EXPECT_EQ(bytes.str().find("smith"), std::string::npos);
+    // Arguments it does not take.
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, in, "--redact-pattern", "7"}), &text), 2);
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, in, "--redact-find", "x", "--remove", "13"}), &text), 2);
+}

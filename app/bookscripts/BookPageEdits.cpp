@@ -169,6 +169,27 @@ int ApplyRedactions(CPDFBook &book, int first, int last) {
     return result;
 }
 
+int RewriteHiddenContent(CPDFBook &book, bool invisible, bool hiddenLayers, int *failedPage) {
+    if (failedPage) *failedPage = 0;
+    if (!invisible && !hiddenLayers) return 0;
+    const int result = StructureEdit(book, [&](CPageEditSession &session) {
+        const int done = session.RewritePageContent(nullptr, nullptr, invisible ? 1 : 0, hiddenLayers ? 1 : 0, 0);
+        if (failedPage) *failedPage = session.getFailedPage();
+        return done;
+    });
+    // What was taken out stays in no earlier revision of the file.
+    if (result > 0) book.m_compactNextSave = true;
+    return result;
+}
+
+bool MeasurePageContent(CPDFBook &book, int page, CPageEditSession::PageCounts *counts) {
+    CDocUpdateEditor *editor = UsableEditor(book);
+    if (!editor) return false;
+    std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+    CPageEditSession session(editor);
+    return session.MeasurePage(page, counts);
+}
+
 int RemovePageContent(CPDFBook &book, int page, const std::unordered_set<int32_t> &objects) {
     return ContentEdit(book, page,
                        [&](CPageEditSession &session) { return session.RemovePageContentObjects(page, &objects); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/PlaneGeometry.h"
+#include "pageedit/rewrite/PageEditSession.h"
 
 #include "core/TBox.h"
 
@@ -49,6 +50,14 @@ int RedactMarkedAreas(CPDFBook &book, int page);
 // document state reloaded; 0 when no page had marks to apply or a page
 // could not be written.
 int ApplyRedactions(CPDFBook &book, int first, int last);
+// Every page's content written again without what lies outside the visible
+// page (invisible) and without what hidden layers hold (hiddenLayers), then
+// the document state reloaded; 0 when neither is asked or a page could not
+// be written (failedPage names it).
+int RewriteHiddenContent(CPDFBook &book, bool invisible, bool hiddenLayers, int *failedPage = nullptr);
+// What the content rewrite would find on the page: objects outside the
+// visible page, in hidden layers, and images; false without the page.
+bool MeasurePageContent(CPDFBook &book, int page, CPageEditSession::PageCounts *counts);
 // A copy of the document as it stands (pending edits included) at path,
 // its page redacted over the rectangles and written compacted; the open
 // document is unchanged.
