@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "book/CPDFBook.h"
 #include "book/ViewerSettings.h"
@@ -31,6 +32,7 @@
 #include "text/PDFTextExtractor.h"
 #include "ui/core/Profile.h"
 #include "ui/qt/QtTimers.h"
+#include "ui/qt/Ribbon.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 
@@ -220,6 +222,43 @@ TEST_F(ViewInFrame, TurnOffEffectSwitchesTheCurlAndTheProfileKeepsIt) {
     EXPECT_NE(book->m_pageTurnMode, 0);
     EXPECT_EQ(kept(), uint32_t(book->m_pageTurnMode));
     Finish();
+}
+
+}  // namespace
+
+namespace {
+
+// Every tab of the ribbon at the widths people use, in English and
+// Korean: a large button is never narrower than its caption (no "…");
+// groups that do not fit collapse to one button, and what shows fits.
+TEST_F(ViewInFrame, RibbonTabsFitWithoutCutCaptions) {
+    for (const char *language : {"eng", "kor"}) {
+        ui.profile.write(GetSettingsKeyPath(), "Lang", plat::ProfileValue::String(language));
+        Start(dir.writeFile("three.pdf", tavro::test::NumeralPagesDocument(3)));
+        plat::Ribbon *ribbon = frame->ribbon();
+        for (int width : {1024, 1600}) {
+            frame->resize(width, 700);
+            for (int t = 0; t < ribbon->tabCount(); ++t) {
+                ribbon->setCurrentTab(t);
+                QApplication::processEvents();
+                plat::RibbonTab *tab = ribbon->tab(t);
+                const std::string where =
+                    std::string(language) + " " + std::to_string(width) + " tab " + std::to_string(t);
+                int right = 0;
+                for (plat::RibbonGroup *g : tab->groups()) {
+                    if (!g->isVisible()) continue;
+                    right = std::max(right, g->geometry().right());
+                    for (QToolButton *b : g->findChildren<QToolButton *>()) {
+                        if (!b->isVisibleTo(tab) || b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon) continue;
+                        EXPECT_GE(b->width(), b->sizeHint().width()) << where << ": " << b->toolTip().toStdString();
+                    }
+                }
+                EXPECT_LE(right, tab->width()) << where;
+            }
+        }
+        Finish();
+        tavro::UnloadStringTable();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,22 @@ constexpr int kGalleryButtonWidth = 16;
 const char kIdProperty[] = "tavroCommandId";
 
 void SetId(QObject *o, int id) { o->setProperty(kIdProperty, id); }
+
+// A large button's caption much wider than its icon goes on two lines,
+// broken at the blank nearest its middle, before the button elides it.
+QString TwoLineCaption(const QString &caption, const QFontMetrics &metrics, int iconWidth) {
+    constexpr int kIconWidths = 2;
+    if (caption.contains('\n') || metrics.horizontalAdvance(QString(caption).remove('&')) <= kIconWidths * iconWidth)
+        return caption;
+    const int middle = int(caption.size()) / 2;
+    int best = -1;
+    for (int i = 0; i < caption.size(); ++i)
+        if (caption[i] == ' ' && (best < 0 || std::abs(i - middle) < std::abs(best - middle))) best = i;
+    if (best < 0) return caption;
+    QString wrapped = caption;
+    wrapped[best] = '\n';
+    return wrapped;
+}
 
 // Runs `done` on Return in the box. One Return can reach a box inside a
 // combo twice (the line edit and the combo pass it on), so it counts once
@@ -70,15 +88,27 @@ RibbonGroup::RibbonGroup(Ribbon *ribbon, int id, const QString &caption, QWidget
     : QFrame(parent), ribbon_(ribbon), id_(id) {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Plain);
-    auto *outer = new QVBoxLayout(this);
+    outer_ = new QVBoxLayout(this);
+    QVBoxLayout *outer = outer_;
     outer->setContentsMargins(3, 2, 3, 1);
     outer->setSpacing(0);
-    auto *bodyWidget = new QWidget(this);
-    bodyWidget->setFixedHeight(kBodyHeight);
-    body_ = new QHBoxLayout(bodyWidget);
+    bodyWidget_ = new QWidget(this);
+    bodyWidget_->setFixedHeight(kBodyHeight);
+    body_ = new QHBoxLayout(bodyWidget_);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(2);
-    outer->addWidget(bodyWidget);
+    outer->addWidget(bodyWidget_);
+    collapsedButton_ = new QToolButton(this);
+    collapsedButton_->setAutoRaise(true);
+    collapsedButton_->setText(TwoLineCaption(QString(caption).remove('&') + QString::fromUtf8(" \u25BE"),
+                                             collapsedButton_->fontMetrics(), kLargeIcon));
+    collapsedButton_->setToolTip(QString(caption).remove('&'));
+    collapsedButton_->setIconSize(QSize(kLargeIcon, kLargeIcon));
+    collapsedButton_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    collapsedButton_->setFixedHeight(kBodyHeight);
+    collapsedButton_->hide();
+    QObject::connect(collapsedButton_, &QToolButton::clicked, this, [this] { showPopup(); });
+    outer->addWidget(collapsedButton_);
     captionRow_ = new QHBoxLayout;
     captionRow_->setContentsMargins(0, 0, 0, 0);
     caption_ = new QLabel(QString(caption).remove('&'), this);
@@ -91,6 +121,68 @@ RibbonGroup::RibbonGroup(Ribbon *ribbon, int id, const QString &caption, QWidget
 }
 
 QString RibbonGroup::caption() const { return caption_->text(); }
+
+int RibbonGroup::frameExtra() const {
+    const QMargins m = outer_->contentsMargins();
+    return m.left() + m.right() + 2 * frameWidth();
+}
+
+int RibbonGroup::expandedWidth() const {
+    return frameExtra() + std::max(body_->sizeHint().width(), captionRow_->sizeHint().width());
+}
+
+int RibbonGroup::collapsedWidth() const { return frameExtra() + collapsedButton_->sizeHint().width(); }
+
+void RibbonGroup::setCollapsed(bool collapsed) {
+    if (collapsed == collapsed_) return;
+    collapsed_ = collapsed;
+    if (!collapsed) closePopup();
+    if (collapsed) {
+        // The group's first icon stands for it.
+        for (QToolButton *b : bodyWidget_->findChildren<QToolButton *>())
+            if (!b->icon().isNull()) {
+                collapsedButton_->setIcon(b->icon());
+                break;
+            }
+    }
+    if (!popup_ || !popup_->isVisible()) bodyWidget_->setVisible(!collapsed);
+    for (int i = 0; i < captionRow_->count(); ++i)
+        if (QWidget *w = captionRow_->itemAt(i)->widget()) w->setVisible(!collapsed);
+    collapsedButton_->setVisible(collapsed);
+}
+
+void RibbonGroup::showPopup() {
+    if (!popup_) {
+        popup_ = new QFrame(this, Qt::Popup);
+        popup_->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(popup_);
+        layout->setContentsMargins(3, 2, 3, 2);
+        popup_->installEventFilter(this);
+    }
+    popup_->layout()->addWidget(bodyWidget_);
+    bodyWidget_->show();
+    popup_->adjustSize();
+    popup_->move(collapsedButton_->mapToGlobal(QPoint(0, collapsedButton_->height())));
+    popup_->show();
+    ribbon_->updateCommands();
+}
+
+QWidget *RibbonGroup::openPopup() const { return popup_ && popup_->isVisible() ? popup_ : nullptr; }
+
+void RibbonGroup::closePopup() {
+    if (popup_ && popup_->isVisible()) popup_->hide();
+}
+
+void RibbonGroup::restoreBody() {
+    if (bodyWidget_->parentWidget() == this) return;
+    outer_->insertWidget(0, bodyWidget_);
+    bodyWidget_->setVisible(!collapsed_);
+}
+
+bool RibbonGroup::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == popup_ && event->type() == QEvent::Hide) restoreBody();
+    return QFrame::eventFilter(watched, event);
+}
 
 void RibbonGroup::addLarge(QWidget *w) {
     column_ = nullptr;
@@ -122,9 +214,9 @@ QToolButton *RibbonGroup::addButton(int id, const QString &caption, ButtonSize s
     auto *b = new QToolButton(this);
     SetId(b, id);
     b->setAutoRaise(true);
-    b->setText(caption);
-    b->setToolTip(QString(caption).remove('&'));
     const bool large = size == ButtonSize::Large;
+    b->setText(large && !iconOnly ? TwoLineCaption(caption, b->fontMetrics(), kLargeIcon) : caption);
+    b->setToolTip(QString(caption).remove('&'));
     const int iconSize = large ? kLargeIcon : kSmallIcon;
     b->setIconSize(QSize(iconSize, iconSize));
     b->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly
@@ -152,7 +244,8 @@ QToolButton *RibbonGroup::addButton(int id, const QString &caption, ButtonSize s
         }
     }
     if (large) {
-        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        // Never narrower than its caption: the tab collapses groups instead.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
         addLarge(b);
     } else {
         addSmall(b);
@@ -342,6 +435,35 @@ RibbonGroup *RibbonTab::addGroup(int id, const QString &caption) {
     return group;
 }
 
+QSize RibbonTab::minimumSizeHint() const { return {0, QWidget::minimumSizeHint().height()}; }
+
+void RibbonTab::fitGroups() {
+    const QMargins m = row_->contentsMargins();
+    const int available = width() - m.left() - m.right();
+    int need = 0;
+    for (RibbonGroup *g : groups_) need += g->expandedWidth() + row_->spacing();
+    size_t keep = groups_.size();
+    while (need > available && keep > 0) {
+        --keep;
+        need -= groups_[keep]->expandedWidth() - groups_[keep]->collapsedWidth();
+    }
+    for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->setCollapsed(i >= keep);
+}
+
+void RibbonTab::closePopups() {
+    for (RibbonGroup *g : groups_) g->closePopup();
+}
+
+void RibbonTab::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    fitGroups();
+}
+
+void RibbonTab::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    fitGroups();
+}
+
 // ---- Ribbon ----
 
 Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
@@ -529,6 +651,11 @@ void Ribbon::setMinimised(bool minimised) {
 }
 
 void Ribbon::fire(const CommandEvent &event) {
+    // A command from a collapsed group's pop-up closes it, after the click
+    // that fired it has ended.
+    QTimer::singleShot(0, this, [this] {
+        for (int i = 0; i < tabCount(); ++i) tab(i)->closePopups();
+    });
     if (handler_) handler_(event);
 }
 

@@ -88,12 +88,37 @@ public:
     // The small button at the caption's right end.
     QToolButton *setLauncher(int id);
 
+    // A collapsed group shows one button, captioned as the group, whose
+    // pop-up holds the group's controls (the tab collapses groups that
+    // do not fit).
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return collapsed_; }
+    QToolButton *collapsedButton() const { return collapsedButton_; }
+    // The pop-up while it is open, else null.
+    QWidget *openPopup() const;
+    void closePopup();
+    // Widths with the controls shown and collapsed.
+    int expandedWidth() const;
+    int collapsedWidth() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void addLarge(QWidget *w);
     void addSmall(QWidget *w);
+    void showPopup();
+    // Back from the pop-up into the group.
+    void restoreBody();
+    int frameExtra() const;
 
     Ribbon *ribbon_;
     int id_;
+    QVBoxLayout *outer_;
+    QWidget *bodyWidget_;
+    QToolButton *collapsedButton_;
+    QFrame *popup_ = nullptr;
+    bool collapsed_ = false;
     QLabel *caption_;
     QHBoxLayout *body_;
     QVBoxLayout *column_ = nullptr;  // the column small controls fill, 3 a column
@@ -107,6 +132,15 @@ public:
     int id() const { return id_; }
     RibbonGroup *addGroup(int id, const QString &caption);
     const std::vector<RibbonGroup *> &groups() const { return groups_; }
+    // Collapses groups from the right until the rest fit the width.
+    void fitGroups();
+    void closePopups();
+    // The groups decide the width, not the window's minimum.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     Ribbon *ribbon_;

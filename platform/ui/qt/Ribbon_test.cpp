@@ -145,6 +145,56 @@ TEST_F(RibbonTest, TheUpdateHookEnablesAndChecksWithoutFiring) {
     EXPECT_TRUE(ribbon_->quickAccessButton(kOpen)->isEnabled());
 }
 
+TEST_F(RibbonTest, NarrowWindowsCollapseGroupsFromTheRightAndCaptionsWrap) {
+    // A caption much wider than its icon takes two lines, not an ellipsis.
+    EXPECT_EQ(button(kSelect)->text(), "Text\nSelection");
+    EXPECT_EQ(button(kSelect)->toolTip(), "Text Selection");
+    EXPECT_EQ(button(kHand)->text(), "Hand");
+    RibbonTab *home = ribbon_->tab(0);
+    auto unsqueezed = [&] {
+        for (QToolButton *b : home->findChildren<QToolButton *>())
+            if (b->isVisible() && b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->toolTip().toStdString();
+            }
+    };
+    QApplication::processEvents();
+    for (RibbonGroup *g : home->groups()) EXPECT_FALSE(g->isCollapsed()) << g->caption().toStdString();
+    unsqueezed();
+
+    // Too narrow for both: the right group becomes one button; the left
+    // keeps its full width.
+    window_.resize(home->groups()[0]->expandedWidth() + home->groups()[1]->collapsedWidth() + 40, 400);
+    QApplication::processEvents();
+    ASSERT_FALSE(home->groups()[0]->isCollapsed());
+    RibbonGroup *font = home->groups()[1];
+    ASSERT_TRUE(font->isCollapsed());
+    EXPECT_TRUE(font->collapsedButton()->isVisible());
+    EXPECT_FALSE(ribbon_->control(kLines)->isVisible());
+    unsqueezed();
+
+    // Its button opens the controls in a pop-up; a use there fires and
+    // closes it, and the controls go back into the group.
+    QTest::mouseClick(font->collapsedButton(), Qt::LeftButton);
+    QWidget *popup = font->openPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(ribbon_->control(kLines)->window(), popup);
+    EXPECT_TRUE(ribbon_->control(kLines)->isVisible());
+    qobject_cast<QSpinBox *>(ribbon_->control(kLines))->setValue(4);
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.back().id, kLines);
+    QApplication::processEvents();
+    EXPECT_EQ(font->openPopup(), nullptr);
+    EXPECT_EQ(ribbon_->control(kLines)->window(), &window_);
+    EXPECT_FALSE(ribbon_->control(kLines)->isVisible());
+
+    // Wide again: every group shows its controls.
+    window_.resize(1400, 400);
+    QApplication::processEvents();
+    for (RibbonGroup *g : home->groups()) EXPECT_FALSE(g->isCollapsed());
+    EXPECT_TRUE(ribbon_->control(kLines)->isVisible());
+    unsqueezed();
+}
+
 TEST_F(RibbonTest, TheGalleryReportsThePickedItem) {
     menuGallery_->resize(menuGallery_->sizeHint());
     const QRect third = menuGallery_->itemRect(3);
