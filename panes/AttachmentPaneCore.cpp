@@ -60,6 +60,11 @@ void AttachmentPaneCore::SetBook(CPDFBook *book) {
 void AttachmentPaneCore::Refill() {
     rows_.clear();
     CEmbeddedFileStore *store = book_ && book_->IsOpen() ? book_->m_embeddedFiles.get() : nullptr;
+    // An annotation deleted (or brought back) takes its file with it.
+    if (store && book_->m_renderer) {
+        std::lock_guard<std::recursive_mutex> doc(book_->m_renderer->m_docLock);
+        store->SyncAnnotationFiles(book_->m_renderer->m_doc.get());
+    }
     for (int i = 0; store && i < store->GetCount(); ++i) {
         CEmbeddedFileItem *item = store->GetItem(i);
         if (!item) continue;

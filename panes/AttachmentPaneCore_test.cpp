@@ -19,6 +19,7 @@
 #include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/book/BookEngineTest.h"
+#include "support/panes/AttachmentDocuments.h"
 #include "support/panes/OutlineDocuments.h"
 #include "support/ui/TestUi.h"
 #include "writer/update/EmbeddedFileStore.h"
@@ -39,14 +40,7 @@ public:
     int selected = -2;
 };
 
-// One page with a FileAttachment annotation whose file is "note.txt".
-std::string AnnotatedAttachmentDocument() {
-    test::PdfBuilder b;
-    b.addStreamAt(20, 0, "/Type /EmbeddedFile /Params << /Size 5 >>", "hello");
-    b.addObjectAt(21, 0, "<< /Type /Filespec /F (note.txt) /UF (note.txt) /EF << /F 20 0 R >> >>");
-    b.addObjectAt(22, 0, "<< /Type /Annot /Subtype /FileAttachment /Rect [10 10 30 30] /FS 21 0 R >>");
-    return test::PagesDocument(b, {"/MediaBox [0 0 200 200] /Annots [22 0 R]"});
-}
+using test::AnnotatedAttachmentDocument;
 
 std::string PlainDocument() {
     test::PdfBuilder b;

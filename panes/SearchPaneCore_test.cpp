@@ -118,7 +118,7 @@ TEST_F(SearchPane, EmptyQueriesAndNoMatch) {
 TEST_F(SearchPane, ContextsOfEnglishJapaneseAndHebrewHits) {
     Open({{Lines({"first line here", "the Foo word", "third line", "fourth line"})},
           {Unicode(u"日本語のテキスト")},
-          {Unicode(u"שלום עולם")}});
+          {Unicode(test::DrawnOrder(u"שלום עולם"))}});
     Search(u"Foo");
     EXPECT_EQ(host.progress, "Completed - found on 1 pages");
     ASSERT_EQ(core->rows().size(), 2u);
@@ -138,11 +138,16 @@ TEST_F(SearchPane, ContextsOfEnglishJapaneseAndHebrewHits) {
     EXPECT_EQ(core->rows()[1].column1.substr(0, 5), u"のテキスト");
     EXPECT_EQ(core->rows()[1].before, 1);
 
-    // The page text holds the Hebrew in the order the glyphs were shown.
-    Search(u"םלוע");
+    // Hebrew drawn as a page shows it, searched as it is read and typed.
+    Search(u"עולם");
     ASSERT_EQ(core->rows().size(), 2u);
     EXPECT_TRUE(core->rows()[1].rightToLeft);
     EXPECT_EQ(core->rows()[0].page, 3);
+    EXPECT_EQ(core->rows()[1].column1.substr(core->rows()[1].before, 4), u"עולם");
+    Search(u"שלום עולם");
+    EXPECT_EQ(core->rows().size(), 2u) << "two words in the order they are read";
+    Search(u"םלוע");
+    EXPECT_TRUE(core->rows().empty()) << "the glyphs' drawn order is not a word";
 }
 
 TEST_F(SearchPane, OutlineTitlesNamePageRows) {

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "shell/ShellStrings.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
+#include "view/ViewConstants.h"
 
 namespace tavro {
 namespace {
@@ -161,6 +163,13 @@ void CPaneAttachment::AddFromDialog() {
 }
 
 intptr_t CPaneAttachment::OnDocEvent(uint32_t code, intptr_t lParam) {
+    if (code == uint32_t(DOC_EVENT_ANNOTS_CHANGED) && book_) {
+        // An annotation's file comes and goes with it: listed again once
+        // the change is done (a removal is announced before it happens).
+        const int kind = int((lParam & kDocEventKindMask) >> 16);
+        if (kind == kAnnotsAdded || kind == kAnnotsRemoved) QTimer::singleShot(0, this, [this] { core_.Refill(); });
+        return 1;
+    }
     if (code != uint32_t(DOC_EVENT_ATTACHMENTS_CHANGED)) return book_ ? 1 : 0;
     return core_.OnAttachmentsChanged(lParam);
 }

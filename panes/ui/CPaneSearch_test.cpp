@@ -102,9 +102,9 @@ TEST_F(SearchPaneWidget, OptionsToggleTheToolsFlags) {
 }
 
 TEST_F(SearchPaneWidget, AHebrewHitIsDrawnRightToLeft) {
-    Open({{"BT /F4 12 Tf 20 250 Td " + tavro::test::Utf16Hex(u"שלום עולם") + " Tj ET"}});
-    // The page text holds the Hebrew in the order the glyphs were shown.
-    Type(QString::fromUtf16(u"םלוע"));
+    Open({{"BT /F4 12 Tf 20 250 Td " + tavro::test::Utf16Hex(tavro::test::DrawnOrder(u"שלום עולם")) + " Tj ET"}});
+    // Typed as it is read.
+    Type(QString::fromUtf16(u"עולם"));
     ASSERT_TRUE(Done());
     ASSERT_EQ(pane->list()->model()->rowCount(), 2);
     const QModelIndex hit = pane->list()->model()->index(1, 0);

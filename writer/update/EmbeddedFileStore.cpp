@@ -15,6 +15,7 @@
 #include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/TextString.h"
+#include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
@@ -327,6 +328,13 @@ PDFValue PageAnnots(EngineDocument *doc, int n) {
     return annots;
 }
 
+// The object number an Annots entry names: a reference, or an object the
+// writer holds (an annotation added, or put back by an undo); 0 otherwise.
+int32_t EntryNumber(const PDFValue &raw) {
+    if (raw.isRef()) return raw.getRefNum();
+    return raw.isXPDObj() && raw.getXPDObj() ? raw.getXPDObj()->srcNum : 0;
+}
+
 std::u16string WideEntry(const PDFValue &dict, const char *key) {
     tavro::ScopedValue v;
     if (dict.isDict()) dict.dictGetResolved(key, &v);
@@ -339,9 +347,8 @@ int CEmbeddedFileStore::AddAnnotationFile(EngineDocument *doc, int page, int ind
     tavro::ScopedValue annots, annot, subtype, flags, fs, ef, stream, params, size;
     annots.get() = PageAnnots(doc, page);
     if (!annots->isArray() || index < 0 || index >= annots->arrayGetLength()) return 0;
-    const PDFValue &raw = annots->getArray()->at(index);
-    if (!raw.isRef()) return 0;
-    const int32_t num = raw.getRefNum();
+    const int32_t num = EntryNumber(annots->getArray()->at(index));
+    if (num <= 0) return 0;
     annots->arrayGetResolved(index, &annot);
     if (!annot->isDict()) return 0;
     annot->dictGetResolved("Subtype", &subtype);
@@ -374,12 +381,30 @@ int CEmbeddedFileStore::LoadPageAnnotationFiles(EngineDocument *doc, int page, i
     annots.get() = PageAnnots(doc, page);
     int added = 0;
     for (int j = 0; annots->isArray() && j < annots->arrayGetLength(); ++j) {
-        const PDFValue &raw = annots->getArray()->at(j);
-        if (annotNum > 0 && (!raw.isRef() || raw.getRefNum() != annotNum)) continue;
+        if (annotNum > 0 && EntryNumber(annots->getArray()->at(j)) != annotNum) continue;
         added += AddAnnotationFile(doc, page, j);
     }
     if (added > 0) Sort();
     return added;
+}
+
+bool CEmbeddedFileStore::SyncAnnotationFiles(EngineDocument *doc) {
+    if (!doc || !doc->isOk()) return false;
+    bool changed = false;
+    for (size_t i = items.size(); i-- > 0;) {
+        const CEmbeddedFileItem &item = *items[i];
+        if (!item.fromAnnotation || item.page < 1 || item.page > doc->getPageCount()) continue;
+        tavro::ScopedValue annots;
+        annots.get() = PageAnnots(doc, item.page);
+        bool onPage = false;
+        for (int j = 0; annots->isArray() && j < annots->arrayGetLength() && !onPage; ++j)
+            onPage = EntryNumber(annots->getArray()->at(j)) == item.objNum;
+        if (!onPage) {
+            items.erase(items.begin() + long(i));
+            changed = true;
+        }
+    }
+    return LoadAnnotationFiles(doc) > 0 || changed;
 }
 
 int CEmbeddedFileStore::LoadAnnotationFiles(EngineDocument *doc) {

@@ -88,6 +88,10 @@ public:
     // over when it lands): every loaded page, or one page (annotNum 0 or
     // less: all its annotations). The number added; each file once.
     int LoadAnnotationFiles(EngineDocument *doc);
+    // The annotation files again as the pages hold them: an item whose
+    // annotation has left its page (deleted) goes, one that came back
+    // (undone) is listed again. Whether anything changed.
+    bool SyncAnnotationFiles(EngineDocument *doc);
     int LoadPageAnnotationFiles(EngineDocument *doc, int page, int32_t annotNum);
     int AddAnnotationFile(EngineDocument *doc, int page, int index);
 

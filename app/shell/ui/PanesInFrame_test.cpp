@@ -12,8 +12,15 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
+#include "book/UndoStack.h"
+#include "core/PDFValue.h"
+#include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/EngineDocument.h"
+#include "panes/ui/CPaneAttachment.h"
 #include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/CPanePage.h"
@@ -31,11 +38,13 @@
 #include "support/NumberedPages.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/panes/AttachmentDocuments.h"
 #include "support/panes/OutlineDocuments.h"
 #include "support/shell/ui/WholeProgramTest.h"
 #include "support/ui/TestUi.h"
 #include "ui/qt/QtTimers.h"
 #include "view/tags/CLayerBookmark.h"
+#include "writer/update/EmbeddedFileStore.h"
 
 namespace {
 
@@ -146,6 +155,40 @@ TEST_F(PanesInFrame, ThePagePaneFollowsTheViewAndTurnsIt) {
                       QPoint((frame9.left + frame9.right) / 2 - scroll.x, (frame9.top + frame9.bottom) / 2 - scroll.y));
     EXPECT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 9; }, 5000)) << book().m_currentPage;
     EXPECT_EQ(list.selection().marked(), 9);
+}
+
+// The attachment pane asks the annotation layer to delete an annotation's
+// row (it removes nothing itself): the annotation goes, its row with it,
+// and one undo brings both back.
+TEST_F(PanesInFrame, DeletingAnAnnotationsAttachmentRowDeletesTheAnnotationInOneStep) {
+    Open(dir.writeFile("annotated.pdf", tavro::test::AnnotatedAttachmentDocument()));
+    auto *pane = dynamic_cast<tavro::CPaneAttachment *>(frame->pane(tavro::kPaneAttachment));
+    ASSERT_NE(pane, nullptr);
+    tavro::AttachmentPaneCore &core = pane->core();
+    // The pane lists again by itself as the annotations change.
+    auto rows = [&] { return core.rows().size(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 5000));
+    ASSERT_TRUE(core.rows()[0].item->fromAnnotation);
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    EXPECT_TRUE(core.DeleteRows({0}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == 0; }, 5000)) << "the annotation and its row are gone";
+    const std::string saved = dir.file("deleted.pdf");
+    ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+    CPDFBook reread(kEditorBookName);
+    ASSERT_EQ(reread.OpenFile(saved), 1);
+    {
+        // The saved page has no annotations left.
+        EngineDocument *doc = reread.m_renderer->m_doc.get();
+        const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+        ASSERT_NE(ref, nullptr);
+        tavro::ScopedValue page, annots;
+        doc->getXRef()->fetch(ref->num, ref->gen, &page);
+        ASSERT_TRUE(page->isDict());
+        page->dictGetResolved("Annots", &annots);
+        EXPECT_TRUE(annots->isNull() || (annots->isArray() && annots->arrayGetLength() == 0));
+    }
+    ASSERT_GT(book().m_undoStack->Undo(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 5000));
 }
 
 TEST_F(PanesInFrame, EscapeThemesAndClosingTheDocument) {

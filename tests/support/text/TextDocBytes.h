@@ -33,6 +33,12 @@ inline std::string Utf16Hex(const std::u16string &text) {
     return out + ">";
 }
 
+// Right-to-left text as a page shows it: its glyphs drawn from left to
+// right in the reverse of the order they are read (text of one direction).
+inline std::u16string DrawnOrder(const std::u16string &logical) {
+    return std::u16string(logical.rbegin(), logical.rend());
+}
+
 // Every two-byte code maps to the same UTF-16 value.
 inline std::string IdentityToUnicode() {
     std::string s = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Ident def "
