@@ -166,8 +166,25 @@ public:
     bool RunPlacementCommand(int id);
     bool UpdatePlacementCommand(int id, tavro::CmdUI &ui);
 
+    // --- the commands over all annotations (CLayerAnnotationCommands.cpp)
+    bool RunAnnotsCommand(int id);
+    bool UpdateAnnotsCommand(int id, tavro::CmdUI &ui);
+    // Every annotation but toggle-layer and drag-drop ones leaves the
+    // document, as one undo step when asked: the number removed.
+    int DeleteAllAnnots(bool withUndo);
+    // Draws the annotations into their pages' content and removes them,
+    // one undo step: the number flattened.
+    int FlattenAllAnnots();
+    int FlattenSelectedAnnots();
+    // The manager's filters onto every page's annotations.
+    void ReapplyFilters();
+    // Shows or hides the note of every model, one undo step.
+    void ShowAllNotes(bool show);
+
     // --- what the operations check
     bool HasDocument() const;
+    // Open, content changes allowed, not locked, with an editing service.
+    bool CanChangeDocument() const;
     // A document open, annotations editable and the book not locked.
     bool IsEditable() const;
     bool HandToolCurrent() const;
@@ -189,6 +206,13 @@ private:
     intptr_t Send(int code, intptr_t arg);
     // The selection changed its annotations: talks-dirty and modified.
     void MarkChanged();
+
+    // The filters' commands; the author of the filter's index (the local
+    // one for a negative index).
+    void RunFilterCommand(int id);
+    std::u16string FilterAuthorName(int index) const;
+    // The models again, the caches dropped and the document's change told.
+    void AfterFlatten();
 
     // Input (CLayerAnnotationInput.cpp).
     bool PressOnHandle(unsigned flags, tavro::BookPoint point, bool *consumed);

@@ -225,6 +225,7 @@ bool CLayerAnnotation::OnCmdMsg(int id) {
             return false;
         default: break;
     }
+    if (RunAnnotsCommand(id)) return true;
     if (tavro::AnnotToolOfCommand(id)) {
         // The view owns the tool from here; a locked document gets none.
         if (IsEditable()) HandOverTool(tavro::MakeAnnotTool(id, m_book, m_view));
@@ -246,6 +247,7 @@ bool CLayerAnnotation::OnUpdateCmd(int id, tavro::CmdUI &ui) {
         case kCmdClosePopupNote: ui.enabled = HasPopupNote(); return true;
         default: break;
     }
+    if (UpdateAnnotsCommand(id, ui)) return true;
     if (const int tool = tavro::AnnotToolOfCommand(id)) {
         ui.enabled = IsEditable();
         ui.checked = m_bookView && m_bookView->GetLastTool() == tool;

@@ -105,6 +105,37 @@ constexpr int kCmdMoreFillColor = 32941;
 constexpr int kCmdMoreEditTextColor = 31192;
 constexpr int kCmdFlattenAnnots = 33024;
 
+// --- the annotation layer's commands over all or the selected annotations
+constexpr int kCmdFlattenSelected = 33025;
+constexpr int kCmdShowAllAnnots = 33029;
+constexpr int kCmdHideAllAnnots = 33030;
+constexpr int kCmdDeleteAllAnnots = 33031;
+constexpr int kCmdOpenAllPopups = 33034;
+constexpr int kCmdCloseAllPopups = 33035;
+constexpr int kCmdAllAuthors = 33036;
+constexpr int kCmdOnlyMine = 33037;
+// 33041.. toggle the author of index id - 33041.
+constexpr int kCmdFirstAuthorFilter = 33041;
+constexpr int kCmdLastAuthorFilter = 33042;
+constexpr int kCmdAllTypes = 33048;
+// 33049..33061 toggle one type each.
+constexpr int kCmdFirstTypeFilter = 33049;
+constexpr int kCmdLastTypeFilter = 33061;
+constexpr int kCmdExportAllAnnots = 40001;
+constexpr int kCmdImportAnnots = 40002;
+constexpr int kCmdExportSelectedAnnots = 40003;
+constexpr int kCmdManageStamps = 241;
+constexpr int kCmdReviewer = 33154;
+constexpr int kCmdAnnotCopy = 33174;
+// The Annotations tab's groups and the filter menu's button, the program's
+// own ids.
+constexpr int kGroupPopupNotes = 36101;
+constexpr int kGroupShowAnnots = 36102;
+constexpr int kCmdAnnotFilterMenu = 36103;
+constexpr int kGroupExchangeAnnots = 36104;
+constexpr int kGroupReview = 36105;
+constexpr int kCmdAnnotPaste = 33175;
+
 // Text styles and alignment of the text being edited, and the arrangement
 // of selected annotations.
 constexpr int kCmdBold = 31180;

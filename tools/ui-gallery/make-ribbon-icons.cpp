@@ -167,6 +167,54 @@ void IBeam(QPainter &p) {
     p.drawLine(QPointF(5.5, 13.5), QPointF(10.5, 13.5));
 }
 
+void Eye(QPainter &p, bool struck) {
+    QPainterPath lid(QPointF(1.5, 8));
+    lid.quadTo(QPointF(8, 1.5), QPointF(14.5, 8));
+    lid.quadTo(QPointF(8, 14.5), QPointF(1.5, 8));
+    p.setPen(QPen(kInk, 1.2));
+    p.setBrush(kPaper);
+    p.drawPath(lid);
+    p.setBrush(kBlue);
+    p.drawEllipse(QRectF(5.5, 5.5, 5, 5));
+    if (!struck) return;
+    p.setPen(QPen(QColor(192, 57, 43), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+}
+
+// A page whose mark sinks into it: flattening.
+void Flatten(QPainter &p, bool selectedOnly) {
+    Page(p);
+    p.fillRect(QRectF(4.5, 9.5, 7, 3), QColor(255, 235, 59, 220));
+    Arrow(p, QPointF(8, 2.5), QPointF(8, 8.5));
+    if (selectedOnly) {
+        p.setPen(QPen(kInk, 0.8, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(4, 9, 8, 4));
+    }
+}
+
+// Two notes, the front one open or folded.
+void Notes(QPainter &p, bool open) {
+    Polygon(p, QPen(QColor(183, 149, 11), 1), QColor(252, 228, 120), {{5, 1.5}, {14.5, 1.5}, {14.5, 9}, {5, 9}});
+    if (open) {
+        StickyNote(p);
+        return;
+    }
+    Polygon(p, QPen(QColor(183, 149, 11), 1), QColor(252, 228, 120), {{1.5, 7}, {10, 7}, {10, 14.5}, {1.5, 14.5}});
+    p.setPen(QPen(kInk, 1.2));
+    p.drawLine(QPointF(3.5, 11), QPointF(8, 11));
+}
+
+// A page with an arrow leaving it (out) or coming into it.
+void Exchange(QPainter &p, bool out, bool one) {
+    Page(p, QRectF(1.5, 1.5, 9, 13));
+    if (one) p.fillRect(QRectF(3.5, 4, 5, 3), QColor(255, 235, 59, 220));
+    if (out)
+        Arrow(p, QPointF(6, 10), QPointF(14.5, 10));
+    else
+        Arrow(p, QPointF(14.5, 10), QPointF(6, 10));
+}
+
 std::map<int, Glyph> Glyphs() {
     std::map<int, Glyph> g;
     auto both = [&g](std::initializer_list<int> ids, Glyph glyph) {
@@ -280,6 +328,42 @@ std::map<int, Glyph> Glyphs() {
     both({31186}, [](QPainter &p) { Align(p, 1); });
     both({31187}, [](QPainter &p) { Align(p, 2); });
     both({31188}, [](QPainter &p) { Align(p, 3); });
+    both({33024, 293}, [](QPainter &p) { Flatten(p, false); });
+    both({33025}, [](QPainter &p) { Flatten(p, true); });
+    both({33031}, [](QPainter &p) {
+        StickyNote(p);
+        p.setPen(QPen(QColor(192, 57, 43), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    });
+    both({33034}, [](QPainter &p) { Notes(p, true); });
+    both({33035}, [](QPainter &p) { Notes(p, false); });
+    both({33029}, [](QPainter &p) { Eye(p, false); });
+    both({33030}, [](QPainter &p) { Eye(p, true); });
+    both({36103}, [](QPainter &p) {
+        // A funnel.
+        Polygon(p, QPen(kInk, 1), QColor(52, 152, 219, 160),
+                {{1.5, 2.5}, {14.5, 2.5}, {9.5, 8.5}, {9.5, 14}, {6.5, 12}, {6.5, 8.5}});
+    });
+    both({40001}, [](QPainter &p) { Exchange(p, true, false); });
+    both({40003}, [](QPainter &p) { Exchange(p, true, true); });
+    both({40002}, [](QPainter &p) { Exchange(p, false, false); });
+    both({241}, [](QPainter &p) {
+        // A rubber stamp.
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(QColor(192, 57, 43));
+        p.drawRoundedRect(QRectF(5.5, 1.5, 5, 6), 2, 2);
+        p.drawRect(QRectF(2.5, 7.5, 11, 3));
+        p.fillRect(QRectF(2, 12.5, 12, 2), QColor(192, 57, 43, 160));
+    });
+    both({33154}, [](QPainter &p) {
+        // The reviewer.
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(QColor(255, 224, 189));
+        p.drawEllipse(QRectF(5, 1.5, 6, 6));
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(2.5, 8.5, 11, 6), 3, 3);
+    });
     return g;
 }
 

@@ -386,6 +386,20 @@ void CMainFrame::BuildAnnotationsTab() {
     tab.small(kToolSound);
     tab.group(273);
     tab.button(kCmdFlattenAnnots);
+    tab.small(kCmdFlattenSelected);
+    tab.small(kCmdDeleteAllAnnots);
+    tab.group(kGroupPopupNotes);
+    tab.small(kCmdOpenAllPopups);
+    tab.small(kCmdCloseAllPopups);
+    tab.group(kGroupShowAnnots);
+    tab.small(kCmdShowAllAnnots);
+    tab.small(kCmdHideAllAnnots);
+    QToolButton *filter = tab.popup(kCmdAnnotFilterMenu, {kCmdAllAuthors, kCmdOnlyMine}, ButtonSize::Small, true);
+    for (int id = kCmdFirstAuthorFilter; id <= kCmdLastAuthorFilter; ++id)
+        tab.current()->addMenuItem(filter, id, RibbonCaption(id), true);
+    tab.current()->addMenuItem(filter, kCmdAllTypes, RibbonCaption(kCmdAllTypes), true);
+    for (int id = kCmdFirstTypeFilter; id <= kCmdLastTypeFilter; ++id)
+        tab.current()->addMenuItem(filter, id, RibbonCaption(id), true);
 }
 
 void CMainFrame::BuildAnnotationEditTab() {

@@ -146,8 +146,8 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     }
     EXPECT_FALSE(frame.showsShowPane());
 
-    // The 21 strips of the full set are in, and the buttons show them.
-    EXPECT_EQ(frame.iconStrips(), 21);
+    // The 22 strips of the full set are in (the program's annotation strip too), and the buttons show them.
+    EXPECT_EQ(frame.iconStrips(), 22);
     EXPECT_TRUE(ribbon->icons().has(232, 32));
     EXPECT_TRUE(ribbon->icons().has(57601, 16));
     EXPECT_FALSE(ribbon->icons().has(0, 32));
@@ -169,7 +169,7 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     EXPECT_TRUE(ribbon->icons().has(57601, 32));
     EXPECT_FALSE(ribbon->icons().has(232, 32));
     frame.dispatchCommand(32911);
-    EXPECT_EQ(frame.iconStrips(), 21);
+    EXPECT_EQ(frame.iconStrips(), 22);
     EXPECT_TRUE(ribbon->icons().has(232, 32));
 }
 
@@ -193,7 +193,10 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
         join(tools(146, 147, 148), {170, 171, 172, 33104, 173, 174, 175, 176, 150, 178, 149, 362, 33074, 33075,
                                     179, 180, 181, 182,   183, 184, 185, 186, 187, 188, 142, 600, 191,   192,
                                     193, 602, 603, 589,   590, 591, 592, 593, 594, 595, 596, 163, 164,   165}),
-        join(tools(146, 147, 148), {215, 216, 766, 218, 219, 220, 263, 222, 224, 225, 226, 227, 228, 229, 768, 33024}),
+        join(tools(146, 147, 148),
+             {215,   216,   766,   218,   219,   220,   263,   222,   224,   225,   226,   227,   228,   229,
+              768,   33024, 33025, 33031, 33034, 33035, 33029, 33030, 36103, 33036, 33037, 33041, 33042, 33048,
+              33049, 33050, 33051, 33052, 33053, 33054, 33055, 33056, 33057, 33058, 33059, 33060, 33061}),
         join(tools(146, 147, 148),
              {375,   376, 377, 32939, 31180, 31181, 31182, 31183, 31185, 31186, 31187, 31188, 380,   693,  379,
               32940, 384, 382, 32941, 386,   387,   388,   33171, 33167, 33169, 33172, 33168, 33170, 33173}),

@@ -32,7 +32,6 @@
 #include "inet/InetHttpClient.h"
 #include "print/ui/QtPrintUi.h"
 #include "shell/AppViewSettings.h"
-#include "shell/BatchAnnotations.h"
 #include "shell/CImageCommandMap.h"
 #include "shell/CommandLine.h"
 #include "shell/DeploymentAddresses.h"
@@ -339,14 +338,6 @@ void CTavroEditorApp::bindCommands() {
     frame_->setCommand(kCmdFitWidth, [this] { frame_->view()->fitWidth(); });
     frame_->setCommand(kCmdMergeFile, [this] { mergeFile(); });
     frame_->setCommand(kCmdNewDocument, [this] { newDocument(); });
-    // The batch's deletion until the annotation layer takes it.
-    frame_->setCommand(kCmdAnnotDeleteAll, [this] {
-        CDocUpdateEditor *editor = book_->updateEditor();
-        if (editor && tavro::RemoveMarkupAnnotations(*editor) > 0) {
-            book_->book().m_modified = 1;
-            doc_->SetModifiedFlag(true);
-        }
-    });
     // The batch export writes every talk entry as text under the document's
     // title; the annotation layer has brought them up to date before.
     frame_->setCommand(kCmdAnnotExport, [this] {

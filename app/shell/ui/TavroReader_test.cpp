@@ -222,12 +222,9 @@ TEST(TavroReaderReference, BatchDeletionSavesTheTargetAndExportWritesTheTalkText
     const std::string out = home.file("out.pdf");
     // No dialog may appear: one would wait for the user for ever.
     ASSERT_EQ(program.run({Fixture("annotated.pdf"), "annot_del", out}), 0);
-    std::string page;
-    ASSERT_EQ(tavro::test::RunTool("mutool show " + tavro::test::ShellQuote(out) + " 3 2>&1", &page), 0);
-    const size_t annots = page.find("/Annots");
-    ASSERT_NE(annots, std::string::npos) << page;
-    EXPECT_EQ(page.substr(annots, page.find(']', annots) - annots),
-              "/Annots [ 8 0 R 9 0 R ");  // the link and the field
+    std::string annots;
+    ASSERT_EQ(tavro::test::RunTool("mutool show " + tavro::test::ShellQuote(out) + " 3/Annots 2>&1", &annots), 0);
+    EXPECT_NE(annots.find("[ 8 0 R 9 0 R ]"), std::string::npos) << annots;  // the link and the field
     std::string check;
     EXPECT_EQ(tavro::test::RunTool("qpdf --check " + tavro::test::ShellQuote(out) + " 2>&1", &check), 0) << check;
 

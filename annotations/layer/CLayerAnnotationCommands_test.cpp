@@ -1,0 +1,274 @@
+// The annotation layer's commands over all annotations on real books:
+// the filters, the notes of all models, Delete All and flattening, each
+// with its undo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "annotations/layer/CLayerAnnotation.h"
+#include "annotations/model/CTavroAnnotManager.h"
+#include "book/BookServices.h"
+#include "book/CPDFBook.h"
+#include "book/UndoStack.h"
+#include "commands/CommandIds.h"
+#include "support/Corpus.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/Require.h"
+#include "support/view/AnnotLayerViewTest.h"
+
+namespace {
+
+using namespace tavro;
+
+constexpr const char *kAnnotatedBook = "py-pdf-sample-files/024-annotations_annotated_pdf.pdf";
+
+std::string Square(const std::string &rect, const std::string &extra = "") {
+    return "<< /Type /Annot /Subtype /Square /Rect [" + rect + "] /C [1 0 0] /IC [0 0 1] " + extra + " >>";
+}
+
+// The types of the models the filters let through, sorted.
+std::vector<int> ShownTypes(CTavroAnnotManager &manager) {
+    std::vector<int> types;
+    for (int i = 0; i < manager.GetCount(); ++i)
+        if (manager.IsShown(manager.GetAnnotation(i), -1)) types.push_back(manager.GetAnnotation(i)->type);
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+class Commands : public test::AnnotLayerViewTest {
+protected:
+    CmdUI State(int id) {
+        CmdUI state;
+        view->OnUpdateCmd(id, state);
+        return state;
+    }
+    bool Enabled(int id) { return State(id).enabled; }
+    bool Checked(int id) { return State(id).checked; }
+};
+
+class CorpusCommands : public Commands {
+protected:
+    // The annotated book of the corpus: a note, a highlight and Lucas's ink.
+    bool OpenAnnotatedBook() {
+        const std::string path = test::CorpusFolder() + "/" + kAnnotatedBook;
+        if (!Open(path)) return false;
+        MakeView();
+        return manager()->GetCount() == 3;
+    }
+};
+
+TEST_F(CorpusCommands, FiltersShowHideAndToggleByTypeAndAuthor) {
+    REQUIRE_CORPUS();
+    ASSERT_TRUE(OpenAnnotatedBook());
+    manager()->SetDefaultAuthor(u"Lucas");
+    const std::vector<int> all{kAnnotHighlight, kAnnotStickyNote, kAnnotInk};
+    EXPECT_FALSE(Enabled(kCmdShowAllAnnots));
+    struct Step {
+        const char *what;
+        int command;
+        std::vector<int> shown;
+    } steps[] = {
+        {"hide all", kCmdHideAllAnnots, {}},
+        {"show all", kCmdShowAllAnnots, all},
+        {"the highlight out of all types: only it", kCmdFirstTypeFilter, {kAnnotHighlight}},
+        {"the highlight again: nothing", kCmdFirstTypeFilter, {}},
+        {"all types again", kCmdAllTypes, all},
+        {"only mine", kCmdOnlyMine, {kAnnotInk}},
+        {"all users", kCmdAllAuthors, all},
+        {"an id of the range without a type changes nothing", 33040, all},
+    };
+    for (const Step &s : steps) {
+        view->OnCmdMsg(s.command);
+        std::vector<int> expected = s.shown;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ShownTypes(*manager()), expected) << s.what;
+    }
+    // Hide All turns itself off once nothing shows; the check marks follow.
+    view->OnCmdMsg(kCmdHideAllAnnots);
+    EXPECT_FALSE(Enabled(kCmdHideAllAnnots));
+    EXPECT_TRUE(Enabled(kCmdShowAllAnnots));
+    EXPECT_FALSE(Checked(kCmdAllAuthors));
+    EXPECT_TRUE(Checked(kCmdOnlyMine));
+    view->OnCmdMsg(kCmdShowAllAnnots);
+    EXPECT_TRUE(Checked(kCmdAllTypes));
+    EXPECT_FALSE(Checked(kCmdFirstTypeFilter));
+}
+
+TEST_F(CorpusCommands, OnlyMineDropsTheOthersFromTheSelection) {
+    REQUIRE_CORPUS();
+    ASSERT_TRUE(OpenAnnotatedBook());
+    manager()->SetDefaultAuthor(u"Lucas");
+    for (CTavroAnnotation *m : Models()) layer->SelectModel(m, true);
+    ASSERT_EQ(layer->selection().size(), 3u);
+    view->OnCmdMsg(kCmdOnlyMine);
+    ASSERT_EQ(layer->selection().size(), 1u);
+    EXPECT_EQ(layer->GetSelectedModel(-1)->author, u"Lucas");
+}
+
+TEST_F(Commands, DeleteAllAsksTheSecondLineKeepsToggleLayersAndIsOneUndoStep) {
+    const std::string doc = test::AnnotPages(
+        {{Square("100 600 160 660"), Square("200 600 260 660", "/TAVRO_TOGGLELAYER.GROUP /g /Subj (TEST.TOGGLELAYER)")},
+         {Square("100 600 160 660"), "<< /Type /Annot /Subtype /Redact /Rect [300 300 400 320] >>"}});
+    ASSERT_TRUE(OpenBytes(doc));
+    book->m_properties->SetFlag("SUPPORT_BREM");
+    Reload();
+    MakeView();
+    ASSERT_EQ(manager()->GetCount(), 4);
+    // No: nothing changes.
+    ui.prompt.answerMessageBox(plat::Answer::No);
+    view->OnCmdMsg(kCmdDeleteAllAnnots);
+    EXPECT_EQ(manager()->GetCount(), 4);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].text, "Are you sure you want to delete all annotations in the document?");
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].caption, "Confirm deletion of all annotations");
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].buttons, plat::Buttons::YesNo);
+
+    layer->SelectModel(Model(5), false);
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    view->OnCmdMsg(kCmdDeleteAllAnnots);
+    // The toggle-layer square stays, model and annotation; the redaction
+    // mark's model goes with its annotation.
+    ASSERT_EQ(manager()->GetCount(), 1);
+    EXPECT_NE(Model(6), nullptr);
+    EXPECT_EQ(PageAnnotCount(1), 1);
+    EXPECT_EQ(PageAnnotCount(2), 0);
+    EXPECT_TRUE(layer->selection().empty());
+    EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+
+    view->OnCmdMsg(kCmdUndo);
+    EXPECT_EQ(manager()->GetCount(), 4);
+    EXPECT_EQ(PageAnnotCount(1), 2);
+    EXPECT_EQ(PageAnnotCount(2), 2);
+    EXPECT_TRUE(layer->selection().empty());
+}
+
+TEST_F(Commands, TheBatchDeletionAsksNothingAndRecordsNothing) {
+    ASSERT_TRUE(OpenBytes(
+        test::AnnotPages({{Square("100 600 160 660"),
+                           Square("200 600 260 660", "/TAVRO_DRAGNDROP.TYPE /Drop /TAVRO_DRAGNDROP.ALIGN /Middle")}})));
+    book->m_properties->SetFlag("SUPPORT_DRAGDROP");
+    Reload();
+    MakeView();
+    ASSERT_EQ(manager()->GetCount(), 2);
+    view->OnCmdMsg(kCmdAnnotDeleteAll);
+    EXPECT_EQ(manager()->GetCount(), 1);
+    EXPECT_EQ(PageAnnotCount(1), 1);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 0);
+    EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+}
+
+TEST_F(CorpusCommands, FlattenSelectedTakesTheHighlightAndLeavesTheNote) {
+    REQUIRE_CORPUS();
+    ASSERT_TRUE(OpenAnnotatedBook());
+    CTavroAnnotation *note = nullptr, *highlight = nullptr;
+    for (CTavroAnnotation *m : Models()) {
+        if (m->type == kAnnotStickyNote) note = m;
+        if (m->type == kAnnotHighlight) highlight = m;
+    }
+    ASSERT_TRUE(note && highlight);
+    const int highlightNumber = highlight->annotNumber;
+    layer->SelectModel(note, false);
+    EXPECT_FALSE(Enabled(kCmdFlattenSelected));
+    layer->SelectModel(highlight, true);
+    ASSERT_TRUE(Enabled(kCmdFlattenSelected));
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    view->OnCmdMsg(kCmdFlattenSelected);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].caption, "Flattening Annotations");
+    EXPECT_EQ(manager()->GetCount(), 2);
+    EXPECT_EQ(manager()->FindByObjNum(highlightNumber), -1);
+    EXPECT_EQ(PageAnnotCount(1), 2);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+    view->OnCmdMsg(kCmdUndo);
+    EXPECT_EQ(manager()->GetCount(), 3);
+    EXPECT_GE(manager()->FindByObjNum(highlightNumber), 0);
+}
+
+TEST_F(Commands, FlattenAllLeavesHiddenAnnotationsLinksAndWidgets) {
+    ASSERT_TRUE(OpenBytes(test::AnnotPages({{
+        Square("100 600 160 660"),
+        Square("200 600 260 660", "/F 2"),
+        "<< /Type /Annot /Subtype /Link /Rect [300 600 360 660] /Border [0 0 1] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [400 600 460 620] >>",
+    }})));
+    MakeView();
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    view->OnCmdMsg(kCmdFlattenAnnots);
+    EXPECT_EQ(ui.prompt.messageBoxes().at(0).caption, "Flattening All Annotations");
+    AnnotPageSelection selection(*editor(), 1);
+    std::set<int> left;
+    for (int i = 0; i < editor()->GetAnnotCount(); ++i) left.insert(editor()->GetAnnotObjNum(i));
+    EXPECT_EQ(left, (std::set<int>{5, 6, 7}));
+}
+
+using CorpusCommandsReference = CorpusCommands;
+
+// The page object's Contents, Resources and Annots as qpdf shows them.
+std::string PageKeys(const std::string &path) {
+    std::string out;
+    test::RunTool(test::CommandLine({"qpdf", "--json", "--json-key=qpdf", "--json-object=3", path}) + " 2>&1", &out);
+    // The page dictionary's keys stand at one indentation.
+    const std::string keyIndent(10, ' ');
+    std::string keys, line, current;
+    std::istringstream lines(out);
+    while (std::getline(lines, line)) {
+        if (line.rfind(keyIndent + "\"", 0) == 0)
+            current = line.substr(keyIndent.size(), line.find(':') - keyIndent.size());
+        else if (line.rfind(keyIndent, 0) != 0)
+            current.clear();
+        if (current == "\"/Contents\"" || current == "\"/Resources\"" || current == "\"/Annots\"") keys += line + "\n";
+    }
+    return keys;
+}
+
+TEST_F(CorpusCommandsReference, FlattenAllDrawsLikeTheAnnotatedPageAndUndoGivesThePageBack) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("qpdf", "mutool");
+    ASSERT_TRUE(OpenAnnotatedBook());
+    const std::string before = Save();
+    ASSERT_FALSE(before.empty());
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    view->OnCmdMsg(kCmdFlattenAnnots);
+    // The note has no face on the page: it stays.
+    ASSERT_EQ(manager()->GetCount(), 1);
+    EXPECT_EQ(Models()[0]->type, kAnnotStickyNote);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+    const std::string flattened = Save();
+    EXPECT_EQ(test::QpdfProblems(flattened), "");
+    test::RgbImage annotated, drawn;
+    std::string error;
+    ASSERT_TRUE(test::MutoolRenderRgb(before, 1, 72, &annotated, &error)) << error;
+    ASSERT_TRUE(test::MutoolRenderRgb(flattened, 1, 72, &drawn, &error)) << error;
+    const test::ImageDifference d = test::CompareImages(annotated, drawn, 64);
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.outliers, 0.01);
+
+    view->OnCmdMsg(kCmdUndo);
+    EXPECT_EQ(manager()->GetCount(), 3);
+    const std::string undone = Save();
+    EXPECT_EQ(test::QpdfProblems(undone), "");
+    EXPECT_EQ(PageKeys(undone), PageKeys(before));
+    EXPECT_NE(PageKeys(flattened), PageKeys(before));
+    view->OnCmdMsg(kCmdRedo);
+    EXPECT_EQ(manager()->GetCount(), 1);
+}
+
+TEST_F(Commands, AllNotesOpenAndCloseAsOneStep) {
+    Make({{"<< /Type /Annot /Subtype /Text /Rect [100 600 120 620] /Contents (a) >>",
+           "<< /Type /Annot /Subtype /Text /Rect [200 600 220 620] /Contents (b) >>"}});
+    view->OnCmdMsg(kCmdOpenAllPopups);
+    for (CTavroAnnotation *m : Models()) EXPECT_NE(m->popupOpen, 0);
+    view->OnCmdMsg(kCmdCloseAllPopups);
+    for (CTavroAnnotation *m : Models()) EXPECT_EQ(m->popupOpen, 0);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 2);
+    view->OnCmdMsg(kCmdUndo);
+    for (CTavroAnnotation *m : Models()) EXPECT_NE(m->popupOpen, 0);
+}
+
+}  // namespace
