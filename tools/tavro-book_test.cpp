@@ -14,6 +14,7 @@
 #include "PngFile.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
@@ -22,6 +23,7 @@ using tavro::PngImage;
 using tavro::test::CommandLine;
 using tavro::test::CorpusFolder;
 using tavro::test::PdfBuilder;
+using tavro::test::RgbImage;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
 
@@ -257,6 +259,69 @@ TEST(TavroBookPrintReference, PrintsToAPdfFileAndToAQueue) {
     EXPECT_EQ(args.rfind("-d q -n 2 -o collate=true -o sides=two-sided-long-edge -- ", 0), 0u) << args;
     // Names the spooler cannot take are refused before anything runs.
     EXPECT_EQ(RunTool(env + CommandLine({TAVRO_BOOK_PATH, "--queue", "-x", in}) + " 2>&1", &text), 2);
+}
+
+// Corpus files of text printed to a file: the words go as text in subsets
+// of the document's own fonts, so the file stays near the source's size,
+// reads back with the same words, and looks as the source does in either
+// renderer (each compared with itself: the two renderers' glyphs differ).
+TEST(TavroBookPrintCorpusReference, TextFilesPrintAsTextInTheirFonts) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool", "qpdf");
+    constexpr double kMaxSizeRatio = 1.5;
+    constexpr double kMaxMeanDifference = 2;
+    constexpr int kDpi = 100;
+    const struct {
+        const char *file;
+        const char *paper;
+    } cases[] = {
+        {"004-pdflatex-4-pages_pdflatex-4-pages.pdf", "a4"},
+        {"006-pdflatex-outline_pdflatex-outline.pdf", "a4"},
+        {"021-pdfa_crazyones-pdfa.pdf", "letter"},
+        {"026-latex-multicolumn_multicolumn.pdf", "a4"},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string in = CorpusFolder() + "/py-pdf-sample-files/" + c.file;
+        const std::string out = dir.file("printed.pdf");
+        std::string text;
+        ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--paper", c.paper, in}) + " 2>&1", &text), 0)
+            << text;
+        struct stat source {
+        }, printed{};
+        ASSERT_EQ(stat(in.c_str(), &source), 0);
+        ASSERT_EQ(stat(out.c_str(), &printed), 0);
+        EXPECT_LE(double(printed.st_size), kMaxSizeRatio * double(source.st_size));
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &text), 0) << text;
+        EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+        std::string sourceText, printedText;
+        RunTool(CommandLine({"mutool", "draw", "-F", "txt", in}) + " 2>/dev/null", &sourceText);
+        RunTool(CommandLine({"mutool", "draw", "-F", "txt", out}) + " 2>/dev/null", &printedText);
+        EXPECT_EQ(printedText, sourceText);
+
+        RgbImage theirSource, theirPrint;
+        ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, 1, kDpi, &theirSource, &text)) << text;
+        ASSERT_TRUE(tavro::test::MutoolRenderRgb(out, 1, kDpi, &theirPrint, &text)) << text;
+        const tavro::test::ImageDifference theirs = tavro::test::CompareImages(theirPrint, theirSource, 64);
+        EXPECT_TRUE(theirs.sameSize);
+        EXPECT_LE(theirs.mean, kMaxMeanDifference);
+        RgbImage screen, ourPrint;
+        for (const auto &[pdf, image] : {std::pair{in, &screen}, std::pair{out, &ourPrint}}) {
+            const std::string png = dir.file("page.png");
+            ASSERT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH, "-r", std::to_string(kDpi), "-p", "1", "-o", png, pdf}) +
+                                  " 2>&1",
+                              &text),
+                      0)
+                << text;
+            PngImage read;
+            ASSERT_TRUE(tavro::ReadPngRgb(png, &read, &text)) << text;
+            *image = RgbImage{read.width, read.height, read.pixels};
+        }
+        const tavro::test::ImageDifference ours = tavro::test::CompareImages(ourPrint, screen, 64);
+        EXPECT_TRUE(ours.sameSize);
+        EXPECT_LE(ours.mean, kMaxMeanDifference);
+    }
 }
 
 }  // namespace

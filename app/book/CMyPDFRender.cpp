@@ -261,7 +261,8 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderAnnotAppearance(double resolution, i
 
 int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const plat::ui::Rect *area,
                                  int modeOffset, int annotMode, GdiplsRegionList *regionList,
-                                 std::unique_ptr<plat::Bitmap> *outBitmap, double resolution) {
+                                 std::unique_ptr<plat::Bitmap> *outBitmap, double resolution, bool *textKept) {
+    if (textKept) *textKept = false;
     if (!IsOpen() || !OkToPrint() || m_printMode != 1 || !m_gdiplsDevice || !m_splashDevice || page < 1 ||
         page > m_pageCount || !IsPageObjectLoaded(page))
         return 0;
@@ -275,6 +276,7 @@ int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation,
     DisplayOn(m_doc->getCatalog()->getPage(page), &device, rotation, area, m_printMode > 0, 1, annotMode, kNoOpLists,
               nullptr, nullptr, resolution);
     device.setRegionList(nullptr);
+    if (textKept) *textKept = device.getGlyphsNotText() == 0;
     if (outBitmap && !target && modeOffset == 1) *outBitmap = TakeDeviceImage(&device);
     return m_printMode;
 }

@@ -119,8 +119,9 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     moved.Translate(float(dest.left), float(dest.top));
     g->SetTransform(moved);
     GdiplsRegionList reported;
+    bool textKept = false;
     pdf.RenderPageToGraphics(g, page, place.rotation, nullptr, device->postScript ? kPostScriptPrinter : kOtherPrinter,
-                             annotMode, &reported, nullptr, place.resolution);
+                             annotMode, &reported, nullptr, place.resolution, &textKept);
     std::vector<plat::ui::Rect> regions;
     for (const plat::Rect &r : reported) regions.push_back({r.X, r.Y, r.X + r.Width, r.Y + r.Height});
     regions = tavro::MergeFallbackRegions(regions);
@@ -163,7 +164,8 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     g->SetTransform(saved);
     g->ResetClip();
     g->Flush();
-    if (device->addText) {
+    // Words the page drew as text are searchable already.
+    if (device->addText && !textKept) {
         for (plat::PdfTextRun &run :
              tavro::PrintedPageText(pdf.m_doc.get(), page, place.rotation, place.resolution, annotMode)) {
             run.x += dest.left;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gdiplus/GdiplsBitmap.h"
@@ -132,6 +133,11 @@ public:
     int strokeGlyphOutline(int code, RasterFont *font, int alpha, double xt, double yt);
     // A glyph too large for bitmaps, filled and stroked by the render mode.
     int drawGlyphOutline(int code, RasterFont *font, int renderMode, double xt, double yt);
+    // The glyph filled as text in its own program, where the graphics
+    // keeps text (a PDF page) and the font is a FreeType one; text is what
+    // it says. False, with nothing drawn, where the glyph is to be drawn
+    // another way.
+    bool showGlyphText(int code, RasterFont *font, double xt, double yt, std::u32string_view text);
     // Anti-aliasing configured, no dash, and fill and stroke of one ARGB.
     bool fillEqualsStroke() const;
 

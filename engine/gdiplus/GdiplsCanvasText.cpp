@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GpTextFaces.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
+#include "raster/RasterFontFile.h"
 
 namespace {
 
@@ -20,7 +23,45 @@ constexpr int kLargeGlyphSide = 50;
 // The stroke of an emboldened outline glyph on screen, 100/255.
 constexpr double kEmboldenOpacity = 0.39215686274509803;
 
+// The text faces know a program by its key in the document (comparing the
+// bytes when two programs share one).
+uint64_t ProgramKey(const FontFileKey &k) {
+    return (uint64_t(uint32_t(k.objectNumber)) << 32 | uint32_t(k.generation) << 16) ^
+           (uint64_t(uint32_t(k.serial)) * 0x9E3779B97F4A7C15ull) ^ uint64_t(uint32_t(k.substituteIndex + 1)) << 8;
+}
+
 }  // namespace
+
+bool GdiplsCanvas::showGlyphText(int code, RasterFont *font, double xt, double yt, std::u32string_view text) {
+    if (!graphics || !graphics->ShowsText() || state->blendFunction || state->softMask) return false;
+    auto *file = dynamic_cast<RasterFTFontFile *>(font->file);
+    if (!file || !file->face || !file->data) return false;
+    int gid;
+    if (file->glyphLookupNeedsLock()) {
+        std::lock_guard<std::mutex> guard(*file->lock);
+        gid = file->glyphIndexFor(code);
+    } else {
+        gid = file->glyphIndexFor(code);
+    }
+    if (gid < 0) return true;  // the glyph draws nothing
+    plat::FontProgram program;
+    if (file->fromMemory) {
+        program.data = reinterpret_cast<const uint8_t *>(file->data->getCString());
+        program.size = size_t(file->data->getLength());
+    } else {
+        program.path.assign(file->data->getCString(), size_t(file->data->getLength()));
+    }
+    program.faceIndex = int(file->face->face_index & 0xFFFF);
+    program.key = file->key ? ProgramKey(*file->key) : 0;
+    // The font's matrix takes an em (y up) to device pixels (y down).
+    const double *m = font->m;
+    const plat::Matrix em(m[0], -m[1], -m[2], m[3], 0, 0);
+    const plat::GlyphPosition glyph{unsigned(gid), xt, yt};
+    const plat::ARGB colour = state->makeColor(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
+    if (graphics->ShowGlyphs(program, em, &glyph, 1, text, colour) != plat::Ok) return false;
+    noteDrawn(plat::Rect{int(font->xMin + xt), int(yt - font->yMax), font->xMax - font->xMin, font->yMax - font->yMin});
+    return true;
+}
 
 bool GdiplsCanvas::fillEqualsStroke() const {
     if (!tavro::AntialiasConfigured() || state->dashCount > 0) return false;

@@ -200,6 +200,12 @@ public:
     GdiplsRegionList *getRegionList() const { return regionList; }
     GdiplsCanvas *getCanvas() const { return canvas.get(); }
     bool isFontOutOfDate() const { return fontOutOfDate; }
+    // Glyphs the device filled as text in their programs, and glyphs it
+    // marked otherwise (bitmaps, outlines, Type 3, clips, invisible text):
+    // a printed page whose glyphs all went as text needs no searchable
+    // text laid over it.
+    int getGlyphsAsText() const { return glyphsAsText; }
+    int getGlyphsNotText() const { return glyphsNotText; }
 
 private:
     void fill(GfxDrawState *state, bool evenOdd);
@@ -235,6 +241,7 @@ private:
     plat::Graphics *targetGraphics = nullptr;
     GdiplsTargetMode targetMode = GdiplsTargetMode::Screen;
     int suppressDrawing = 0;
+    int glyphsAsText = 0, glyphsNotText = 0;
     GdiplsRegionList *regionList = nullptr;           // lent by the caller, or ownRegionList
     std::unique_ptr<GdiplsRegionList> ownRegionList;  // made by beginPage when none was lent
     int smoothingBeforePattern = -1;

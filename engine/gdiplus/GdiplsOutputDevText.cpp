@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
@@ -60,9 +61,13 @@ void GdiplsOutputDev::updateFont(GfxDrawState *state) {
 }
 
 void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double, double, double originX, double originY,
-                                uint32_t code, int byteCount, const uint32_t *, int) {
+                                uint32_t code, int byteCount, const uint32_t *unicode, int unicodeCount) {
     const int mode = state->renderMode;
-    if (suppressDrawing || !canvas || mode == kRenderInvisible || !fontEngine) return;
+    if (suppressDrawing || !canvas || !fontEngine) return;
+    if (mode == kRenderInvisible) {
+        ++glyphsNotText;
+        return;
+    }
     if (fontOutOfDate) updateFont(state);
     RasterFont *font = currentFont;
     if (!font) return;
@@ -85,12 +90,22 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     if (!clip && g && (!inRange || !g->IsVisible(plat::Rect{int(left), int(top), boxWidth, boxHeight}))) return;
     std::optional<GdiplsKnockoutObject> object;
     if (fill || stroke) object.emplace(canvas.get(), !fill);
+    // Where the page keeps text (printing into a PDF), the fill is the
+    // glyph in its own program; strokes and clips stay outlines.
+    const std::u32string_view text(reinterpret_cast<const char32_t *>(unicode),
+                                   unicode && unicodeCount > 0 ? size_t(unicodeCount) : 0);
+    const bool filledAsText = fill && canvas->showGlyphText(c, font, xt, yt, text);
+    if (filledAsText)
+        ++glyphsAsText;
+    else
+        ++glyphsNotText;
     if (!font->glyphCache) {
-        if (fill || stroke) canvas->drawGlyphOutline(c, font, stroke && fill ? mode : fill ? 0 : 1, xt, yt);
+        const bool paint = (fill && !filledAsText) || stroke;
+        if (paint) canvas->drawGlyphOutline(c, font, stroke && fill && !filledAsText ? mode : stroke ? 1 : 0, xt, yt);
     } else {
-        const bool embolden =
-            antialias && (mode & 3) == kRenderFillStroke && fill && stroke && canvas->fillEqualsStroke();
-        if (fill) {
+        const bool embolden = !filledAsText && antialias && (mode & 3) == kRenderFillStroke && fill && stroke &&
+                              canvas->fillEqualsStroke();
+        if (fill && !filledAsText) {
             if (embolden)
                 canvas->strokeGlyphOutline(
                     c, font, IsPrintingMode(targetMode) ? kPrintEmboldenAlpha : kScreenEmboldenAlpha, xt, yt);
@@ -139,6 +154,7 @@ bool GdiplsOutputDev::beginType3Glyph(GfxDrawState *state, double, double, doubl
                                       const uint32_t *, int) {
     GfxFont *font = state->font;
     if (!font || !canvas) return false;
+    ++glyphsNotText;
     const double *m = state->getCTM();
     const ObjRef ref = font->objectId;
     // The device's own list, most recently used first; no other device

@@ -25,6 +25,7 @@
 // (dash only when set); a path is its points "M x,y L x,y C x,y x,y x,y Z".
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gdiplus/GpBitmap.h"
@@ -36,9 +37,14 @@
 #include "gdiplus/GpTypes.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace plat {
+
+class TextFaces;
+struct FontProgram;
+struct GlyphPosition;
 
 typedef unsigned GraphicsState;
 
@@ -127,6 +133,20 @@ public:
     // The source rectangle (pixels) of the image at (x, y), unscaled.
     Status DrawImage(Bitmap *image, float x, float y, const RectF &src);
     Status Flush();
+
+    // --- text kept as text
+    // With faces set (a PDF page; they outlive the graphics) ShowGlyphs
+    // draws; elsewhere glyphs are the caller's to draw as paths or images.
+    void SetTextFaces(TextFaces *faces) { textFaces = faces; }
+    bool ShowsText() const { return textFaces != nullptr; }
+    // Glyphs of a font program at world positions, filled in the colour;
+    // fontMatrix maps the program's em square (y down) to world units, and
+    // text is what the glyphs say (the surface keeps it for search and
+    // copy; empty: the program's own character map tells). NotImplemented,
+    // with nothing drawn, where no faces are set or the program or its
+    // scale cannot be used.
+    Status ShowGlyphs(const FontProgram &program, const Matrix &fontMatrix, const GlyphPosition *glyphs, int count,
+                      std::u32string_view text, ARGB colour);
     // Copies the surface's pixels in the device rectangle (cut to the
     // surface) into dest at (0, 0), as a backdrop for blending; dest must
     // be a direct-colour bitmap at least as large.
@@ -180,6 +200,7 @@ private:
     GraphicsState nextToken = 1;
     Status lastStatus = Ok;
     std::vector<std::string> *callLog = nullptr;
+    TextFaces *textFaces = nullptr;
 };
 
 }  // namespace plat

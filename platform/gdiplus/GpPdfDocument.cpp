@@ -58,6 +58,7 @@ Graphics *PdfDocument::beginPage(double widthPt, double heightPt, int dpi) {
     const int w = int(std::lround(widthPt / scale)), h = int(std::lround(heightPt / scale));
     page_ = Graphics::FromSurface(surface_, w, h);
     if (!page_) return nullptr;
+    page_->SetTextFaces(&faces_);
     text_ = cairo_create(surface_);
     return page_.get();
 }

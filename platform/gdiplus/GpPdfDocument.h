@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gdiplus/GpGraphics.h"
+#include "gdiplus/GpTextFaces.h"
 
 namespace plat {
 
@@ -30,7 +31,8 @@ public:
     PdfDocument &operator=(const PdfDocument &) = delete;
 
     // A page of the paper size in points; the graphics measures in pixels
-    // at dpi from the paper's top left corner and lives until endPage.
+    // at dpi from the paper's top left corner, shows glyphs as text in the
+    // document's faces, and lives until endPage.
     // Null when the size is unusable or a page is already open.
     Graphics *beginPage(double widthPt, double heightPt, int dpi);
     void addText(const PdfTextRun &run);
@@ -52,6 +54,8 @@ private:
     bool write(const unsigned char *data, unsigned int length);
 
     cairo_surface_t *surface_ = nullptr;
+    // Before the page: each program is embedded once for all pages.
+    TextFaces faces_;
     std::unique_ptr<Graphics> page_;
     cairo_t *text_ = nullptr;
     FILE *out_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpPdfDocument.h"
+#include "gdiplus/GpTextFaces.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
@@ -58,6 +59,64 @@ TEST(PdfPrintJobReference, VectorPagesKeepTheirSizesAndText) {
     const std::string text = Tool({"mutool", "draw", "-F", "txt", options.outputFile});
     EXPECT_NE(text.find("first printed page"), std::string::npos) << text;
     EXPECT_NE(text.find("landscape sheet"), std::string::npos) << text;
+}
+
+// Glyphs shown on pages of a print job are text in a subset of their
+// program, embedded once for every page that shows it, whether the
+// program comes from bytes or from a file; where no faces are (a bitmap)
+// or the program is no font, nothing is drawn and the caller draws the
+// glyphs itself, and the page goes on.
+TEST(PdfPrintJobReference, GlyphsAreTextInOneSubsetOfTheirProgram) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    const char *font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    std::string bytes;
+    if (!tavro::test::ReadFileBytes(font, &bytes)) GTEST_SKIP() << "fonts-dejavu not installed";
+    FontProgram inMemory;
+    inMemory.data = reinterpret_cast<const uint8_t *>(bytes.data());
+    inMemory.size = bytes.size();
+    inMemory.key = 7;
+    FontProgram inFile;
+    inFile.path = font;
+    const std::string junk = "not a font";
+    FontProgram broken;
+    broken.data = reinterpret_cast<const uint8_t *>(junk.data());
+    broken.size = junk.size();
+    // 40 pixels an em at 300 dpi; glyphs 36 and 37 are A and B.
+    const Matrix em(40, 0, 0, 40, 0, 0);
+    const GlyphPosition ab[2] = {{36, 100, 300}, {37, 124, 300}};
+
+    tavro::test::TempDir dir;
+    PdfPrinterBackend backend;
+    PrintJobOptions options;
+    options.outputFile = dir.file("out.pdf");
+    std::unique_ptr<PrintJob> job = backend.begin(options);
+    ASSERT_TRUE(job);
+    for (const FontProgram *program : {&inMemory, &inFile, &inMemory}) {
+        Graphics *g = job->beginPage(612, 792, 300);
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(g->ShowsText());
+        EXPECT_EQ(g->ShowGlyphs(*program, em, ab, 2, U"AB", 0xFF000000), Ok);
+        EXPECT_EQ(g->ShowGlyphs(broken, em, ab, 2, U"AB", 0xFF000000), NotImplemented);
+        EXPECT_EQ(g->ShowGlyphs(*program, Matrix(0, 0, 0, 0, 0, 0), ab, 2, U"AB", 0xFF000000), NotImplemented);
+        EXPECT_EQ(g->FillRectangle(SolidBrush(0xFF000000), RectF{100, 400, 600, 80}), Ok);
+        EXPECT_TRUE(job->endPage());
+    }
+    ASSERT_TRUE(job->end());
+    const std::string check = Tool({"qpdf", "--check", options.outputFile});
+    EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+    const std::string text = Tool({"mutool", "draw", "-F", "txt", options.outputFile});
+    size_t pages = 0;
+    for (size_t at = text.find("AB\n"); at != std::string::npos; at = text.find("AB\n", at + 1)) ++pages;
+    EXPECT_EQ(pages, 3u) << text;
+    // One embedded program for the bytes (pages 1 and 3), one for the file.
+    const std::string fonts = Tool({"mutool", "info", "-F", options.outputFile});
+    EXPECT_NE(fonts.find("Fonts (2)"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
+
+    std::unique_ptr<Bitmap> bitmap = Bitmap::Create(50, 50, PixelFormat32bppARGB);
+    std::unique_ptr<Graphics> onBitmap = Graphics::FromImage(bitmap.get());
+    EXPECT_FALSE(onBitmap->ShowsText());
+    EXPECT_EQ(onBitmap->ShowGlyphs(inFile, em, ab, 2, U"AB", 0xFF000000), NotImplemented);
 }
 
 TEST(PdfPrintJob, AFailedOrAbortedJobKeepsTheOldFile) {
