@@ -37,6 +37,10 @@ int AnnotTypeImage(int type) {
 
 AnnotTree::AnnotTree() { root_.kind = AnnotTreeItem::kRoot; }
 
+bool AnnotTree::Lists(const CTavroAnnotation *model) const {
+    return model && !IsUnlistedAnnot(model) && (typeFilter_ == 0 || model->type == typeFilter_);
+}
+
 void AnnotTree::Clear() {
     if (listener_) listener_->beginReset();
     root_.children.clear();
@@ -181,7 +185,7 @@ std::u16string AnnotTree::GroupLabelOf(CPDFBook *book, const CTavroAnnotation *m
 }
 
 AnnotTreeItem *AnnotTree::AddAnnotItem(CPDFBook *book, CTavroAnnotation *model, int mode) {
-    if (!model || IsUnlistedAnnot(model) || ItemOfModel(model)) return nullptr;
+    if (!Lists(model) || ItemOfModel(model)) return nullptr;
     std::u16string label = GroupLabelOf(book, model, mode);
     // An empty talker name falls back to the mode's own label here.
     if (label.empty()) label = GetAnnotGroupLabel(book, model, mode);
@@ -259,7 +263,7 @@ int BuildAnnotTree(CPDFBook *book, int mode, AnnotTree &tree) {
         SortAnnotEntries(entries, mode);
         AnnotTreeItem *group = nullptr;
         for (const AnnotSortEntry &entry : entries) {
-            if (IsUnlistedAnnot(entry.model)) continue;
+            if (!tree.Lists(entry.model)) continue;
             std::u16string label = entry.label;
             if (mode == kAnnotGroupAuthor && TalkServiceInUse(talks))
                 if (const CTalk *talk = ModelTalk(book, entry.model); talk && talk->talker)

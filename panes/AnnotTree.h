@@ -66,6 +66,10 @@ class AnnotTree {
 public:
     AnnotTree();
     void setListener(AnnotTreeListener *listener) { listener_ = listener; }
+    // Lists only models of this type (0: all), as the redaction marks
+    // pane's tree lists only its marks.
+    void setTypeFilter(int type) { typeFilter_ = type; }
+    bool Lists(const CTavroAnnotation *model) const;
 
     AnnotTreeItem *root() { return &root_; }
     const AnnotTreeItem *root() const { return &root_; }
@@ -112,6 +116,7 @@ private:
 
     AnnotTreeItem root_;
     AnnotTreeListener *listener_ = nullptr;
+    int typeFilter_ = 0;
     std::unordered_map<const CTavroAnnotation *, AnnotTreeItem *> models_;
     std::unordered_map<std::u16string, AnnotTreeItem *> groups_;
     std::unordered_map<const CTalk *, AnnotTreeItem *> talks_;

@@ -6,6 +6,7 @@
 #include "panes/CPaneColorSet.h"
 #include "panes/ui/CPaneAnnotation.h"
 #include "panes/ui/CPaneAttachment.h"
+#include "panes/ui/CPaneBlackmark.h"
 #include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
 #include "panes/ui/CPaneLayer.h"
@@ -90,6 +91,10 @@ void CMainFrame::InstallPanes() {
     bookmarks->setFrameLink(link);
     setPane(kPaneBookmark, bookmarks, bookmarks);
     ownPanes_[size_t(kPaneBookmark)] = bookmarks;
+    auto *redaction = new CPaneBlackmark(this);
+    redaction->setFrameLink(link);
+    setPane(kPaneRedaction, redaction, redaction);
+    ownPanes_[size_t(kPaneRedaction)] = redaction;
     auto *layers = new CPaneLayer(this);
     layers->setFrameLink(link);
     setPane(kPaneLayer, layers, layers);
