@@ -7,7 +7,9 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/model/AnnotDrawing.h"
 #include "annotations/model/CTavroAnnotation.h"
+#include "annotations/richedit/EditorCaret.h"
 #include "annotations/richedit/EditorPageHold.h"
+#include "annotations/richedit/EditorPixels.h"
 #include "annotations/richedit/RichEditLayoutEditor.h"
 #include "book/BookRenderer.h"
 #include "book/CPDFBook.h"
@@ -26,8 +28,6 @@ constexpr int kPlacementMargin = 10;
 constexpr int kHandleSize = 6;
 // The caret is this many pixels wide.
 constexpr int kCaretPixels = 2;
-// Scrolling the caret into view keeps this much room around it.
-constexpr int kCaretScrollMargin = 20;
 constexpr double kPointsPerInch = 72;
 
 int Scaled(int pixels) {
@@ -255,7 +255,7 @@ bool CAnnotRichTextEdit::ComposingHangul() const {
     const int a = std::min(m_anchor, m_caret), b = std::max(m_anchor, m_caret);
     if (b - a != 1 || a >= CellCount()) return false;
     const uint16_t c = m_doc->getCell(a).ch;
-    return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+    return tavro::IsComposedHangul(c);
 }
 
 bool CAnnotRichTextEdit::GetCaretQuad(TQuad *quad) {
@@ -306,45 +306,18 @@ void CAnnotRichTextEdit::UpdateCaret(int scroll) {
 }
 
 void CAnnotRichTextEdit::StartBlink() {
-    plat::Timers *timers = plat::services().timers;
-    if (!timers) return;
-    if (m_blinkTimer) timers->stop(m_blinkTimer);
-    m_blinkTimer = timers->start(kCaretBlink, [this] {
+    m_blink.Start(kCaretBlink, [this] {
         m_caretShown = !m_caretShown;
         TQuad q;
-        if (m_view && GetCaretQuad(&q))
-            m_view->invalidate({int(std::floor(q.xMin)) - 1, int(std::floor(q.yMin)) - 1, int(std::ceil(q.xMax)) + 1,
-                                int(std::ceil(q.yMax)) + 1});
+        if (m_view && GetCaretQuad(&q)) tavro::InvalidateCaretQuad(m_view, q);
     });
 }
 
-void CAnnotRichTextEdit::StopBlink() {
-    plat::Timers *timers = plat::services().timers;
-    if (timers && m_blinkTimer) timers->stop(m_blinkTimer);
-    m_blinkTimer = 0;
-}
+void CAnnotRichTextEdit::StopBlink() { m_blink.Stop(); }
 
 void CAnnotRichTextEdit::ScrollCaretIntoView() {
     TQuad q;
-    if (!m_view || !GetCaretQuad(&q)) return;
-    const plat::ui::Rect client = m_view->clientRect();
-    const tavro::BookSize layout = m_book->GetLayoutSize(tavro::RendererResolution(m_book), 0);
-    if (client.width() >= layout.width && client.height() >= layout.height) return;
-    const plat::ui::Rect box{int(std::floor(q.xMin)) - kCaretScrollMargin, int(std::floor(q.yMin)) - kCaretScrollMargin,
-                             int(std::ceil(q.xMax)) + kCaretScrollMargin, int(std::ceil(q.yMax)) + kCaretScrollMargin};
-    plat::ui::Point pos = m_view->scrollPosition();
-    const plat::ui::Point before = pos;
-    auto axis = [](int lo, int hi, int clientLo, int clientHi, int *p) {
-        if (lo >= clientLo && hi <= clientHi) return;
-        if (hi - lo < clientHi - clientLo && lo >= clientLo)
-            *p += hi - clientHi;
-        else
-            *p += lo - clientLo;
-        if (*p < 1) *p = 0;
-    };
-    if (client.width() < layout.width) axis(box.left, box.right, client.left, client.right, &pos.x);
-    if (client.height() < layout.height) axis(box.top, box.bottom, client.top, client.bottom, &pos.y);
-    if (!(pos == before)) m_view->setScrollPosition(pos);
+    if (m_view && GetCaretQuad(&q)) tavro::ScrollCaretQuadIntoView(m_view, m_book, q);
 }
 
 // --- focus and hit test

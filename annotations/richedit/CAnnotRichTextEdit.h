@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "annotations/richedit/ArteUndo.h"
+#include "annotations/richedit/EditorCaret.h"
 #include "book/BookGeometry.h"
 #include "core/PDFValue.h"
 #include "geometry/PlaneGeometry.h"
@@ -279,5 +280,5 @@ private:
     bool m_focused = false;
     // The caret's blink phase and its timer.
     bool m_caretShown = true;
-    plat::TimerId m_blinkTimer = 0;
+    tavro::CaretBlink m_blink;
 };

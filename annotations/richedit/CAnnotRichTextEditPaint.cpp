@@ -5,6 +5,8 @@
 
 #include "annotations/model/AnnotDrawing.h"
 #include "annotations/richedit/CAnnotRichTextEdit.h"
+#include "annotations/richedit/EditorCaret.h"
+#include "annotations/richedit/EditorPixels.h"
 #include "book/BookPaint.h"
 #include "book/BookRenderer.h"
 #include "book/CPDFBook.h"
@@ -24,20 +26,6 @@ constexpr uint32_t kXorWhite = 0xFFFFFF;
 constexpr double kFrameWidth = 2;
 constexpr double kPointsPerInch = 72;
 
-// Runs pixel(x, y) for every pixel of the buffer inside the clip whose
-// centre lies in the quad.
-template <typename Pixel>
-void EachPixelIn(const tavro::ViewDC &dc, const TQuad &q, double grow, Pixel pixel) {
-    const plat::ui::Rect clip = dc.clip.isEmpty() ? plat::ui::Rect{0, 0, dc.pixels.width, dc.pixels.height} : dc.clip;
-    const int x0 = std::max({clip.left, 0, int(std::floor(q.xMin - grow))});
-    const int y0 = std::max({clip.top, 0, int(std::floor(q.yMin - grow))});
-    const int x1 = std::min({clip.right, dc.pixels.width, int(std::ceil(q.xMax + grow)) + 1});
-    const int y1 = std::min({clip.bottom, dc.pixels.height, int(std::ceil(q.yMax + grow)) + 1});
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            pixel(x, y, reinterpret_cast<uint32_t *>(dc.pixels.pixels + y * dc.pixels.stride) + x);
-}
-
 double SegmentDistance(double px, double py, TFPoint a, TFPoint b) {
     const double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
     const double t = len > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len, 0.0, 1.0) : 0;
@@ -53,17 +41,6 @@ uint32_t Blend(uint32_t dst, uint32_t argb) {
     return (dst & 0xFF000000) | ch(16) | ch(8) | ch(0);
 }
 
-uint32_t Darken(uint32_t dst, uint32_t rgb) {
-    auto ch = [&](int shift) { return ((((rgb >> shift) & 0xFF) * ((dst >> shift) & 0xFF)) / 255) << shift; };
-    return (dst & 0xFF000000) | ch(16) | ch(8) | ch(0);
-}
-
-std::vector<tavro::BookPoint> Corners(const TQuad &q) {
-    std::vector<tavro::BookPoint> p;
-    for (const TFPoint &c : q.p) p.push_back({int(std::lround(c.x)), int(std::lround(c.y))});
-    return p;
-}
-
 }  // namespace
 
 void CAnnotRichTextEdit::Paint(tavro::ViewDC *dc) {
@@ -76,20 +53,7 @@ void CAnnotRichTextEdit::Paint(tavro::ViewDC *dc) {
 }
 
 void CAnnotRichTextEdit::DrawAnnotImage(tavro::ViewDC *dc) {
-    if (!m_book->m_bitmaps || !dc->graphics || !m_view) return;
-    const plat::ui::Rect visible = m_windowRect.intersected(m_view->clientRect());
-    if (visible.isEmpty()) return;
-    const int zoom = tavro::CurrentScreenZoom(m_book);
-    // The page rendering leaves the annotation out while it is edited;
-    // only this request draws it.
-    m_annot->flags &= ~AnnotHiddenInView;
-    tavro::CachedImage image = m_book->m_bitmaps->GetAnnotBitmap(m_page, m_annot->ref.num, zoom, false, false, nullptr,
-                                                                 nullptr, true, nullptr, false);
-    m_annot->flags |= AnnotHiddenInView;
-    if (!image) return;
-    const plat::ui::Rect r = m_book->PageRectToDevice(m_page, m_annotRect).normalized();
-    dc->graphics->DrawImage(image.get(), float(r.left), float(r.top));
-    image.release();
+    tavro::DrawEditedAnnotImage(dc, m_book, m_view, m_windowRect, m_page, m_annot, m_annotRect);
 }
 
 void CAnnotRichTextEdit::DrawFrame(tavro::ViewDC *dc) {
@@ -100,7 +64,7 @@ void CAnnotRichTextEdit::DrawFrame(tavro::ViewDC *dc) {
         f[2] = std::max(f[2], m_initialFrameBox[2]), f[3] = std::max(f[3], m_initialFrameBox[3]);
     }
     const TQuad q = TextRectToDevice(f);
-    EachPixelIn(*dc, q, kFrameWidth, [&](int x, int y, uint32_t *p) {
+    tavro::EachPixelIn(*dc, q, kFrameWidth, [&](int x, int y, uint32_t *p) {
         const double px = x + 0.5, py = y + 0.5;
         for (int i = 0; i < 4; ++i)
             if (SegmentDistance(px, py, q.p[i], q.p[(i + 1) % 4]) <= kFrameWidth / 2) {
@@ -116,7 +80,7 @@ void CAnnotRichTextEdit::DrawFrame(tavro::ViewDC *dc) {
     const double ymid = (f[1] + f[3]) / 2;
     const TQuad t(TextToDevice({f[2] + px, ymid + h}), TextToDevice({f[2] + px, ymid - h}),
                   TextToDevice({f[2] + h, ymid}), TextToDevice({f[2] + h, ymid}));
-    EachPixelIn(*dc, t, 0, [&](int x, int y, uint32_t *p) {
+    tavro::EachPixelIn(*dc, t, 0, [&](int x, int y, uint32_t *p) {
         if (t.ContainsPoint(x + 0.5, y + 0.5)) *p = Blend(*p, kFrameArgb);
     });
 }
@@ -140,12 +104,12 @@ void CAnnotRichTextEdit::DrawSelection(tavro::ViewDC *dc) {
         }
         const TQuad q = TextRectToDevice(band.data());
         if (m_composing) {
-            const std::vector<tavro::BookPoint> p = Corners(q);
+            const std::vector<tavro::BookPoint> p = tavro::QuadCorners(q);
             for (int i = 0; i < 4; ++i)
                 tavro::XorLinePixels(dc->pixels, p[size_t(i)], p[size_t(i + 1) % 4], 1, kXorWhite);
         } else {
-            EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
-                if (q.ContainsPoint(x + 0.5, y + 0.5)) *p = Darken(*p, kSelectionRgb);
+            tavro::EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
+                if (q.ContainsPoint(x + 0.5, y + 0.5)) *p = tavro::DarkenPixel(*p, kSelectionRgb);
             });
         }
     }
@@ -157,11 +121,11 @@ void CAnnotRichTextEdit::DrawCaret(tavro::ViewDC *dc) {
     if (!GetCaretQuad(&q)) return;
     if (ComposingHangul()) {
         // The syllable being composed shows as an inverted box.
-        const std::vector<tavro::BookPoint> p = Corners(q);
+        const std::vector<tavro::BookPoint> p = tavro::QuadCorners(q);
         tavro::XorPolygonPixels(dc->pixels, p.data(), 4, kXorWhite);
         return;
     }
-    EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
+    tavro::EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
         if (q.ContainsPoint(x + 0.5, y + 0.5)) *p ^= kXorWhite;
     });
 }

@@ -109,4 +109,84 @@ std::string MakeNoFormFixture() {
     return b.build();
 }
 
+// Two pages of 300 x 300 points. Page 1 (object 3): t [10] a text field;
+// hidden [11] (F Hidden) and noview [12] (F NoView) text fields; ro [13] a
+// read-only push button; [14] a widget of no field; rotext [15] read-only
+// text "abc"; ml [16] multiline "x"; cb [17] a check box with V /Yes; a
+// radio group rg [18] of on [19] (on) and off [20]; rq [21] a required
+// check box, on. Page 2 (object 4): last [22] a text field, maxLen 5.
+std::string MakeWidgetLayerFixture() {
+    auto widget = [](int page, const char *rect, const char *more) {
+        return std::string("/Type /Annot /Subtype /Widget /P ") + std::to_string(page) + " 0 R /Rect [" + rect + "] " +
+               more;
+    };
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm 30 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+                  "15 0 R 16 0 R 17 0 R 19 0 R 20 0 R 21 0 R] >>");
+    b.addObjectAt(4, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [22 0 R] >>");
+    b.addObjectAt(10, 0, "<< /T (t) /FT /Tx /DA (/Helv 10 Tf 0 g) " + widget(3, "10 260 110 280", "/F 4") + ">>");
+    b.addObjectAt(11, 0, "<< /T (hidden) /FT /Tx " + widget(3, "120 260 220 280", "/F 6") + ">>");
+    b.addObjectAt(12, 0, "<< /T (noview) /FT /Tx " + widget(3, "120 230 220 250", "/F 36") + ">>");
+    b.addObjectAt(13, 0, "<< /T (ro) /FT /Btn /Ff 65537 " + widget(3, "10 230 60 250", "/F 4") + ">>");
+    b.addObjectAt(14, 0, "<< " + widget(3, "120 200 220 220", "/F 4") + ">>");
+    b.addObjectAt(15, 0,
+                  "<< /T (rotext) /FT /Tx /Ff 1 /V (abc) /DA (/Helv 10 Tf 0 g) " + widget(3, "10 200 110 220", "/F 4") +
+                      ">>");
+    b.addObjectAt(16, 0,
+                  "<< /T (ml) /FT /Tx /Ff 4096 /V (x) /DA (/Helv 10 Tf 0 g) " + widget(3, "10 150 110 190", "/F 4") +
+                      ">>");
+    b.addObjectAt(17, 0,
+                  "<< /T (cb) /FT /Btn /V /Yes /AS /Yes /AP << /N << /Yes 23 0 R /Off 24 0 R >> >> " +
+                      widget(3, "10 120 24 134", "/F 4") + ">>");
+    b.addObjectAt(18, 0, "<< /T (rg) /FT /Btn /Ff 49152 /V /on /Kids [19 0 R 20 0 R] >>");
+    b.addObjectAt(19, 0,
+                  "<< /Parent 18 0 R /AS /on /AP << /N << /on 23 0 R /Off 24 0 R >> >> " +
+                      widget(3, "10 90 24 104", "/F 4") + ">>");
+    b.addObjectAt(20, 0,
+                  "<< /Parent 18 0 R /AS /Off /AP << /N << /off 23 0 R /Off 24 0 R >> >> " +
+                      widget(3, "30 90 44 104", "/F 4") + ">>");
+    b.addObjectAt(21, 0,
+                  "<< /T (rq) /FT /Btn /Ff 2 /V /Yes /AS /Yes /AP << /N << /Yes 23 0 R /Off 24 0 R >> >> " +
+                      widget(3, "10 60 24 74", "/F 4") + ">>");
+    b.addObjectAt(22, 0,
+                  "<< /T (last) /FT /Tx /MaxLen 5 /DA (/Helv 10 Tf 0 g) " + widget(4, "10 260 110 280", "/F 4") + ">>");
+    b.addStreamAt(23, 0, "/Type /XObject /Subtype /Form /BBox [0 0 14 14]", "q 0 0 1 rg 2 2 10 10 re f Q\n");
+    b.addStreamAt(24, 0, "/Type /XObject /Subtype /Form /BBox [0 0 14 14]", "q 0 G 0.5 0.5 13 13 re S Q\n");
+    b.addObjectAt(30, 0,
+                  "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 15 0 R 16 0 R 17 0 R 18 0 R 21 0 R 22 0 R] "
+                  "/DA (/Helv 0 Tf 0 g) >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+std::string MakeFieldEditorFixture() {
+    auto widget = [](const char *rect, const char *more) {
+        return std::string("/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /Rect [") + rect + "] " + more;
+    };
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm 30 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+                  "15 0 R 16 0 R] >>");
+    b.addObjectAt(10, 0, "<< /T (plain) /FT /Tx /DA (/Helv 10 Tf 0 g) " + widget("10 260 150 280", "") + ">>");
+    b.addObjectAt(11, 0, "<< /T (pw) /FT /Tx /Ff 8192 /DA (/Helv 10 Tf 0 g) " + widget("10 230 150 250", "") + ">>");
+    b.addObjectAt(12, 0, "<< /T (max) /FT /Tx /MaxLen 5 /DA (/Helv 10 Tf 0 g) " + widget("10 200 150 220", "") + ">>");
+    b.addObjectAt(13, 0,
+                  "<< /T (rot) /FT /Tx /Ff 4096 /V (ab\\ncd) /DA (/Helv 10 Tf 0 g) " +
+                      widget("200 100 240 280", "/MK << /R 90 >>") + ">>");
+    b.addObjectAt(14, 0, "<< /Contents (note) /DA (/Helv 10 Tf 0 g) " + widget("10 100 150 120", "") + ">>");
+    b.addObjectAt(15, 0, "<< /T (ml) /FT /Tx /Ff 4096 /DA (/Helv 10 Tf 0 g) " + widget("10 130 150 190", "") + ">>");
+    b.addObjectAt(16, 0,
+                  "<< /T (ro) /FT /Tx /Ff 1 /V (abc) /DA (/Helv 10 Tf 0 g) " + widget("10 40 150 60", "") + ">>");
+    b.addObjectAt(30, 0,
+                  "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 15 0 R 16 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv "
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
 }  // namespace tavro::test

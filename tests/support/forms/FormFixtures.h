@@ -26,4 +26,19 @@ std::string MakeInvoiceFormFixture();
 // A catalog and one page, no AcroForm.
 std::string MakeNoFormFixture();
 
+// Two pages of 300 x 300 points. Page 1 (object 3): t [10] a text field;
+// hidden [11] (F Hidden) and noview [12] (F NoView) text fields; ro [13] a
+// read-only push button; [14] a widget of no field; rotext [15] read-only
+// text "abc"; ml [16] multiline "x"; cb [17] a check box with V /Yes; a
+// radio group rg [18] of on [19] (on) and off [20]; rq [21] a required
+// check box, on. Page 2 (object 4): last [22] a text field, maxLen 5.
+std::string MakeWidgetLayerFixture();
+
+// One page of 300 x 300 points for the text field editor: plain [10]
+// (empty), pw [11] a password field, max [12] with MaxLen 5, rot [13] a
+// multiline field turned 90 degrees holding "ab", a line feed and "cd",
+// [14] a widget of no field with Contents (note), ml [15] an empty
+// multiline field, ro [16] read-only "abc".
+std::string MakeFieldEditorFixture();
+
 }  // namespace tavro::test

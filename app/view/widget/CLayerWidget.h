@@ -1,0 +1,141 @@
+#pragma once
+// The "WIDGET" layer: the document's form fields made usable on a page
+// window. It finds the widget under the mouse, keeps one widget focused,
+// opens the in-place text editor over a text field and feeds it the view's
+// input, toggles check boxes and radio buttons with press feedback, runs
+// the widgets' actions, commits edited values through the book's form
+// model with their format and the form's calculation order, moves the
+// focus in tab order over all pages, and paints the field tints, the focus
+// frame, placeholder texts and the open editor.
+//
+// Split by concern: CLayerWidget.cpp (binding, focus, editing, commit),
+// CLayerWidgetInput.cpp (mouse, keys, buttons, pre-translation, events),
+// CLayerWidgetPaint.cpp (drawing), WidgetTabOrder.cpp (hit test and tab
+// order).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "view/CLayerBase.h"
+
+class CAnnotTextEdit;
+class CFormModel;
+class PageAnnotation;
+class PageAnnotEditor;
+
+namespace tavro {
+class CTestWidgetManager;
+class CTintBitmap;
+}  // namespace tavro
+
+namespace tavro {
+// The system arrow (IDC_ARROW) the book shows over a widget.
+constexpr int kCursorArrow = 32512;
+}  // namespace tavro
+
+// The layer's name in the view's list.
+constexpr char16_t kWidgetLayerName[] = u"WIDGET";
+
+class CLayerWidget : public CLayerBase {
+public:
+    // Field flags the layer reads.
+    static constexpr int32_t kFfReadOnly = 0x1;
+    static constexpr int32_t kFfRequired = 0x2;
+    static constexpr int32_t kFfMultiline = 0x1000;
+    static constexpr int32_t kFfRadio = 0x8000;
+    static constexpr int32_t kFfPushButton = 0x10000;
+    static constexpr int32_t kFfCombo = 0x20000;
+
+    CLayerWidget(CPDFBook *book, plat::Window *view);
+    ~CLayerWidget() override;
+
+    void Attach(CPDFBook *book, plat::Window *view) override;
+    void Deselect() override;
+    int Show(bool show) override;
+    void Draw(tavro::ViewDC *dc) override;
+    bool OnLButtonDown(unsigned flags, tavro::BookPoint point) override;
+    bool OnMouseMove(unsigned flags, tavro::BookPoint point) override;
+    bool OnLButtonUp(unsigned flags, tavro::BookPoint point) override;
+    bool OnLButtonDblClk(unsigned flags, tavro::BookPoint point) override;
+    int OnDocEvent(uint32_t code, intptr_t arg) override;
+    bool OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
+    bool OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;
+    bool PreTranslateMessage(const tavro::ViewMessage &msg) override;
+    bool OnCmdMsg(int id) override;
+    bool OnUpdateCmd(int id, tavro::CmdUI &ui) override;
+    // Called before the form model the layer holds goes away.
+    virtual void ReleaseForm();
+
+    // Object number of the widget under a client point, 0 when none.
+    int HitTest(bool forHover, tavro::BookPoint point);
+    void SetFieldFocus(int widget);
+    bool OpenEditor(int widget);
+    void EndEdit(bool cancel);
+    void CommitEdit();
+    void DestroyEditors();
+    int FindNextWidget(int widget, bool wrapOnStartPage);
+    int FindPrevWidget(int widget);
+    int FindWidgetOfField(const std::u16string &name);
+    void ScrollToPageRect(int page, const double *rect);
+    bool InvalidateWidget(int widget);
+    bool InvalidateField(int field);
+
+    int GetFocusedWidget() const { return m_focusedWidget; }
+    bool IsEditorOpen() const { return m_activeEditor != nullptr; }
+    CAnnotTextEdit *GetTextEditor() const { return m_textEditor.get(); }
+    void SetHighlightFields(bool on) { m_highlightFields = on; }
+    bool GetHighlightFields() const { return m_highlightFields; }
+
+private:
+    // What the layer reads of a widget and its field.
+    struct WidgetFacts {
+        int widget = 0;
+        int field = -1;
+        int index = -1;  // within the field's widgets
+        int page = 0;
+        int32_t flags = 0;
+        std::string type;
+        double rect[4] = {0, 0, 0, 0};
+    };
+
+    // The book, its renderer's document and form-filling right, and the
+    // form bound: input and editing work only then.
+    bool IsActive() const;
+    bool HandTool() const;
+    // The widget's field, page, flags and type; false when it has none.
+    bool Facts(int widget, WidgetFacts *facts) const;
+    // The engine annotation of a widget (its page's list), or null.
+    PageAnnotation *WidgetAnnot(int page, int widget) const;
+    // Runs a trigger's action of the widget ("" the main action).
+    void RunAction(int page, int widget, const char *trigger, const char *eventName);
+    // Turns a check box or radio button as a click does; true when the
+    // document changed.
+    bool ToggleButton(const WidgetFacts &facts);
+    void MarkModified();
+    bool CandidateForTab(int index) const;
+    int ScanPage(int page, int from, int step, int skip) const;
+    // The focus change asked for while the layer painted.
+    void FlushPendingFocus();
+    void PaintPage(tavro::ViewDC *dc, int page);
+
+    PageAnnotEditor *m_editingService = nullptr;
+    CFormModel *m_formModel = nullptr;
+    tavro::CTestWidgetManager *m_quizManager = nullptr;
+    bool m_painting = false;
+    bool m_highlightFields = true;
+    bool m_showFocusFrame = true;
+    bool m_committing = false;
+    int m_focusedWidget = 0;
+    int m_pendingFocus = 0;
+    std::unique_ptr<CAnnotTextEdit> m_textEditor;
+    CAnnotTextEdit *m_activeEditor = nullptr;
+    std::unique_ptr<tavro::CTintBitmap> m_normalTint, m_requiredTint;
+};
+
+namespace tavro {
+
+// The widget layer in place of the "WIDGET" placeholder of a layer list.
+void InstallWidgetLayer(std::vector<std::unique_ptr<CLayerBase>> *layers, CPDFBook *book, plat::Window *window);
+
+}  // namespace tavro

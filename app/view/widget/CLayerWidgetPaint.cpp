@@ -1,0 +1,89 @@
+// Drawing the layer into the view's back buffer: the field tints, the
+// focus frame and the open editor.
+#include <algorithm>
+
+#include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "book/CPDFBook.h"
+#include "core/DynString.h"
+#include "document/PageAnnotation.h"
+#include "forms/CFormModel.h"
+#include "gdiplus/GpGraphics.h"
+#include "gdiplus/GpPen.h"
+#include "view/widget/CLayerWidget.h"
+#include "view/widget/CTintBitmap.h"
+
+namespace {
+
+// The focus frame's pens: normal fields and required ones, 2 pixels wide.
+constexpr uint32_t kFocusArgb = 0xC80078FF;
+constexpr uint32_t kRequiredFocusArgb = 0xC8FF7800;
+constexpr float kFocusWidth = 2;
+// Widgets this far outside the part being painted are not drawn.
+constexpr int kPaintMargin = 4;
+
+}  // namespace
+
+void CLayerWidget::Draw(tavro::ViewDC *dc) {
+    if (m_painting || !IsShown() || !dc || !m_book) return;
+    if (!m_formModel || !m_editingService || m_book->m_pageTurnTool) {
+        IsActive();
+        if (!m_formModel || !m_editingService || m_book->m_pageTurnTool) return;
+    }
+    m_painting = true;
+    int first = 0, last = -1;
+    m_book->GetVisiblePageRange(&first, &last);
+    for (int page = std::max(first, 1); page <= last; ++page)
+        if (m_book->IsPageVisible(page)) PaintPage(dc, page);
+    m_painting = false;
+    if (m_activeEditor) m_activeEditor->Paint(dc);
+}
+
+void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
+    const plat::ui::Rect clip =
+        dc->clip.isEmpty() ? plat::ui::Rect{0, 0, dc->pixels.width, dc->pixels.height} : dc->clip;
+    struct Shown {
+        plat::ui::Rect device;
+        int32_t flags;
+        bool focused, pushButton;
+    };
+    std::vector<Shown> shown;
+    {
+        tavro::AnnotPageSelection selection(*m_editingService, page);
+        if (!selection.locked()) return;
+        const int count = m_editingService->GetAnnotCount();
+        for (int i = 0; i < count; ++i) {
+            PageAnnotation *a = m_editingService->GetAnnot(i);
+            const DynString *subtype = m_editingService->GetAnnotSubtype(i);
+            if (!a || a->ref.num < 1 || !subtype || subtype->compareCStr("Widget") != 0 ||
+                !m_editingService->IsVisible(i))
+                continue;
+            const plat::ui::Rect d = m_book->PageRectToDevice(page, a->rect).normalized();
+            if (d.inflated(kPaintMargin).intersected(clip).isEmpty()) continue;
+            const int field = m_formModel->FindFieldByWidget(a->ref.num);
+            if (field < 0) continue;
+            const int32_t flags = m_formModel->GetFieldFlags(field);
+            if (flags & kFfReadOnly) continue;
+            const DynString *type = m_formModel->GetFieldType(field);
+            const bool push = type && type->compareCStr("Btn") == 0 && (flags & kFfPushButton);
+            shown.push_back({d, flags, a->ref.num == m_focusedWidget, push});
+        }
+    }
+    for (const Shown &s : shown) {
+        const bool required = (s.flags & kFfRequired) != 0;
+        if (s.focused) {
+            if (!m_showFocusFrame || !dc->graphics) continue;
+            const plat::Pen pen(required ? kRequiredFocusArgb : kFocusArgb, kFocusWidth);
+            dc->graphics->SetSmoothingMode(plat::SmoothingModeHighQuality);
+            const plat::ui::Rect &r = s.device;
+            const float x0 = float(r.left) + kFocusWidth / 2, y0 = float(r.top) + kFocusWidth / 2;
+            const float x1 = float(r.right) - kFocusWidth / 2, y1 = float(r.bottom) - kFocusWidth / 2;
+            dc->graphics->DrawLine(pen, x0, y0, x1, y0);
+            dc->graphics->DrawLine(pen, x1, y0, x1, y1);
+            dc->graphics->DrawLine(pen, x1, y1, x0, y1);
+            dc->graphics->DrawLine(pen, x0, y1, x0, y0);
+        } else if (m_highlightFields && !s.pushButton) {
+            (required ? m_requiredTint : m_normalTint)->Draw(dc, s.device);
+        }
+    }
+}

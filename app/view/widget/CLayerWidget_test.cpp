@@ -1,0 +1,247 @@
+// The widget layer of a real page view over a real form: which widget a
+// press hits, the tab order over the pages, check boxes and radio buttons
+// by click, Enter and Space, where the caret goes when a field takes the
+// focus, and a commit of an unchanged field.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "book/BookLayout.h"
+#include "bookscripts/BookFormModel.h"
+#include "core/DynString.h"
+#include "forms/CFormModel.h"
+#include "forms/FormText.h"
+#include "support/PdfBuilder.h"
+#include "support/book/AnnotModelBook.h"
+#include "support/forms/FormFixtures.h"
+#include "support/ui/TestUi.h"
+#include "support/view/ViewTestHost.h"
+#include "content/EngineConfig.h"
+#include "view/PageView.h"
+#include "view/ViewConstants.h"
+#include "view/widget/CLayerWidget.h"
+
+namespace tavro::test {
+
+class WidgetLayerTest : public AnnotModelBookTest {
+protected:
+    WidgetLayerTest() {
+        BookServiceFactory f = GetBookServiceFactory();
+        f.formModel = MakeBookFormModel;
+        SetBookServiceFactory(f);
+    }
+    void Make(const std::string &pdf) {
+        GetEngineConfig()->addSystemFontDirs(nullptr);
+        ASSERT_TRUE(OpenBytes(pdf));
+        book->CreateUndoStack();
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 800, 1400});
+        view = std::make_unique<PageView>(host, *window);
+        window->view = view.get();
+        window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
+        PageView::SetLayerFactory([](CPDFBook *b, plat::Window *w) {
+            PageView::LayerList layers = PageView::DefaultLayers(b, w);
+            InstallWidgetLayer(&layers, b, w);
+            return layers;
+        });
+        view->OnCreate(nullptr);
+        book->m_viewMode = kViewModeOneColumn;
+        view->AttachBook(book.get());
+        window->drain();
+        layer = dynamic_cast<CLayerWidget *>(view->FindLayer(kWidgetLayerName));
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(FormModelOf(*book), nullptr);
+    }
+    void ReleaseBooks() override {
+        view.reset();
+        book.reset();
+        PageView::SetLayerFactory({});
+    }
+    BookPoint At(int page, double x, double y) { return book->PagePointToDeviceD(page, x, y); }
+    void Click(int page, double x, double y) {
+        view->OnLButtonDown(MK_LBUTTON, At(page, x, y));
+        view->OnLButtonUp(0, At(page, x, y));
+        window->drain();
+    }
+    void Key(unsigned key, unsigned mods = 0) {
+        if (!view->PreTranslateMessage(ViewMessage(WM_KEYDOWN, key, mods))) view->OnKeyDown(key, 1, mods);
+        window->drain();
+    }
+    void Type(const std::u16string &text) {
+        ViewMessage typed(WM_CHAR, 0, 0);
+        typed.text = text;
+        EXPECT_TRUE(view->PreTranslateMessage(typed));
+        window->drain();
+    }
+    CFormModel *form() { return FormModelOf(*book); }
+    // V as a name (check boxes and radio buttons), empty when not one.
+    std::string Name(const char16_t *name) {
+        const DynStringPtr v = form()->GetFieldString(form()->FindFieldByName(name), "V");
+        return v ? v->getCString() : "";
+    }
+    std::u16string Value(const char16_t *name) {
+        return TextStringToU16(form()->GetFieldValue(form()->FindFieldByName(name)).get());
+    }
+    int Checked(const char16_t *name, int widget = 0) {
+        return form()->IsBoxChecked(form()->FindFieldByName(name), widget);
+    }
+
+    plat::test::TestUi ui;
+    ViewTestHost host;
+    std::unique_ptr<ViewTestWindow> window;
+    std::unique_ptr<PageView> view;
+    CLayerWidget *layer = nullptr;
+};
+
+TEST_F(WidgetLayerTest, APressHitsOnlyShownWidgetsOfFieldsWithTheirBoundsInside) {
+    Make(MakeWidgetLayerFixture());
+    struct Case {
+        const char *what;
+        double x, y;
+        int expected;
+    } cases[] = {
+        {"text field", 50, 270, 10},
+        {"just outside", 111, 270, 0},
+        {"hidden", 170, 270, 0},
+        {"no view", 170, 240, 0},
+        {"read-only push button", 30, 240, 0},
+        {"widget of no field", 170, 210, 0},
+        {"read-only text field", 50, 210, 15},
+        {"check box", 17, 127, 17},
+    };
+    for (const Case &c : cases) EXPECT_EQ(layer->HitTest(false, At(1, c.x, c.y)), c.expected) << c.what;
+    // Around a corner, a pixel hits exactly when its page point lies in
+    // the rectangle, its bounds included.
+    const BookPoint corner = At(1, 10, 260);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            float x = 0, y = 0;
+            int page = 0;
+            ASSERT_TRUE(book->DeviceToPagePoint(&x, &y, &page, corner.x + dx, corner.y + dy));
+            const bool inside = x >= 10 && x <= 110 && y >= 260 && y <= 280;
+            EXPECT_EQ(layer->HitTest(false, {corner.x + dx, corner.y + dy}), inside ? 10 : 0) << x << "," << y;
+        }
+    // A press on the read-only push button goes on to the book.
+    EXPECT_FALSE(layer->OnLButtonDown(MK_LBUTTON, At(1, 30, 240)));
+}
+
+TEST_F(WidgetLayerTest, TabRunsThroughThePagesAndWrapsBothWays) {
+    Make(MakeWidgetLayerFixture());
+    book->SetCurrentPage(1, false);
+    // No focus: the first widget of the current page.
+    Key(VK_TAB);
+    EXPECT_EQ(layer->GetFocusedWidget(), 10);
+    const std::vector<int> forward = {15, 16, 17, 19, 20, 21, 22, 10};
+    for (int expected : forward) {
+        Key(VK_TAB);
+        EXPECT_EQ(layer->GetFocusedWidget(), expected);
+    }
+    // Shift+Tab from the first of page 1 goes to the last page.
+    Key(VK_TAB, kModShift);
+    EXPECT_EQ(layer->GetFocusedWidget(), 22);
+    Key(VK_TAB, kModShift);
+    EXPECT_EQ(layer->GetFocusedWidget(), 21);
+}
+
+TEST_F(WidgetLayerTest, TabWithNothingToFocusIsConsumedAndChangesNothing) {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [5 0 R 6 0 R] >>");
+    b.addObjectAt(5, 0, "<< /T (h) /FT /Tx /Type /Annot /Subtype /Widget /F 2 /P 3 0 R /Rect [10 10 50 30] >>");
+    b.addObjectAt(6, 0, "<< /T (b) /FT /Btn /Ff 65537 /Type /Annot /Subtype /Widget /P 3 0 R /Rect [60 10 90 30] >>");
+    b.setTrailer("Root", "1 0 R");
+    Make(b.build());
+    EXPECT_TRUE(view->PreTranslateMessage(ViewMessage(WM_KEYDOWN, VK_TAB, 0)));
+    EXPECT_EQ(layer->GetFocusedWidget(), 0);
+    EXPECT_FALSE(layer->IsEditorOpen());
+}
+
+TEST_F(WidgetLayerTest, CheckBoxesAndRadiosToggleByClickEnterAndSpace) {
+    Make(MakeWidgetLayerFixture());
+    // A click turns the check box off and empties its value.
+    Click(1, 17, 127);
+    EXPECT_EQ(Checked(u"cb"), 0);
+    EXPECT_EQ(Name(u"cb"), "");
+    EXPECT_NE(book->m_modified, 0);
+    // Space and Enter on the focused box turn it on and off again.
+    Key(VK_SPACE);
+    EXPECT_GT(Checked(u"cb"), 0);
+    Key(VK_RETURN);
+    EXPECT_EQ(Checked(u"cb"), 0);
+    // A required box turned off keeps its value text.
+    Click(1, 17, 67);
+    EXPECT_EQ(Checked(u"rq"), 0);
+    EXPECT_EQ(Name(u"rq"), "Off");
+    // The "on" radio stays on; the other one takes the group.
+    Click(1, 17, 97);
+    EXPECT_GT(Checked(u"rg", 0), 0);
+    Key(VK_SPACE);
+    EXPECT_GT(Checked(u"rg", 0), 0);
+    Click(1, 37, 97);
+    EXPECT_GT(Checked(u"rg", 1), 0);
+    EXPECT_EQ(Checked(u"rg", 0), 0);
+    EXPECT_EQ(Name(u"rg"), "off");
+}
+
+TEST_F(WidgetLayerTest, AFocusedFieldSelectsAllOrPutsTheCaretAtTheEnd) {
+    Make(MakeWidgetLayerFixture());
+    struct Case {
+        int widget;
+        int anchor, caret;
+    } cases[] = {
+        {16, 1, 1},  // multiline: after the last character
+        {15, 3, 3},  // read-only: the same
+        {10, 0, 0},  // empty: all of nothing
+    };
+    for (const Case &c : cases) {
+        layer->SetFieldFocus(c.widget);
+        window->drain();
+        ASSERT_TRUE(layer->IsEditorOpen()) << c.widget;
+        CAnnotTextEdit *editor = layer->GetTextEditor();
+        EXPECT_EQ(editor->GetAnchor(), c.anchor) << c.widget;
+        EXPECT_EQ(editor->GetCaretPos(), c.caret) << c.widget;
+    }
+    // A plain field with a value has it all selected.
+    layer->SetFieldFocus(10);
+    Type(u"hello");
+    layer->SetFieldFocus(16);
+    layer->SetFieldFocus(10);
+    EXPECT_EQ(layer->GetTextEditor()->GetAnchor(), 0);
+    EXPECT_EQ(layer->GetTextEditor()->GetCaretPos(), 5);
+    EXPECT_EQ(Value(u"t"), u"hello");
+}
+
+TEST_F(WidgetLayerTest, AnUnchangedCommitRevertsAndLeavesTheDocumentUnmodified) {
+    Make(MakeWidgetLayerFixture());
+    book->m_modified = 0;
+    Click(1, 50, 170);  // ml, "x"
+    ASSERT_TRUE(layer->IsEditorOpen());
+    Type(u"y");
+    Key(VK_BACK);
+    // Leaving writes nothing: the text is the value again.
+    Key(VK_TAB);
+    EXPECT_EQ(Value(u"ml"), u"x");
+    EXPECT_EQ(book->m_modified, 0);
+    // A read-only field's edit writes nothing either.
+    layer->SetFieldFocus(15);
+    Type(u"zz");
+    Key(VK_TAB);
+    EXPECT_EQ(Value(u"rotext"), u"abc");
+    EXPECT_EQ(book->m_modified, 0);
+}
+
+TEST_F(WidgetLayerTest, EscapeDiscardsTheTypedTextAndKeepsTheFocus) {
+    Make(MakeWidgetLayerFixture());
+    Click(1, 50, 270);
+    Type(u"abc");
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(layer->IsEditorOpen());
+    EXPECT_EQ(layer->GetFocusedWidget(), 10);
+    EXPECT_EQ(Value(u"t"), u"");
+    EXPECT_EQ(book->m_modified, 0);
+}
+
+}  // namespace tavro::test
