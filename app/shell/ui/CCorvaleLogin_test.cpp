@@ -253,12 +253,18 @@ TEST_F(ServiceLogin, ALogOutFromThePopUpMakesLoginAskAgain) {
     tavro::CCorvaleAccount *popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->loginId()->text(), "user@example.com");
+    // Logged in, the control shows the user's picture.
+    QToolButton *login = LoginButtonOf(frame);
+    const QImage shown = login->icon().pixmap(login->iconSize()).toImage();
+    EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(214, 226, 240));
     QPointer<tavro::CCorvaleAccount> watched = popup;
     QTest::mouseClick(popup->logoutButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
     EXPECT_EQ(RequestLine(server.requests().size() - 1), "POST /login/logout?token=TOKEN123 HTTP/1.1");
     EXPECT_EQ(LoadServiceToken(), u"");
     EXPECT_FALSE(LoginButtonOf(frame)->text().contains("user@example.com"));
+    EXPECT_NE(QColor(login->icon().pixmap(login->iconSize()).toImage().pixel(0, 0)), QColor(214, 226, 240))
+        << "the command's own icon again";
     // The next Login opens the log-in dialog.
     bool dialogShown = false;
     QTimer::singleShot(100, [&] {
@@ -270,6 +276,20 @@ TEST_F(ServiceLogin, ALogOutFromThePopUpMakesLoginAskAgain) {
     frame.dispatchCommand(620);
     EXPECT_TRUE(dialogShown);
     EXPECT_EQ(OpenPopup(), nullptr);
+}
+
+TEST(ServiceArt, TheSecuredDocumentIconComesFromThePicturesCentre) {
+    const QImage picture = tavro::SecuredDocumentPicture();
+    ASSERT_EQ(picture.size(), QSize(210, 210));
+    const QImage icon = tavro::CreateSecuredDocumentIcon(QSize(32, 32)).toImage();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    // No grey of the margin at the edges; the padlock's ink in the middle.
+    for (const QPoint &corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)})
+        EXPECT_NE(QColor(icon.pixel(corner)), QColor(150, 150, 150)) << corner.x() << "," << corner.y();
+    int ink = 0;
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x) ink += qGray(icon.pixel(x, y)) < 200;
+    EXPECT_GT(ink, 20);
 }
 
 TEST(ServiceArt, TheLoginIconComesFromThePicturesCentre) {

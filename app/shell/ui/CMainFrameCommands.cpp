@@ -14,6 +14,7 @@
 #include "shell/ui/CXTPStyleDialog.h"
 #include "shell/ui/FrameAccelerators.h"
 #include "shell/ui/FrameLooks.h"
+#include "shell/ui/ServiceArt.h"
 #include "shell/ui/ShellText.h"
 #include "ui/qt/Ribbon.h"
 
@@ -155,6 +156,14 @@ void CMainFrame::ApplyLookCommand(int id) {
     else
         LoadBasicIcons();
     ribbon_->refreshIcons();
+    // The log-in and secured-document pictures over the new strip's icons.
+    bool badgeShown = false;
+    for (QToolButton *b : ribbon_->findChildren<QToolButton *>()) {
+        b->setProperty(kCustomIconProperty, false);
+        if (plat::ControlCommandId(b) == kCmdSecuredDocument) badgeShown = !b->isHidden();
+    }
+    UpdateLoginControl();
+    if (badgeShown) ShowSecuredBadge(true);
     for (const QPointer<CXTPStyleDialog> &dialog : themedDialogs_)
         if (dialog) dialog->SetTheme(dialogTheme_, 0);
 }

@@ -18,6 +18,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CSignedPDFBar.h"
 #include "shell/ui/FrameDockPane.h"
+#include "shell/ui/ServiceArt.h"
 #include "shell/ui/ShellText.h"
 #include "ui/qt/Ribbon.h"
 #include "ui/qt/RibbonGallery.h"
@@ -126,9 +127,10 @@ void CMainFrame::ShowSecuredBadge(bool shown) {
         badge->setVisible(false);
         return;
     }
-    const QImage icon(QStringLiteral(":/shell/art/secured-badge.png"));
+    const QPixmap icon = CreateSecuredDocumentIcon(badge->iconSize());
     if (icon.isNull()) return;
-    badge->setIcon(QIcon(QPixmap::fromImage(icon)));
+    badge->setIcon(QIcon(icon));
+    badge->setProperty(kCustomIconProperty, true);
     badge->setEnabled(true);
     badge->setVisible(true);
 }

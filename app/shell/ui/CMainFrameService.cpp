@@ -1,10 +1,12 @@
 // The main frame's content-service side: the log-in button and the
 // advertisement cycle.
+#include <QIcon>
 #include <QTimer>
 #include <QToolButton>
 
 #include "shell/ShellStrings.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/ServiceArt.h"
 #include "shell/ui/ShellText.h"
 #include "ui/qt/Ribbon.h"
 
@@ -13,6 +15,8 @@ namespace {
 
 // Strings: the logged-out caption and the logged-in tooltip.
 constexpr int kLoginCaption = 3306, kLoggedInTip = 3307;
+// The button's icon from the command strip while its own picture shows.
+constexpr const char *kStripIcon = "tavroStripIcon";
 
 QToolButton *TabRowButton(plat::Ribbon *ribbon, int id) {
     for (QToolButton *b : ribbon->findChildren<QToolButton *>())
@@ -31,13 +35,19 @@ QString StringPart(int id, int part) {
 void CMainFrame::UpdateLoginControl() {
     QToolButton *button = TabRowButton(ribbon_, kCmdLogin);
     if (!button) return;
+    const bool custom = button->property(kCustomIconProperty).toBool();
     if (!login_.token.empty()) {
+        if (!custom) button->setProperty(kStripIcon, button->icon());
+        button->setProperty(kCustomIconProperty, true);
+        button->setIcon(QIcon(CreateLoginButtonIcon(button->iconSize())));
         const QString id = QString::fromStdU16String(login_.loginId);
         button->setText(QStringLiteral(" ") + id + QStringLiteral(" \u25BC"));
         button->setStatusTip(id);
         button->setToolTip(ShellText(kLoggedInTip));
         return;
     }
+    if (custom) button->setIcon(button->property(kStripIcon).value<QIcon>());
+    button->setProperty(kCustomIconProperty, false);
     button->setText(ShellText(kLoginCaption, "Login"));
     button->setStatusTip(StringPart(kCmdLogin, 0));
     button->setToolTip(StringPart(kCmdLogin, 1));

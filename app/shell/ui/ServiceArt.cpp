@@ -50,6 +50,24 @@ QPixmap IconFromCentre(const QImage &picture, QSize size) {
 
 QPixmap CreateLoginButtonIcon(QSize size) { return IconFromCentre(GenericUserPicture(), size); }
 
+QImage SecuredDocumentPicture() {
+    const QImage padlock(QStringLiteral(":/shell/art/secured-badge.png"));
+    if (padlock.isNull()) return QImage();
+    QImage image(kUserPictureSide, kUserPictureSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(150, 150, 150));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect inner(kMargin, kMargin, kIconSourceSide, kIconSourceSide);
+    p.fillRect(inner, Qt::white);
+    p.drawImage(inner, padlock);
+    return image;
+}
+
+QPixmap CreateSecuredDocumentIcon(QSize size) {
+    const QImage picture = SecuredDocumentPicture();
+    return picture.isNull() ? QPixmap() : IconFromCentre(picture, size);
+}
+
 QPixmap RoundUserPicture(QSize size) {
     QPixmap round(size);
     round.fill(Qt::white);

@@ -11,6 +11,9 @@ namespace tavro {
 
 constexpr int kUserPictureSide = 210;
 constexpr int kIconSourceSide = 200;
+// Set on a ribbon button while it shows one of these pictures in place of
+// its command's icon.
+constexpr const char *kCustomIconProperty = "tavroCustomIcon";
 
 QImage GenericUserPicture();
 // The picture's central 200 x 200 pixels (the whole side when smaller)
@@ -18,6 +21,10 @@ QImage GenericUserPicture();
 QPixmap IconFromCentre(const QImage &picture, QSize size);
 // The log-in control's picture.
 QPixmap CreateLoginButtonIcon(QSize size);
+// The "Secured Document" badge's picture (null when its artwork is
+// missing): the padlock on white inside the grey margin.
+QImage SecuredDocumentPicture();
+QPixmap CreateSecuredDocumentIcon(QSize size);
 // The user picture clipped to the ellipse inside the size less a pixel.
 QPixmap RoundUserPicture(QSize size);
 
