@@ -15,6 +15,7 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/ManyPagesDoc.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
@@ -259,6 +260,27 @@ TEST(TavroBookPrintReference, PrintsToAPdfFileAndToAQueue) {
     EXPECT_EQ(args.rfind("-d q -n 2 -o collate=true -o sides=two-sided-long-edge -- ", 0), 0u) << args;
     // Names the spooler cannot take are refused before anything runs.
     EXPECT_EQ(RunTool(env + CommandLine({TAVRO_BOOK_PATH, "--queue", "-x", in}) + " 2>&1", &text), 2);
+}
+
+// An image every page draws is embedded once in the printed file, and the
+// printed pages look as the source's do.
+TEST(TavroBookPrintReference, AnImageSharedByPagesIsEmbeddedOnce) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", tavro::test::ManyPagesDocument(3));
+    const std::string out = dir.file("out.pdf");
+    std::string text;
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--paper", "letter", in}) + " 2>&1", &text), 0)
+        << text;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &text), 0) << text;
+    RunTool(CommandLine({"mutool", "info", "-I", out}) + " 2>&1", &text);
+    EXPECT_NE(text.find("Images (1)"), std::string::npos) << text;
+    for (int page = 1; page <= 3; ++page) {
+        RgbImage source, printed;
+        ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, page, 72, &source, &text)) << text;
+        ASSERT_TRUE(tavro::test::MutoolRenderRgb(out, page, 72, &printed, &text)) << text;
+        EXPECT_LE(tavro::test::CompareImages(printed, source, 64).mean, 2) << page;
+    }
 }
 
 // Corpus files of text printed to a file: the words go as text in subsets

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace plat {
 
@@ -134,6 +136,36 @@ std::string ImageTail(const RectF &src, const ImageAttributes *attributes, Inter
     return " src " + RectText(src.X, src.Y, src.Width, src.Height) +
            (attributes && !attributes->IsIdentity() ? " attributes" : "") +
            (m == InterpolationModeBilinear ? std::string() : " interpolation=" + std::to_string(int(m)));
+}
+
+// A PDF surface embeds the images of one name once, however many times
+// and on however many pages they are drawn: an image surface is named by a
+// hash of its size, format and pixels.
+void NameByPixels(cairo_surface_t *surface) {
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    cairo_surface_flush(surface);
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    const int rowBytes = cairo_format_stride_for_width(format, w);
+    if (!data || rowBytes <= 0) return;
+    constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull, kFnvPrime = 0x100000001b3ull;
+    uint64_t hash = kFnvOffset;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char *row = data + size_t(y) * size_t(stride);
+        for (int i = 0; i < rowBytes; ++i) hash = (hash ^ row[i]) * kFnvPrime;
+    }
+    char id[64];
+    const int n =
+        snprintf(id, sizeof id, "tavro-%016llx-%dx%d-%d", static_cast<unsigned long long>(hash), w, h, int(format));
+    if (n <= 0) return;
+    auto *copy = static_cast<unsigned char *>(malloc(size_t(n)));
+    if (!copy) return;
+    memcpy(copy, id, size_t(n));
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, copy, static_cast<unsigned long>(n), free,
+                                    copy) != CAIRO_STATUS_SUCCESS)
+        free(copy);
 }
 
 void AdjustPixels(ARGB *row, int count, const void *data) {
@@ -596,7 +628,9 @@ Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &sr
     if (!Invertible(full)) return done(Ok);
     cairo_surface_t *surface = nullptr;
     const bool adjust = attributes && !attributes->IsIdentity();
-    if (!adjust && image != target) surface = image->drawingSurface();
+    // A document's pages get copies named by their pixels: later drawing
+    // on the bitmap cannot change what the name stands for.
+    if (!adjust && image != target && !textFaces) surface = image->drawingSurface();
     if (surface)
         cairo_surface_reference(surface);
     else
@@ -606,12 +640,14 @@ Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &sr
         cairo_surface_destroy(surface);
         return done(OutOfMemory);
     }
+    if (textFaces) NameByPixels(surface);
     beginDraw();
     SetMatrix(cr, full);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_t *pattern = cairo_get_source(cr);
     cairo_pattern_set_filter(pattern, FilterOf(cur.interpolation));
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    // Padded edges would make a PDF surface embed a padded copy each time.
+    cairo_pattern_set_extend(pattern, textFaces ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     GraphicsPath area;
     area.AddRectangle(src);
     setPath(area, full);
