@@ -241,7 +241,7 @@ void BlackmarkPaneCore::AddResultRows() {
     pageRow.hit = -1;
     rows_.push_back(pageRow);
     std::vector<HitContext> contexts;
-    ContextsOfHits(*text_, result.page, result.ranges, &contexts);
+    ContextsOfHits(*text_, result.page, result.ranges, &contexts, true, ContextStart::kWordBefore);
     for (size_t hit = 0; hit < contexts.size(); ++hit) {
         const HitContext &c = contexts[hit];
         SearchRow row;

@@ -209,7 +209,7 @@ TEST_F(BlackmarkPane, RegularExpressionErrorsAndEmptyQueriesStartNothing) {
 
 TEST_F(BlackmarkPane, AMatchAfterNonAsciiTextCoversItsCharactersAndOneUndoTakesAllMarks) {
     Open({{"BT /F4 12 Tf 20 250 Td " + test::Utf16Hex(u"\uD55C\uAE00\u00E9 a@b.org x") + " Tj ET"},
-          {Lines({"mail c@d.org", "and e@f.org"})}});
+          {Lines({"please mail c@d.org", "and e@f.org"})}});
     core->options().patternMode = true;
     core->options().pattern = 0;
     SearchAll(u"");
@@ -218,6 +218,10 @@ TEST_F(BlackmarkPane, AMatchAfterNonAsciiTextCoversItsCharactersAndOneUndoTakesA
     ASSERT_EQ(core->rows().size(), 2u + 3u);
     const SearchRow &first = core->rows()[1];
     EXPECT_EQ(first.column1.substr(size_t(first.before), size_t(first.length)), u"a@b.org");
+    // A match inside its line lists from the word before it; one at the
+    // line's start from there.
+    EXPECT_EQ(core->rows()[3].column1.substr(0, 12), u"mail c@d.org");
+    EXPECT_EQ(core->rows()[4].column1.substr(0, 11), u"and e@f.org");
 
     const size_t undoBefore = book->m_undoStack->GetCount();
     EXPECT_EQ(core->AddRedactAll(), 3);

@@ -13,6 +13,7 @@
 #include "book/CPDFBook.h"
 #include "book/UndoStack.h"
 #include "bookscripts/BookPageEdits.h"
+#include "panes/AnnotLabels.h"
 #include "panes/BlackmarkPaneCore.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
@@ -21,6 +22,8 @@
 #include "support/book/AnnotModelBook.h"
 #include "support/panes/SecretDocument.h"
 #include "support/ui/TestUi.h"
+#include "talk/TalkClient.h"
+#include "view/creators/CreatorServices.h"
 
 namespace {
 
@@ -209,6 +212,9 @@ TEST_F(RedactionOptionsReference, ApplyWithEveryRowCheckedLeavesNothingRecoverab
     EXPECT_EQ(marks[0]->contents, u"Zebulon");
     double rect[4];
     NormalizedRect(marks[0]->rect, rect);
+    // The mark's talk entry holds the matched text: it goes with the mark.
+    const std::u16string name = marks[0]->name;
+    ASSERT_NE(ModelTalk(book.get(), marks[0]), nullptr);
     search.SetBook(nullptr);
 
     Scan();
@@ -217,6 +223,8 @@ TEST_F(RedactionOptionsReference, ApplyWithEveryRowCheckedLeavesNothingRecoverab
     ui.prompt.answerMessageBox(plat::Answer::Yes);
     ASSERT_TRUE(options->Apply());
     EXPECT_TRUE(options->failedPages().empty());
+    EXPECT_EQ(BookTalkClient(book.get())->FindTalk(name), nullptr);
+    EXPECT_TRUE(book->m_compactNextSave);
     const std::string out = dir.file("out.pdf");
     ASSERT_EQ(book->SaveDocument(out), 1);
 

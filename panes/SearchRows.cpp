@@ -77,7 +77,8 @@ TextPosition LineEndOf(const CTextPageCacheEntry &entry, int line) {
     return {last, w ? w->count : 0};
 }
 
-HitContext ContextOfHit(CPDFTextExtractor &text, const CTextPageCacheEntry &entry, const TextRange &hit) {
+HitContext ContextOfHit(CPDFTextExtractor &text, const CTextPageCacheEntry &entry, const TextRange &hit,
+                        ContextStart from) {
     HitContext out;
     const TextPosition start{hit[0], hit[1]}, end{hit[2], hit[3]};
     const std::u16string hitText = OneLine(text.PageText(entry, start, end));
@@ -104,6 +105,8 @@ HitContext ContextOfHit(CPDFTextExtractor &text, const CTextPageCacheEntry &entr
         // One character before the hit (a pair of surrogates is one).
         cut = before.size() - 1;
         if (cut > 0 && before[cut] >= 0xDC00 && before[cut] < 0xE000) --cut;
+    } else if (from == ContextStart::kWordBefore && start.word - 1 > lineStart.word) {
+        cut = OneLine(text.PageText(entry, lineStart, {start.word - 1, 0})).size();
     }
     out.text = context.substr(std::min(cut, context.size()));
     const size_t at = before.size() - cut;
@@ -172,12 +175,13 @@ void SearchViewSettings::LoadMessages() {
 }
 
 bool ContextsOfHits(CPDFTextExtractor &text, int page, const std::vector<TextRange> &hits, std::vector<HitContext> *out,
-                    bool waitForText) {
+                    bool waitForText, ContextStart from) {
     if (!waitForText && !text.TryLock()) return false;
     out->assign(hits.size(), HitContext());
     {
         PageTextLock held(text, page, true, true);
-        for (size_t i = 0; held.entry && i < hits.size(); ++i) (*out)[i] = ContextOfHit(text, *held.entry, hits[i]);
+        for (size_t i = 0; held.entry && i < hits.size(); ++i)
+            (*out)[i] = ContextOfHit(text, *held.entry, hits[i], from);
     }
     if (!waitForText) text.Unlock();
     return true;

@@ -59,10 +59,14 @@ struct HitContext {
     int length = 0;
     bool rightToLeft = false;
 };
+// Where a hit's context starts in spaced script: at its line's start (the
+// search pane), or at the word before the hit (the redaction pane; the
+// line's start when the hit starts in the line's first word).
+enum class ContextStart { kLine, kWordBefore };
 // The contexts of a page's hits, in their order. With waitForText false,
 // false at once while another thread holds the page text service.
 bool ContextsOfHits(CPDFTextExtractor &text, int page, const std::vector<TextRange> &hits, std::vector<HitContext> *out,
-                    bool waitForText = true);
+                    bool waitForText = true, ContextStart from = ContextStart::kLine);
 
 struct SearchRow {
     std::u16string column0, column1;

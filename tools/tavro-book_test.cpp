@@ -360,7 +360,7 @@ TEST(TavroBookRedactReference, APatternIsFoundMarkedAppliedAndSavedWithoutTheAdd
                       &text),
               0)
         << text;
-    EXPECT_NE(text.find("write to [john.smith@x.com] today"), std::string::npos) << text;
+    EXPECT_NE(text.find("     to [john.smith@x.com] today"), std::string::npos) << text;
     EXPECT_NE(text.find("found on 2 pages"), std::string::npos) << text;
     EXPECT_NE(text.find("marked: 2"), std::string::npos) << text;
     ASSERT_EQ(RunTool(CommandLine({"qpdf", "--check", out}), &text), 0) << text;
