@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "annotations/layer/AnnotSelection.h"
@@ -181,6 +182,24 @@ public:
     // Shows or hides the note of every model, one undo step.
     void ShowAllNotes(bool show);
 
+    // --- the exchange with files (CLayerAnnotationExchange.cpp)
+    // Export All (or Selected) and Import through the file dialogs; a
+    // failed export says so with the path.
+    void ExportDialog(bool selectedOnly);
+    void ImportDialog();
+    // Without dialogs: 1 when the file was written.
+    int ExportToFile(const std::string &path, bool xfdf);
+    int ExportTalksToFile(const std::string &path);
+    // The selection's annotations (not stamps, attachments or sounds) in
+    // the format of the path's extension.
+    int ExportSelectedToFile(const std::string &path);
+    // One file by its extension, one undo step: the number of annotations
+    // created, 0 when nothing came.
+    int ImportFile(const std::string &path);
+    int ImportFdfFile(const std::string &path);
+    int ImportXfdfFile(const std::string &path);
+    int ImportTalksFile(const std::string &path);
+
     // --- what the operations check
     bool HasDocument() const;
     // Open, content changes allowed, not locked, with an editing service.
@@ -213,6 +232,11 @@ private:
     std::u16string FilterAuthorName(int index) const;
     // The models again, the caches dropped and the document's change told.
     void AfterFlatten();
+    // An import's undo group: the annotations of the records' names on
+    // their pages removed, then create() run, then a creation record for
+    // each new annotation with a model. records: (page, name).
+    int ImportWithUndo(const std::vector<std::pair<int, std::string>> &records, const std::function<int()> &create);
+    void RemoveReplacedAnnot(int page, const std::string &name);
 
     // Input (CLayerAnnotationInput.cpp).
     bool PressOnHandle(unsigned flags, tavro::BookPoint point, bool *consumed);

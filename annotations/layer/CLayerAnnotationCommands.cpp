@@ -386,6 +386,9 @@ bool CLayerAnnotation::RunAnnotsCommand(int id) {
                         kAskFlattenFlags))
                 FlattenSelectedAnnots();
             return true;
+        case kCmdExportAllAnnots:
+        case kCmdExportSelectedAnnots: ExportDialog(id == kCmdExportSelectedAnnots); return true;
+        case kCmdImportAnnots: ImportDialog(); return true;
         case kCmdShowAllAnnots:
         case kCmdHideAllAnnots:
         case kCmdAllAuthors:
@@ -408,7 +411,10 @@ bool CLayerAnnotation::UpdateAnnotsCommand(int id, tavro::CmdUI &ui) {
         // Without a model there is no note to open or close.
         case kCmdOpenAllPopups:
         case kCmdCloseAllPopups: ui.enabled = open && models > 0; return true;
-        case kCmdAnnotFilterMenu: ui.enabled = open; return true;
+        case kCmdAnnotFilterMenu:
+        case kCmdExportAllAnnots: ui.enabled = open; return true;
+        case kCmdExportSelectedAnnots: ui.enabled = open && !m_selection.empty(); return true;
+        case kCmdImportAnnots: ui.enabled = IsEditable() && manager; return true;
         case kCmdDeleteAllAnnots: ui.enabled = IsEditable() && models > 0; return true;
         case kCmdAnnotDeleteAll: ui.enabled = true; return true;
         case kCmdFlattenAnnots:

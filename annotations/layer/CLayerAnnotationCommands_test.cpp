@@ -11,6 +11,7 @@
 
 #include "annotations/layer/CLayerAnnotation.h"
 #include "annotations/model/CTavroAnnotManager.h"
+#include "base/Utf16.h"
 #include "book/BookServices.h"
 #include "book/CPDFBook.h"
 #include "book/UndoStack.h"
@@ -19,6 +20,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/Require.h"
+#include "support/TempDir.h"
 #include "support/view/AnnotLayerViewTest.h"
 
 namespace {
@@ -272,3 +274,109 @@ TEST_F(Commands, AllNotesOpenAndCloseAsOneStep) {
 }
 
 }  // namespace
+
+// --- the exchange with files
+
+class CorpusExchange : public CorpusCommands {
+protected:
+    // Opens the book again, every annotation deleted without undo.
+    bool OpenPristine() {
+        view.reset();
+        if (!OpenAnnotatedBook()) return false;
+        layer->DeleteAllAnnots(false);
+        book->m_undoStack->DeleteRecords();
+        return manager()->GetCount() == 0;
+    }
+    std::multiset<int> Types() {
+        std::multiset<int> types;
+        for (CTavroAnnotation *m : Models()) types.insert(m->type);
+        return types;
+    }
+    void Choose(const std::vector<std::string> &paths) {
+        plat::FileDialogResult result;
+        result.paths = paths;
+        ui.prompt.answerFileDialog(result);
+    }
+};
+using CorpusExchangeReference = CorpusExchange;
+
+TEST_F(CorpusExchangeReference, EveryExportIsWellFormedAndImportsIntoAPristineCopy) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("xmllint");
+    ASSERT_TRUE(OpenAnnotatedBook());
+    const std::multiset<int> types = Types();
+    for (const char *ext : {"fdf", "xfdf", "xml"}) {
+        SCOPED_TRACE(ext);
+        view.reset();
+        ASSERT_TRUE(OpenAnnotatedBook());
+        const std::string path = dir.file(std::string("all.") + ext);
+        Choose({path});
+        view->OnCmdMsg(kCmdExportAllAnnots);
+        ASSERT_EQ(ui.prompt.fileDialogs().back().title, "Export Annotation");
+        EXPECT_EQ(ui.prompt.fileDialogs().back().filters.size(), 3u);
+        EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+        if (std::string(ext) != "fdf") {
+            std::string lint;
+            EXPECT_EQ(test::RunTool(test::CommandLine({"xmllint", "--noout", path}) + " 2>&1", &lint), 0) << lint;
+        }
+        ASSERT_TRUE(OpenPristine());
+        Choose({path});
+        view->OnCmdMsg(kCmdImportAnnots);
+        EXPECT_EQ(Types(), types);
+        // One step takes them away again.
+        EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+        view->OnCmdMsg(kCmdUndo);
+        EXPECT_EQ(manager()->GetCount(), 0);
+    }
+}
+
+TEST_F(Commands, TheSameXfdfTwiceLeavesOneCopyAndUndoBringsBackWhatItReplaced) {
+    Make({{Square("100 600 160 660", "/NM (first) /T (Ann)"), Square("200 600 260 660", "/NM (second) /T (Bo)")}});
+    const std::string path = dir.file("twice.xfdf");
+    ASSERT_EQ(layer->ExportToFile(path, true), 1);
+    // Two files chosen at once: each is an undo step of its own.
+    plat::FileDialogResult chosen;
+    chosen.paths = {path, path};
+    ui.prompt.answerFileDialog(chosen);
+    view->OnCmdMsg(kCmdImportAnnots);
+    EXPECT_EQ(manager()->GetCount(), 2);
+    EXPECT_EQ(PageAnnotCount(1), 2);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 2);
+    // The first import replaced the originals: undoing both brings them back.
+    view->OnCmdMsg(kCmdUndo);
+    view->OnCmdMsg(kCmdUndo);
+    EXPECT_EQ(PageAnnotCount(1), 2);
+    EXPECT_NE(Model(4), nullptr);
+    EXPECT_NE(Model(5), nullptr);
+}
+
+TEST_F(CorpusExchange, AFailedExportSaysSoWithThePath) {
+    REQUIRE_CORPUS();
+    ASSERT_TRUE(OpenAnnotatedBook());
+    const std::string missing = dir.file("no/such/folder/a.fdf");
+    Choose({missing});
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    view->OnCmdMsg(kCmdExportAllAnnots);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_NE(ui.prompt.messageBoxes()[0].text.find(missing), std::string::npos);
+}
+
+TEST_F(Commands, AnXmlExportOfTheSelectionHoldsOnlyItsTalksAndNoStamp) {
+    Make({{Square("100 600 160 660"), "<< /Type /Annot /Subtype /Stamp /Rect [200 600 260 660] /Name /Approved >>",
+           Square("300 600 360 660")}});
+    ASSERT_TRUE(Model(4) && Model(5) && Model(6));
+    layer->SelectModel(Model(4), false);
+    layer->SelectModel(Model(5), true);
+    const std::string path = dir.file("selected.xml");
+    ASSERT_EQ(layer->ExportSelectedToFile(path), 1);
+    std::string text;
+    ASSERT_TRUE(test::ReadFileBytes(path, &text));
+    size_t talks = 0;
+    for (size_t at = text.find("<Talk "); at != std::string::npos; at = text.find("<Talk ", at + 1)) ++talks;
+    EXPECT_EQ(talks, 1u);
+    EXPECT_NE(text.find(plat::Utf16ToUtf8(Model(4)->name)), std::string::npos);
+    // Only stamps selected: nothing to write.
+    layer->ClearSelection();
+    layer->SelectModel(Model(5), false);
+    EXPECT_EQ(layer->ExportSelectedToFile(dir.file("none.xml")), 0);
+}

@@ -400,6 +400,10 @@ void CMainFrame::BuildAnnotationsTab() {
     tab.current()->addMenuItem(filter, kCmdAllTypes, RibbonCaption(kCmdAllTypes), true);
     for (int id = kCmdFirstTypeFilter; id <= kCmdLastTypeFilter; ++id)
         tab.current()->addMenuItem(filter, id, RibbonCaption(id), true);
+    tab.group(kGroupExchangeAnnots);
+    tab.small(kCmdExportAllAnnots);
+    tab.small(kCmdExportSelectedAnnots);
+    tab.small(kCmdImportAnnots);
 }
 
 void CMainFrame::BuildAnnotationEditTab() {
