@@ -17,7 +17,8 @@
 namespace tavro {
 namespace {
 
-constexpr int kTextRegexError = 4700;  // "Regular Expression Error: %s"
+constexpr int kTextRegexError = 4700;   // "Regular Expression Error: %s"
+constexpr int kTextNotSearched = 4746;  // "; %d pages not searched"
 constexpr char16_t kBlank[] = u" ";
 
 std::u16string PageNumber(int page) {
@@ -106,6 +107,11 @@ void BlackmarkPaneCore::SetStatus(int textId, int count) {
 }
 
 void BlackmarkPaneCore::ShowIdle() {
+    // Pages the script engine stopped on are not pages without matches.
+    if (!unsearched_.empty()) {
+        status_ += CountedText(kTextNotSearched, int(unsearched_.size()));
+        host_->setStatus(status_);
+    }
     running_ = false;
     host_->showSearching(false);
 }

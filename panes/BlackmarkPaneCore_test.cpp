@@ -207,6 +207,17 @@ TEST_F(BlackmarkPane, RegularExpressionErrorsAndEmptyQueriesStartNothing) {
     EXPECT_EQ(host.status, " ");
 }
 
+TEST_F(BlackmarkPane, APageTheEngineStopsOnIsNotSearched) {
+    Open({{Lines({"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac"})}, {Lines({"ab"})}});
+    PDFJSEngine::Limits limits;
+    limits.budget = std::chrono::milliseconds(200);
+    PDFJSEngine::Get()->SetLimits(limits);
+    core->options().regexBox = true;
+    SearchAll(u"(a+)+b");
+    EXPECT_EQ(core->unsearchedPages(), std::vector<int>{1});
+    EXPECT_EQ(host.status, "Completed - found on 1 pages; 1 pages not searched");
+}
+
 TEST_F(BlackmarkPane, AMatchAfterNonAsciiTextCoversItsCharactersAndOneUndoTakesAllMarks) {
     Open({{"BT /F4 12 Tf 20 250 Td " + test::Utf16Hex(u"\uD55C\uAE00\u00E9 a@b.org x") + " Tj ET"},
           {Lines({"please mail c@d.org", "and e@f.org"})}});

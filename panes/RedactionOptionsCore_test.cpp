@@ -258,4 +258,36 @@ TEST_F(RedactionOptionsReference, ApplyWithEveryRowCheckedLeavesNothingRecoverab
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(RedactionOptionsReference, InvisibleObjectsAndHiddenLayersGoFromEveryPage) {
+    REQUIRE_TOOL("qpdf");
+    test::PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >> >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 4 0 R >> "
+                "/Properties << /L1 6 0 R >> >> /Contents 5 0 R >>");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addStream("", "BT /F1 12 Tf 20 110 Td (Shown words) Tj ET BT /F1 12 Tf 900 900 Td (Faraway) Tj ET "
+                    "/OC /L1 BDC BT /F1 12 Tf 20 60 Td (Concealed) Tj ET EMC");
+    b.addObject("<< /Type /OCG /Name (Layer) >>");
+    b.setTrailer("Root", "1 0 R");
+    ASSERT_TRUE(OpenBytes(b.build()));
+    Scan();
+    EXPECT_EQ(plat::Utf16ToUtf8(options->row(kOptInvisible).text), "Invisible Objects: 1 Pages");
+    EXPECT_EQ(plat::Utf16ToUtf8(options->row(kOptHiddenLayers).text), "Hidden Layers: 1 Pages");
+    EXPECT_TRUE(options->rowChecked(kOptInvisible));
+    EXPECT_TRUE(options->rowChecked(kOptHiddenLayers));
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    ASSERT_TRUE(options->Apply());
+    EXPECT_TRUE(book->m_compactNextSave);
+    const std::string out = dir.file("content.pdf"), qdf = dir.file("content-qdf.pdf");
+    ASSERT_EQ(book->SaveDocument(out), 1);
+    std::string output;
+    EXPECT_EQ(test::RunTool("qpdf --check " + out, &output), 0) << output;
+    ASSERT_EQ(test::RunTool("qpdf --qdf --object-streams=disable " + out + " " + qdf, &output), 0) << output;
+    const std::string saved = ReadAll(qdf);
+    EXPECT_EQ(saved.find("Faraway"), std::string::npos);
+    EXPECT_EQ(saved.find("Concealed"), std::string::npos);
+    EXPECT_NE(saved.find("Shown"), std::string::npos);
+}
+
 }  // namespace
