@@ -17,12 +17,15 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "book/CPDFBookView.h"
 #include "panes/ui/AnnotTreeModel.h"
 #include "panes/ui/CRedactionOptionsDlg.h"
 #include "panes/ui/OwnerDrawnLists.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
+#include "support/ui/TestWindow.h"
 
 namespace {
 
@@ -46,8 +49,17 @@ protected:
         QCoreApplication::processEvents();
     }
     void ReleaseBooks() override {
+        if (book && book->m_bookView) book->m_bookView->Attach(nullptr);
         pane.reset();
         book.reset();
+    }
+    // What the pane posts to the view's window.
+    void RecordViewEvents() {
+        window.setDocEventHandler([this](uint32_t code, intptr_t lParam) {
+            events.push_back({code, lParam});
+            return intptr_t(1);
+        });
+        book->m_bookView->Attach(&window);
     }
     // Text on the pages with a font, and marks on pages 3 and 1.
     static std::string Pages() {
@@ -77,6 +89,8 @@ protected:
     QModelIndex TopItem(int row) { return pane->treeView()->model()->index(row, 0, {}); }
 
     plat::test::TestUi ui;
+    plat::test::TestWindow window;
+    std::vector<std::pair<uint32_t, intptr_t>> events;
     std::unique_ptr<CPaneBlackmark> pane;
 };
 
@@ -98,6 +112,13 @@ TEST_F(BlackmarkPaneWidget, TheMarkTreeListsMarksByPageAndASearchShowsTheList) {
     bool enabled = false, checked = false;
     ASSERT_TRUE(pane->commandState(33153, &enabled, &checked));
     EXPECT_TRUE(checked);
+    // A click on a mark selects it in the view: event 11, kind 0x60, its
+    // place in the manager.
+    RecordViewEvents();
+    QTest::mouseClick(pane->treeView()->viewport(), Qt::LeftButton, {}, pane->treeView()->visualRect(single).center());
+    window.drain();
+    const auto selects = std::count(events.begin(), events.end(), std::pair<uint32_t, intptr_t>{11, 0x600001});
+    EXPECT_EQ(selects, 1);
 
     Search("secret");
     EXPECT_EQ(pane->viewMode(), 0);
