@@ -222,7 +222,9 @@ int PageAnnotEditor::StoreAppearanceStream(PageAnnotation *annot, XPDObjBase *di
     if (raw->isReference()) target = OwnAppearanceObject(annot, raw.get());
     if (target) {
         if (forget) annot->forgetAppearanceForm(dict->value.getDict(), key);
-        if (raw->isRef()) xref->dropCachedObject(raw->getRef());
+        // The parsed form of the object being rewritten goes, whether AP
+        // names it by reference or holds the writer's own object.
+        xref->dropCachedObject(raw->getRef());
     }
     if (!target) {
         // The build's own object serves when it made one.

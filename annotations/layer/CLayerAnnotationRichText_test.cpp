@@ -4,6 +4,7 @@
 // keep their box, and undo gives back the text, RC and Rect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,16 @@
 #include "annotations/layer/CLayerAnnotation.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/richedit/CAnnotRichTextEdit.h"
+#include "book/CMyPDF.h"
 #include "book/UndoStack.h"
 #include "core/DynString.h"
 #include "core/TextString.h"
+#include "document/PageAnnotation.h"
+#include "gdiplus/GpBitmap.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
 #include "support/view/ViewTestHost.h"
+#include "view/CMyMemDC.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 
@@ -185,6 +190,81 @@ TEST_F(RichTextLayer, UndoingAnEditGivesBackContentsRcAndRect) {
     CAnnotRichTextEdit *first = layer->GetRichTextEditor();
     OpenByDoubleClick(Model(4));
     EXPECT_EQ(layer->GetRichTextEditor(), first);
+}
+
+// The editor draws the annotation's image turned with the page at every
+// view rotation: the red box, wider than high, fills its turned place, and
+// its left-aligned text stays at the page's left end of it.
+TEST_F(RichTextLayer, TheEditedImageTurnsWithThePageAtEveryViewRotation) {
+    Make({"<< /Type /Annot /Subtype /FreeText /Rect [100 500 400 560] /DA (0 g /Helv 20 Tf) /C [1 0 0] /BS << /W 0 >> "
+          "/Contents (WWW) >>"});
+    CMyMemDC buffer;
+    const double leftEnd[4] = {100, 500, 180, 560}, rightEnd[4] = {320, 500, 400, 560};
+    for (int rotation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        ClickAway();
+        if (rotation > 0) view->OnCmdMsg(kCmdRotateClockwise);
+        window->drain();
+        OpenByDoubleClick(Model(4));
+        ASSERT_TRUE(layer->RichTextEditorOpen());
+        const plat::ui::Rect c = window->clientRect();
+        ASSERT_TRUE(buffer.Resize(c.right, c.bottom));
+        view->OnDraw(buffer.pixels(), {0, 0, c.right, c.bottom});
+        auto count = [&](const plat::ui::Rect &r, auto test) {
+            int n = 0;
+            for (int y = std::max(r.top, 0); y < std::min(r.bottom, c.bottom); ++y)
+                for (int x = std::max(r.left, 0); x < std::min(r.right, c.right); ++x) {
+                    const uint32_t p = buffer.row(y)[x];
+                    n += test(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)) ? 1 : 0;
+                }
+            return n;
+        };
+        const auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+        const auto dark = [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; };
+        const plat::ui::Rect box = book->PageRectToDevice(1, Model(4)->rect).normalized();
+        const int inside = count(box.inflated(1), red);
+        EXPECT_GT(inside, box.width() * box.height() * 6 / 10);
+        EXPECT_LT(count(c, red) - inside, 20);
+        EXPECT_GT(count(book->PageRectToDevice(1, leftEnd).normalized(), dark), 40);
+        EXPECT_EQ(count(book->PageRectToDevice(1, rightEnd).normalized(), dark), 0);
+    }
+}
+
+// What the page shows of the annotation follows undo and redo of an edit:
+// the appearance rewritten in the same object is drawn anew each time.
+TEST_F(RichTextLayer, UndoAndRedoOfAnEditRedrawTheAnnotation) {
+    Make({"<< /Type /Annot /Subtype /FreeText /Rect [100 300 300 400] /DA (0 g /Helv 24 Tf) /C [1 1 0.8] "
+          "/Contents () >>"});
+    const auto dark = [&] {
+        std::unique_ptr<plat::Bitmap> image =
+            book->m_renderer->RenderAnnotAppearance(72, 1, 4, false, false, nullptr, nullptr, nullptr, false);
+        plat::BitmapData data;
+        if (!image || image->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &data) != plat::Ok)
+            return -1;
+        int n = 0;
+        for (int y = 0; y < int(data.Height); ++y)
+            for (int x = 0; x < int(data.Width); ++x) {
+                const uint32_t p = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(data.Scan0) +
+                                                                      ptrdiff_t(y) * data.Stride)[x];
+                n += (p >> 24) > 200 && ((p >> 16) & 0xFF) < 80 && (p & 0xFF) < 80 ? 1 : 0;
+            }
+        image->UnlockBits(&data);
+        return n;
+    };
+    const int empty = dark();
+    OpenByDoubleClick(Model(4));
+    Type(u"abcdef");
+    ClickAway();
+    const int typed = dark();
+    EXPECT_GT(typed, empty + 100);
+    for (int round = 0; round < 2; ++round) {
+        view->OnCmdMsg(kCmdUndo);
+        window->drain();
+        EXPECT_EQ(dark(), empty) << round;
+        view->OnCmdMsg(kCmdRedo);
+        window->drain();
+        EXPECT_EQ(dark(), typed) << round;
+    }
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ int CurrentScreenZoom(CPDFBook *book);
 std::unique_ptr<plat::Bitmap> CopyBitmap(plat::Bitmap *source);
 void RotateWorld(plat::Graphics *g, double degrees);
 void TranslateWorld(plat::Graphics *g, double x, double y);
+// Prepends the mapping from the pixels of a page's image (unturned, at the
+// renderer's resolution) to the view's client area at the view rotation.
+void TransformPageImageToView(plat::Graphics *g, CPDFBook *book, int page);
 // The whole image into the rectangle, alpha times opacity / 100 below 100.
 void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const plat::ui::Rect &r, int opacity);
 // A bitmap's size (for callers that cannot include the drawing layer).

@@ -291,20 +291,11 @@ void CTavroAnnotManager::DrawPage(CPDFBook *book, int page, tavro::AnnotDC *dc) 
     if (!m_display || !book || !dc || !dc->graphics) return;
     plat::ui::Rect clip;
     tavro::ClipBox(dc, &clip);
-    const tavro::BookPoint scroll = book->m_bookView ? book->m_bookView->GetScrollPos() : tavro::BookPoint{};
-    const plat::ui::Rect layout = book->GetPageLayoutRect(page).offset(-scroll.x, -scroll.y);
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     plat::Graphics *g = dc->graphics;
     const plat::GraphicsState state = g->Save();
     g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
-    const int rotation = tavro::ViewRotation(book);
-    switch (rotation) {
-        case 90: tavro::TranslateWorld(g, layout.right, layout.top); break;
-        case 180: tavro::TranslateWorld(g, layout.right, layout.bottom); break;
-        case 270: tavro::TranslateWorld(g, layout.left, layout.bottom); break;
-        default: tavro::TranslateWorld(g, layout.left, layout.top); break;
-    }
-    if (rotation == 90 || rotation == 180 || rotation == 270) tavro::RotateWorld(g, rotation);
+    tavro::TransformPageImageToView(g, book, page);
     for (const auto &m : m_models) {
         if (!m || m->page != page || !IsShown(m.get(), page) || !m->selfDrawn || m->opacity <= 0 ||
             (m->flags & kNotDrawnMask))

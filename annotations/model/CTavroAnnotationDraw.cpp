@@ -73,6 +73,20 @@ void TranslateWorld(plat::Graphics *g, double x, double y) {
     g->MultiplyTransform(plat::Matrix(1, 0, 0, 1, x, y), plat::MatrixOrderPrepend);
 }
 
+void TransformPageImageToView(plat::Graphics *g, CPDFBook *book, int page) {
+    if (!g || !book) return;
+    const BookPoint scroll = book->m_bookView ? book->m_bookView->GetScrollPos() : BookPoint{};
+    const plat::ui::Rect layout = book->GetPageLayoutRect(page).offset(-scroll.x, -scroll.y);
+    const int rotation = ViewRotation(book);
+    switch (rotation) {
+        case 90: TranslateWorld(g, layout.right, layout.top); break;
+        case 180: TranslateWorld(g, layout.right, layout.bottom); break;
+        case 270: TranslateWorld(g, layout.left, layout.bottom); break;
+        default: TranslateWorld(g, layout.left, layout.top); break;
+    }
+    if (rotation == 90 || rotation == 180 || rotation == 270) RotateWorld(g, rotation);
+}
+
 void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const plat::ui::Rect &r, int opacity) {
     const plat::RectF src{0, 0, float(image->GetWidth()), float(image->GetHeight())};
     if (opacity >= 100) {

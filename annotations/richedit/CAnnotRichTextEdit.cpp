@@ -13,6 +13,7 @@
 #include "annotations/richedit/RichEditLayoutEditor.h"
 #include "book/BookRenderer.h"
 #include "book/CPDFBook.h"
+#include "core/DynString.h"
 #include "document/DocCatalog.h"
 #include "document/PageAnnotation.h"
 #include "ui/core/InputMethod.h"
@@ -162,7 +163,17 @@ int CAnnotRichTextEdit::LayoutText(int finalize) {
     fonts->bounds = std::make_unique<std::vector<FM::Box>>();
     fonts->lineBoxes = std::make_unique<std::vector<FM::LineBox>>();
     const int savedMode = fonts->GetFontMode();
-    if (finalize) fonts->SetDeferFinishing(false);
+    if (finalize) {
+        fonts->SetDeferFinishing(false);
+        // The fonts chosen while typing may be temporary ones (substitutes
+        // for characters a style's font lacks): the written text takes each
+        // style's font by its name again; the document's own fonts stay.
+        for (int i = 0; i < m_doc->getStyleCount(); ++i) {
+            CRichTextStyle *style = m_doc->getStyle(i);
+            if (style && style->fontState == 0 && style->fontName)
+                style->fontIndex = fonts->SelectFontByResourceName(nullptr, style->fontName->getCString(), false);
+        }
+    }
     fonts->editedText = m_doc.get();
     EngineDocument *doc = m_service ? m_service->document() : nullptr;
     const PDFValue *acroForm = doc && doc->getCatalog() ? doc->getCatalog()->getAcroForm() : nullptr;

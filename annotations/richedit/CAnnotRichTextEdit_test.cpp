@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/richedit/EditorPageHold.h"
 #include "annotations/richedit/RichEditText.h"
 #include "book/UndoStack.h"
 #include "core/XRefTable.h"
@@ -22,6 +23,8 @@
 #include "ui/core/Services.h"
 #include "view/PageView.h"
 #include "writer/RichTextDoc.h"
+#include "writer/fonts/FontManager.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 namespace {
 
@@ -289,6 +292,30 @@ TEST_F(RichEdit, AHangulSyllableComposedThroughTheSeamIsOneRecord) {
     Compose(u"");
     EXPECT_EQ(edit->GetPlainText(), u"ab하");
     EXPECT_EQ(UndoDepth(), 1);
+}
+
+// The final layout takes every style's font by name again: a font index
+// chosen while typing (one of the temporary fonts that have since been
+// dropped, here made stale) does not reach the written text.
+TEST_F(RichEdit, TheFinalLayoutChoosesEveryStylesFontAgain) {
+    Make({FreeText("100 600 400 700", "/Contents (ab)")});
+    Open(4);
+    Key(VK_END, kModCtrl);
+    Type(u"한");
+    CRichTextDoc *doc = edit->GetDocument();
+    auto *fonts = dynamic_cast<FontManager *>(editor()->updateEditor()->GetFontManager());
+    ASSERT_NE(fonts, nullptr);
+    const int stale = fonts->GetFontCount() + 10;
+    for (int i = 0; i < doc->getStyleCount(); ++i) doc->getStyle(i)->fontIndex = stale;
+    {
+        EditorPageHold hold(editor(), 1);
+        edit->LayoutText(1);
+    }
+    for (int i = 0; i < doc->getStyleCount(); ++i) {
+        const CRichTextStyle *style = doc->getStyle(i);
+        ASSERT_NE(fonts->GetFont(style->fontIndex), nullptr) << i;
+        EXPECT_EQ(style->fontIndex, fonts->SelectFontByResourceName(nullptr, style->fontName->getCString(), false));
+    }
 }
 
 TEST_F(RichEdit, AClickPlacesTheCaretADoubleClickTakesTheWordATripleClickTheParagraph) {

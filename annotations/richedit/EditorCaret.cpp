@@ -69,8 +69,14 @@ void DrawEditedAnnotImage(ViewDC *dc, CPDFBook *book, plat::Window *view, const 
                                                         true, nullptr, false);
     annot->flags |= AnnotHiddenInView;
     if (!image) return;
-    const plat::ui::Rect r = book->PageRectToDevice(page, annotRect).normalized();
-    dc->graphics->DrawImage(image.get(), float(r.left), float(r.top));
+    // The image shows the annotation unturned, as the page's image does:
+    // it turns with the page at the view rotation.
+    plat::Graphics *g = dc->graphics;
+    const plat::GraphicsState state = g->Save();
+    TransformPageImageToView(g, book, page);
+    const plat::ui::Rect r = book->PageRectToImage(page, annotRect, RendererResolution(book)).normalized();
+    g->DrawImage(image.get(), float(r.left), float(r.top));
+    g->Restore(state);
     image.release();
 }
 

@@ -85,6 +85,8 @@ constexpr int DOC_EVENT_FULL_SCREEN_BEGIN = 1536;
 constexpr int DOC_EVENT_FULL_SCREEN_ON = 1537;
 constexpr int DOC_EVENT_FULL_SCREEN_END = 1792;
 constexpr int DOC_EVENT_FULL_SCREEN_CLOSED = 1793;
+// The document is about to be saved: in-place edits are committed (the
+// view names it after its own reaction, the switch to the hand tool).
 constexpr int DOC_EVENT_BEFORE_SAVE = 2304;
 constexpr int DOC_EVENT_SAVED = 2560;
 constexpr int DOC_EVENT_BOOK_DESTROYED = 3072;

@@ -18,7 +18,6 @@ namespace {
 constexpr uint32_t kEventDocClosed = 1024;
 constexpr uint32_t kEventBeforeClose = 1280;
 constexpr uint32_t kEventBeforeSavePrompt = 1282;
-constexpr uint32_t kEventBeforeSave = 2304;
 constexpr uint32_t kEventSaved = 2560;
 
 constexpr int kContinuousOneColumn = 3;
@@ -226,7 +225,7 @@ bool CTavroEditorDoc::OnSaveDocument(const std::string &path) {
     // There is no autosave folder of a restart manager here, so every save
     // below is a real one.
     tavro::WaitCursor wait(host());
-    book_->SendEvent(kEventBeforeSave, 0);
+    // The book's save sends the before-save event itself, as every save does.
     openedFromWorkFolder_ = false;
     const bool ok = book_->SaveDocument(path);
     if (ok) {

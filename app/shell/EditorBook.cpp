@@ -10,6 +10,7 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
 #include "shell/CTavroEditorDoc.h"
 #include "shell/ShellHelpers.h"
@@ -56,6 +57,9 @@ CDocUpdateEditor *EditorBook::updateEditor() const {
 }
 
 bool EditorBook::saveEdits(const std::string &path) {
+    // Whatever command saves, what is being edited in place goes in first
+    // (it may be what makes the document modified).
+    if (IsOpen()) SendEvent(DOC_EVENT_BEFORE_SAVE, 0);
     CDocUpdateEditor *editor = updateEditor();
     if (!editor || !book_->m_modified) return writeCopy(path);
     // The file's bytes with the pending edits as one update, written to a

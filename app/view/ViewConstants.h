@@ -23,7 +23,8 @@ constexpr int DOC_EVENT_VIEW_ATTACHED = 512;
 constexpr int DOC_EVENT_GET_SCROLL_POS = 2048;
 constexpr int DOC_EVENT_GET_SCROLL_X = 2049;
 constexpr int DOC_EVENT_GET_SCROLL_Y = 2050;
-constexpr int DOC_EVENT_HAND_TOOL = 2304;
+// The document is about to be saved: the view switches to the hand tool.
+constexpr int DOC_EVENT_HAND_TOOL = DOC_EVENT_BEFORE_SAVE;
 constexpr int DOC_EVENT_CLEAR_UNDO = 2560;
 // The link layer's media and page-visibility events.
 constexpr int DOC_EVENT_ANIMATION_START = 18;

@@ -120,12 +120,41 @@ TEST_F(RichTextEditInFrameReference, TypedAndComposedTextIsSavedDrawnAndUndoneIn
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(model->contents, u"");
+    // The undone annotation comes back selected; without the selection
+    // the window shows what it showed before the edit.
+    layer->ClearSelection();
+    view->viewport()->update();
+    EXPECT_EQ(Grab(), before);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model->contents, u"abc한글");
+    layer->ClearSelection();
+    view->viewport()->update();
+    EXPECT_NE(Grab(), before);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     // The file after the undo holds no text again.
     const std::string undone = dir.file("note-undone.pdf");
     ASSERT_TRUE(app->document()->book().SaveCopyAs(undone));
     std::string after;
     ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", undone, "1"}), &after), 0);
     EXPECT_EQ(after.find("abc"), std::string::npos) << after;
+}
+
+TEST_F(RichTextEditInFrameReference, SavingWithTheEditorOpenWritesWhatIsTyped) {
+    REQUIRE_TOOL("mutool");
+    const std::string path = dir.writeFile("open.pdf", FreeTextPage());
+    Start(path);
+    ActualSize();
+    DoubleClick(At(250, 650));
+    ASSERT_TRUE(layer->RichTextEditorOpen());
+    view->setFocus();
+    QTest::keyClicks(view, "xyz");
+    // A copy saved under another name, as Save As and --save-as do.
+    const std::string saved = dir.file("open-saved.pdf");
+    ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+    EXPECT_FALSE(layer->RichTextEditorOpen());
+    std::string text;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}), &text), 0);
+    EXPECT_NE(text.find("xyz"), std::string::npos) << text;
 }
 
 }  // namespace
