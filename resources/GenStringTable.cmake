@@ -1,5 +1,7 @@
 # Turns an "id<TAB>text" table into a C++ source with a sorted array,
-# named kEnglishStrings unless SYMBOL names it (a table of its own).
+# named kEnglishStrings unless SYMBOL names it (a table of its own). With
+# CHECK_ONLY the table's lines are only checked.
+cmake_policy(SET CMP0057 NEW)
 if(NOT SYMBOL)
   set(SYMBOL kEnglishStrings)
 endif()
@@ -15,6 +17,12 @@ foreach(line ${lines})
   endif()
   set(id ${CMAKE_MATCH_1})
   set(text "${CMAKE_MATCH_2}")
+  # One text an id: a second would leave one of two windows showing the
+  # other's words.
+  if(id IN_LIST ids)
+    message(FATAL_ERROR "string ${id} is in ${IN} twice")
+  endif()
+  list(APPEND ids ${id})
   # Escape for a C++ string literal; the table keeps \n and \t as escapes.
   string(REPLACE "\\" "\\\\" text "${text}")
   string(REPLACE "\\\\n" "\\n" text "${text}")
@@ -23,6 +31,9 @@ foreach(line ${lines})
   string(REPLACE "?" "\\?" text "${text}")
   string(APPEND body "    {${id}, \"${text}\"},\n")
 endforeach()
+if(CHECK_ONLY)
+  return()
+endif()
 file(WRITE ${OUT}.tmp
 "// Generated from strings/en.tsv; do not edit.\n"
 "#include \"tavro/ResourceStrings.h\"\n"

@@ -58,7 +58,7 @@ namespace {
 
 constexpr int kCmdMatchCase = 33164;
 constexpr int kCmdWholeWord = 33165;
-constexpr int kTextQueryLabel = 4541, kTextStart = 4542, kTextStop = 4543, kTextNoneFound = 4544, kTextClear = 4545;
+constexpr int kTextQueryLabel = 4571, kTextStart = 4572, kTextStop = 4573, kTextNoneFound = 4574, kTextClear = 4575;
 
 // Menu 450, the drop-down of "Start".
 const PaneMenu kStartMenu = {{kCmdMatchCase, 4501}, {kCmdWholeWord, 4502}};

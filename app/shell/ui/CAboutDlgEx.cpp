@@ -30,6 +30,7 @@ constexpr int kTextTop = kVersionTop + 2 * kLineHeight + 6;
 constexpr const char *kCaption = "Tavro Reader";
 constexpr int kOkString = 4293;
 constexpr const char *kHomeCaption = "Vestral's Home Page";
+constexpr int kHomeCaptionString = 4588;
 // Link colours: normal blue, visited purple, hover red.
 constexpr const char *kLinkColor = "#0000ff";
 constexpr const char *kVisitedColor = "#800080";
@@ -87,7 +88,8 @@ CAboutDlgEx::CAboutDlgEx(QWidget *parent) : CXTPStyleDialog(parent) {
     version_->setProperty("tavroCommandId", 1228);
     mail_ = new HyperLink(QString(), std::string(), this);
     mail_->setProperty("tavroCommandId", 1216);
-    home_ = new HyperLink(QString::fromUtf8(kHomeCaption), DeploymentAddress(DeployedAddress::MakerHome), this);
+    home_ =
+        new HyperLink(ShellText(kHomeCaptionString, kHomeCaption), DeploymentAddress(DeployedAddress::MakerHome), this);
     home_->setProperty("tavroCommandId", 1229);
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);

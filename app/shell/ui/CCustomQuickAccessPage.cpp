@@ -13,6 +13,7 @@
 #include "shell/ShellFolders.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/ShellText.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -21,6 +22,10 @@
 namespace tavro {
 
 namespace {
+
+// The dialog's own texts.
+constexpr int kChooseString = 4581, kAddString = 4582, kRemoveString = 4583, kResetString = 4584;
+constexpr int kCustomizeString = 4585, kQuickAccessString = 4586;
 
 QString Caption(int id) {
     const QString text = RibbonCaption(id).remove('&');
@@ -39,15 +44,15 @@ CCustomQuickAccessPage::CCustomQuickAccessPage(plat::Ribbon *ribbon, std::vector
     : QWidget(parent), ribbon_(ribbon), offered_(std::move(commands)), ids_(ribbon->quickAccessShown()),
       commands_(new QListWidget(this)), quick_(new QListWidget(this)) {
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("&Choose commands from:"), this), 0, 0);
+    grid->addWidget(new QLabel(ShellText(kChooseString, "&Choose commands from:"), this), 0, 0);
     grid->addWidget(commands_, 1, 0, 4, 1);
-    QPushButton *add = Button(104, QStringLiteral("&Add >>"), this);
-    QPushButton *remove = Button(105, QStringLiteral("&Remove"), this);
+    QPushButton *add = Button(104, ShellText(kAddString, "&Add >>"), this);
+    QPushButton *remove = Button(105, ShellText(kRemoveString, "&Remove"), this);
     grid->addWidget(add, 1, 1);
     grid->addWidget(remove, 2, 1);
     grid->addWidget(quick_, 1, 2, 4, 1);
     auto *row = new QHBoxLayout;
-    QPushButton *reset = Button(106, QStringLiteral("Re&set"), this);
+    QPushButton *reset = Button(106, ShellText(kResetString, "Re&set"), this);
     QPushButton *up = Button(1000, QStringLiteral("\u25B2"), this);
     QPushButton *down = Button(1001, QStringLiteral("\u25BC"), this);
     row->addWidget(reset);
@@ -155,10 +160,10 @@ void CCustomQuickAccessPage::RefreshQuickAccessList() {
 
 CustomizeDialog::CustomizeDialog(plat::Ribbon *ribbon, std::vector<int> commands, QWidget *parent)
     : QDialog(parent), page_(new CCustomQuickAccessPage(ribbon, std::move(commands))) {
-    setWindowTitle(QStringLiteral("Customize"));
+    setWindowTitle(ShellText(kCustomizeString, "Customize"));
     auto *column = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);
-    tabs->addTab(page_, QStringLiteral("&Quick Access").remove('&'));
+    tabs->addTab(page_, ShellText(kQuickAccessString, "&Quick Access").remove('&'));
     column->addWidget(tabs);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -55,6 +55,7 @@ enum : int {
 };
 constexpr const char *kPlacementName = "DocumentInformationPropertyGrid";
 constexpr const char *kDialogCaption = "Properties";
+constexpr int kDialogCaptionString = 4587;
 // The longest texts read: information entries and the file length.
 constexpr int kInfoTextChars = 1024;
 constexpr int kLengthTextChars = 40;
@@ -106,7 +107,7 @@ void AddRows(plat::PropertyGrid &grid, const std::vector<DocInfoRow> &rows) {
 
 CDocInfoDlg::CDocInfoDlg(QWidget *parent) : CXTPStyleDialog(parent) {
     setObjectName(QStringLiteral("CDocInfoDlg"));
-    setWindowTitle(QString::fromUtf8(kDialogCaption));
+    setWindowTitle(ShellText(kDialogCaptionString, kDialogCaption));
     resize(kDialogWidth, kDialogHeight);
     tabs_ = std::make_unique<PropertyTabs>(this);
 }

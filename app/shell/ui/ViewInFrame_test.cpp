@@ -233,7 +233,7 @@ namespace {
 // groups that do not fit collapse to one button, and what shows fits.
 TEST_F(ViewInFrame, RibbonTabsFitWithoutCutCaptions) {
     for (const char *language : {"eng", "kor"}) {
-        ui.profile.write(GetSettingsKeyPath(), "Lang", plat::ProfileValue::String(language));
+        ui.profile.write(plat::SettingsKeyPath(tavro::kProfileName), "Lang", plat::ProfileValue::String(language));
         Start(dir.writeFile("three.pdf", tavro::test::NumeralPagesDocument(3)));
         plat::Ribbon *ribbon = frame->ribbon();
         for (int width : {1024, 1600}) {

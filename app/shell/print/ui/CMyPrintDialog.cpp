@@ -51,7 +51,7 @@ CMyPrintDialog::CMyPrintDialog(CPDFBook *book, const std::vector<plat::PrinterIn
     if (m_printers.empty()) {
         plat::PrinterInfo pdf;
         pdf.name = kPdfFileEntry;
-        pdf.description = kPdfFileEntry;
+        pdf.description = tavro::ShellString(kPdfFileString, kPdfFileEntry);
         pdf.paper = plat::DefaultPdfPaper();
         pdf.isDefault = true;
         m_printers.push_back(pdf);
@@ -76,7 +76,9 @@ void CMyPrintDialog::BuildControls() {
     auto *printerBox = new QGroupBox(Text(1026, "Printer"), this);
     auto *pg = new QGridLayout(printerBox);
     m_printer = Named(new QComboBox(printerBox), 1139);
-    for (const plat::PrinterInfo &p : m_printers) m_printer->addItem(QString::fromStdString(p.name));
+    // The queues by their names; our own file entry in the user's language.
+    for (const plat::PrinterInfo &p : m_printers)
+        m_printer->addItem(QString::fromStdString(m_pdfEntry ? p.description : p.name));
     m_properties = Named(new QPushButton(Text(1025, "Properties(&P)..."), printerBox), 1025);
     m_status = Named(new QLabel(printerBox), 1099);
     m_type = Named(new QLabel(printerBox), 1098);

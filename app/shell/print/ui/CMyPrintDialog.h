@@ -29,6 +29,7 @@ class CMyPrintDialog : public QDialog {
 public:
     // The text of the entry that prints to a PDF file.
     static constexpr const char *kPdfFileEntry = "PDF file";
+    static constexpr int kPdfFileString = 4589;
 
     CMyPrintDialog(CPDFBook *book, const std::vector<plat::PrinterInfo> &printers, const tavro::PrintPolicy &policy,
                    QWidget *parent = nullptr);
