@@ -212,19 +212,13 @@ int RedactionOptionsCore::RedactMarkedPages() {
     for (int page = editor->FindPageWithSubtypes(1, &redact); page > 0 && page <= book_->m_pageCount;
          page = editor->FindPageWithSubtypes(page + 1, &redact))
         pages.push_back(page);
-    int done = 0;
-    CTalkClient *talks = BookTalkClient(book_);
-    for (int page : pages) {
-        if (RedactMarkedAreas(*book_, page) <= 0) {
-            failed_.push_back(page);
-            continue;
-        }
-        ++done;
-        if (!talks) continue;
-        for (const std::u16string &name : talkNames[page])
-            if (CTalk *entry = talks->FindTalk(name)) talks->DeleteTalk(entry);
-    }
-    return done;
+    std::vector<int> applied;
+    ApplyRedactionsOfPages(*book_, pages, &applied, &failed_);
+    if (CTalkClient *talks = BookTalkClient(book_))
+        for (int page : applied)
+            for (const std::u16string &name : talkNames[page])
+                if (CTalk *entry = talks->FindTalk(name)) talks->DeleteTalk(entry);
+    return int(applied.size());
 }
 
 bool RedactionOptionsCore::Apply() {

@@ -169,6 +169,20 @@ int ApplyRedactions(CPDFBook &book, int first, int last) {
     return result;
 }
 
+int ApplyRedactionsOfPages(CPDFBook &book, const std::vector<int> &pages, std::vector<int> *applied,
+                           std::vector<int> *failed) {
+    if (!AnnotEditorOf(book) || pages.empty()) return 0;
+    const int result = StructureEdit(book, [&](CPageEditSession &session) {
+        for (int page : pages) {
+            if (page < 1 || page > book.m_pageCount) continue;
+            (ApplyMarks(book, session, page) > 0 ? applied : failed)->push_back(page);
+        }
+        return applied->empty() ? 0 : 1;
+    });
+    if (result > 0) book.m_compactNextSave = true;
+    return result;
+}
+
 int RewriteHiddenContent(CPDFBook &book, bool invisible, bool hiddenLayers, int *failedPage) {
     if (failedPage) *failedPage = 0;
     if (!invisible && !hiddenLayers) return 0;

@@ -58,6 +58,11 @@ int RewriteHiddenContent(CPDFBook &book, bool invisible, bool hiddenLayers, int 
 // What the content rewrite would find on the page: objects outside the
 // visible page, in hidden layers, and images; false without the page.
 bool MeasurePageContent(CPDFBook &book, int page, CPageEditSession::PageCounts *counts);
+// RedactMarkedAreas for each of the pages in one batch edit, the document
+// state reloaded once: the pages applied go to *applied, those whose new
+// content could not be written to *failed. 0 when none was applied.
+int ApplyRedactionsOfPages(CPDFBook &book, const std::vector<int> &pages, std::vector<int> *applied,
+                           std::vector<int> *failed);
 // A copy of the document as it stands (pending edits included) at path,
 // its page redacted over the rectangles and written compacted; the open
 // document is unchanged.
