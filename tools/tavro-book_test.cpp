@@ -18,6 +18,7 @@
 #include "support/ManyPagesDoc.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
+#include "support/ShadedPathsPage.h"
 #include "support/TempDir.h"
 
 using tavro::PngImage;
@@ -280,6 +281,59 @@ TEST(TavroBookPrintReference, AnImageSharedByPagesIsEmbeddedOnce) {
         ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, page, 72, &source, &text)) << text;
         ASSERT_TRUE(tavro::test::MutoolRenderRgb(out, page, 72, &printed, &text)) << text;
         EXPECT_LE(tavro::test::CompareImages(printed, source, 64).mean, 2) << page;
+    }
+}
+
+// Paths filled with triangle-mesh shadings print as shadings, not as
+// thousands of flat pieces: the printed page stays near the source's size
+// and looks as the source's does.
+TEST(TavroBookPrintReference, TriangleMeshShadingsPrintAsShadings) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", tavro::test::ShadedPathsPage(6, 4));
+    const std::string out = dir.file("out.pdf");
+    std::string text;
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--paper", "a4", in}) + " 2>&1", &text), 0) << text;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &text), 0) << text;
+    struct stat source {
+    }, printed{};
+    ASSERT_EQ(stat(in.c_str(), &source), 0);
+    ASSERT_EQ(stat(out.c_str(), &printed), 0);
+    EXPECT_LE(double(printed.st_size), 1.5 * double(source.st_size));
+    RunTool(CommandLine({"mutool", "info", "-P", out}) + " 2>&1", &text);
+    EXPECT_NE(text.find("Shading"), std::string::npos) << text;
+    RgbImage theirSource, theirPrint;
+    ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, 1, 72, &theirSource, &text)) << text;
+    ASSERT_TRUE(tavro::test::MutoolRenderRgb(out, 1, 72, &theirPrint, &text)) << text;
+    EXPECT_LE(tavro::test::CompareImages(theirPrint, theirSource, 64).mean, 2);
+}
+
+// A page of text in a standard font and in a Type 3 font prints the first
+// as text and the second as drawn glyphs with searchable words over them:
+// every word reads back once.
+TEST(TavroBookPrintReference, WordsOfType3FontsAreSearchableOnceBesideText) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    TempDir dir;
+    PdfBuilder b;
+    const int a = b.addStream("", "600 0 0 0 500 700 d1 0 0 500 700 re f");
+    const int t3 = b.addObject("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
+                               "0.001 0 0] /CharProcs << /A " +
+                               std::to_string(a) +
+                               " 0 R >> /Encoding << /Type /Encoding /Differences [65 /A] >> /FirstChar 65 /LastChar "
+                               "65 /Widths [600] /Resources << >> >>");
+    b.addPageTree(1, "BT /F1 24 Tf 72 700 Td (Plain words) Tj ET BT /T3 24 Tf 72 600 Td (AAA) Tj ET");
+    b.replaceAll("/Font << /F1 ", "/Font << /T3 " + std::to_string(t3) + " 0 R /F1 ");
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    const std::string out = dir.file("out.pdf");
+    std::string text;
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--paper", "letter", in}) + " 2>&1", &text), 0)
+        << text;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &text), 0) << text;
+    RunTool(CommandLine({"mutool", "draw", "-F", "txt", out}) + " 2>/dev/null", &text);
+    for (const char *word : {"Plain words", "AAA"}) {
+        const size_t at = text.find(word);
+        EXPECT_NE(at, std::string::npos) << word << ": " << text;
+        EXPECT_EQ(text.find(word, at + 1), std::string::npos) << word << ": " << text;
     }
 }
 

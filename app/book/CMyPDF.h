@@ -138,10 +138,11 @@ public:
                                                         const plat::ui::Rect *area, bool onPageFlag);
     // Prints a page onto target between BeginPrint and EndPrint; the print
     // mode, or 0 when refused. *textKept, when given, tells whether every
-    // glyph drawn went onto target as text (none as bitmaps or outlines).
+    // glyph drawn went onto target as text (none as bitmaps or outlines),
+    // and *textBoxes receives where the glyphs shown as text lie.
     int RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const plat::ui::Rect *area, int modeOffset,
                              int annotMode, GdiplsRegionList *regionList, std::unique_ptr<plat::Bitmap> *outBitmap,
-                             double resolution, bool *textKept = nullptr);
+                             double resolution, bool *textKept = nullptr, std::vector<plat::Rect> *textBoxes = nullptr);
     // Drops the file-cache entries of a page that an edit of the area (page
     // space, points) touches; page <= 0 clears the cache. Returns 1.
     int DropCachedArea(double x1, double y1, int page, double x2, double y2);

@@ -261,7 +261,8 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderAnnotAppearance(double resolution, i
 
 int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation, const plat::ui::Rect *area,
                                  int modeOffset, int annotMode, GdiplsRegionList *regionList,
-                                 std::unique_ptr<plat::Bitmap> *outBitmap, double resolution, bool *textKept) {
+                                 std::unique_ptr<plat::Bitmap> *outBitmap, double resolution, bool *textKept,
+                                 std::vector<plat::Rect> *textBoxes) {
     if (textKept) *textKept = false;
     if (!IsOpen() || !OkToPrint() || m_printMode != 1 || !m_gdiplsDevice || !m_splashDevice || page < 1 ||
         page > m_pageCount || !IsPageObjectLoaded(page))
@@ -277,6 +278,7 @@ int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation,
               nullptr, nullptr, resolution);
     device.setRegionList(nullptr);
     if (textKept) *textKept = device.getGlyphsNotText() == 0;
+    if (textBoxes) *textBoxes = device.getTextBoxes();
     if (outBitmap && !target && modeOffset == 1) *outBitmap = TakeDeviceImage(&device);
     return m_printMode;
 }

@@ -120,8 +120,9 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     g->SetTransform(moved);
     GdiplsRegionList reported;
     bool textKept = false;
+    std::vector<plat::Rect> textBoxes;
     pdf.RenderPageToGraphics(g, page, place.rotation, nullptr, device->postScript ? kPostScriptPrinter : kOtherPrinter,
-                             annotMode, &reported, nullptr, place.resolution, &textKept);
+                             annotMode, &reported, nullptr, place.resolution, &textKept, &textBoxes);
     std::vector<plat::ui::Rect> regions;
     for (const plat::Rect &r : reported) regions.push_back({r.X, r.Y, r.X + r.Width, r.Y + r.Height});
     regions = tavro::MergeFallbackRegions(regions);
@@ -168,6 +169,8 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     if (device->addText && !textKept) {
         for (plat::PdfTextRun &run :
              tavro::PrintedPageText(pdf.m_doc.get(), page, place.rotation, place.resolution, annotMode)) {
+            // A word the page showed as text is there already.
+            if (tavro::RunLiesIn(run, textBoxes)) continue;
             run.x += dest.left;
             run.y += dest.top;
             device->addText(run);

@@ -1,5 +1,6 @@
 #include "book/PrintTextLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Utf16.h"
@@ -62,6 +63,14 @@ std::vector<plat::PdfTextRun> PrintedPageText(EngineDocument *document, int page
         runs.push_back(std::move(run));
     }
     return runs;
+}
+
+bool RunLiesIn(const plat::PdfTextRun &run, const std::vector<plat::Rect> &boxes) {
+    const double c = std::cos(run.angle), s = std::sin(run.angle), up = run.size / 3;
+    const double x = run.x + c * run.width / 2 + s * up, y = run.y + s * run.width / 2 - c * up;
+    return std::any_of(boxes.begin(), boxes.end(), [&](const plat::Rect &b) {
+        return x >= b.X && x < double(b.X) + b.Width && y >= b.Y && y < double(b.Y) + b.Height;
+    });
 }
 
 }  // namespace tavro

@@ -14,4 +14,8 @@ namespace tavro {
 std::vector<plat::PdfTextRun> PrintedPageText(EngineDocument *document, int page, int rotation, double resolution,
                                               int annotMode);
 
+// Whether the middle of the run (halfway along its baseline, a third of its
+// size above it) lies in one of the boxes.
+bool RunLiesIn(const plat::PdfTextRun &run, const std::vector<plat::Rect> &boxes);
+
 }  // namespace tavro

@@ -152,8 +152,8 @@ bool GdiplsOutputDev::handlesShadings() {
         targetMode == GdiplsTargetMode::PrintUsageThumbnail)
         return false;
     if (!canvas) return false;
-    const GdiplsCanvasState *s = canvas->getState();
-    return s->blendFunction != nullptr || s->fillOpacity < 1;
+    // A page that keeps vectors takes meshes as shadings.
+    return shadingTakesRegion() || (canvas->getGraphics() && canvas->getGraphics()->ShowsText());
 }
 
 void GdiplsOutputDev::beginPage(int, GfxDrawState *state) {

@@ -121,12 +121,15 @@ public:
     void clipToStrokedPath(GfxDrawState *state) override;
 
     // Shadings under transparency on printers (reached only when
-    // handlesShadings answers true): recorded in the region list.
-    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    // handlesShadings answers true): recorded in the region list. On a page
+    // that keeps vectors and without transparency, triangle meshes are drawn
+    // as one shading (GdiplsOutputDevShading.cpp) and the others are left
+    // to the interpreter.
+    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
+    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
+    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
+    bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
 
     // --- tiling patterns (GdiplsOutputDevPattern.cpp)
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
@@ -206,8 +209,15 @@ public:
     // text laid over it.
     int getGlyphsAsText() const { return glyphsAsText; }
     int getGlyphsNotText() const { return glyphsNotText; }
+    // Where the glyphs filled as text lie (device pixels, each from its
+    // origin across its advance): the words there need no searchable copy.
+    const std::vector<plat::Rect> &getTextBoxes() const { return textBoxes; }
 
 private:
+    // A blend mode or a fill opacity: printers take the shading as a region.
+    bool shadingTakesRegion() const;
+    // A page that keeps vectors, and no transparency: shadings are drawn.
+    bool keepsShadings() const;
     void fill(GfxDrawState *state, bool evenOdd);
     void clip(GfxDrawState *state, bool evenOdd);
     void updateFont(GfxDrawState *state);
@@ -242,6 +252,7 @@ private:
     GdiplsTargetMode targetMode = GdiplsTargetMode::Screen;
     int suppressDrawing = 0;
     int glyphsAsText = 0, glyphsNotText = 0;
+    std::vector<plat::Rect> textBoxes;
     GdiplsRegionList *regionList = nullptr;           // lent by the caller, or ownRegionList
     std::unique_ptr<GdiplsRegionList> ownRegionList;  // made by beginPage when none was lent
     int smoothingBeforePattern = -1;

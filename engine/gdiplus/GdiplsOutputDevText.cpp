@@ -35,6 +35,8 @@ constexpr int kPrintEmboldenAlpha = 255;
 constexpr int kOpaque = 255;
 // Device coordinates beyond this do not fit the canvas's int rectangles.
 constexpr double kMaxCanvasCoord = 1 << 30;
+// Boxes of glyphs shown as text kept for one page at most.
+constexpr size_t kMaxTextBoxes = 1 << 20;
 
 bool BoxIsSane(const double *box) {
     for (int i = 0; i < 4; ++i)
@@ -60,8 +62,9 @@ void GdiplsOutputDev::updateFont(GfxDrawState *state) {
     file->release();
 }
 
-void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double, double, double originX, double originY,
-                                uint32_t code, int byteCount, const uint32_t *unicode, int unicodeCount) {
+void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX,
+                                double originY, uint32_t code, int byteCount, const uint32_t *unicode,
+                                int unicodeCount) {
     const int mode = state->renderMode;
     if (suppressDrawing || !canvas || !fontEngine) return;
     if (mode == kRenderInvisible) {
@@ -95,10 +98,19 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     const std::u32string_view text(reinterpret_cast<const char32_t *>(unicode),
                                    unicode && unicodeCount > 0 ? size_t(unicodeCount) : 0);
     const bool filledAsText = fill && canvas->showGlyphText(c, font, xt, yt, text);
-    if (filledAsText)
+    if (filledAsText) {
         ++glyphsAsText;
-    else
+        if (textBoxes.size() < kMaxTextBoxes) {
+            const double ax = xt + m[0] * dx + m[2] * dy, ay = yt + m[1] * dx + m[3] * dy;
+            const double x0 = std::min(xt, ax), x1 = std::max(xt, ax);
+            const double y0 = std::min({yt, ay, top}), y1 = std::max({yt, ay, top + boxHeight});
+            textBoxes.push_back(plat::Rect{int(std::floor(x0)), int(std::floor(y0)),
+                                           std::max(1, int(std::ceil(x1 - std::floor(x0)))),
+                                           std::max(1, int(std::ceil(y1 - std::floor(y0))))});
+        }
+    } else {
         ++glyphsNotText;
+    }
     if (!font->glyphCache) {
         const bool paint = (fill && !filledAsText) || stroke;
         if (paint) canvas->drawGlyphOutline(c, font, stroke && fill && !filledAsText ? mode : stroke ? 1 : 0, xt, yt);

@@ -100,6 +100,8 @@ const char *CombineText(CombineMode m) { return m == CombineModeReplace ? "repla
 
 std::string BrushText(const Brush &b) {
     if (b.GetKind() == Brush::solid) return "solid(" + Hex(static_cast<const SolidBrush &>(b).GetColor()) + ")";
+    if (b.GetKind() == Brush::meshGradient)
+        return "mesh(" + std::to_string(static_cast<const MeshGradientBrush &>(b).triangles.size()) + ")";
     const auto &g = static_cast<const LinearGradientBrush &>(b);
     return "linear(" + Hex(g.color1) + "-" + Hex(g.color2) + ")";
 }
@@ -305,6 +307,28 @@ bool Graphics::setBrush(const Brush &brush) {
     if (brush.GetKind() == Brush::solid) {
         SetColor(cr, static_cast<const SolidBrush &>(brush).GetColor());
         return true;
+    }
+    if (brush.GetKind() == Brush::meshGradient) {
+        const auto &mesh = static_cast<const MeshGradientBrush &>(brush);
+        if (mesh.triangles.empty()) return false;
+        cairo_pattern_t *p = cairo_pattern_create_mesh();
+        for (const MeshGradientBrush::Triangle &t : mesh.triangles) {
+            // Three sides: a Gouraud triangle.
+            cairo_mesh_pattern_begin_patch(p);
+            cairo_mesh_pattern_move_to(p, t.corners[0].X, t.corners[0].Y);
+            cairo_mesh_pattern_line_to(p, t.corners[1].X, t.corners[1].Y);
+            cairo_mesh_pattern_line_to(p, t.corners[2].X, t.corners[2].Y);
+            for (unsigned i = 0; i < 3; ++i) {
+                const ARGB c = t.colors[i];
+                cairo_mesh_pattern_set_corner_color_rgba(p, i, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                                                         AlphaOf(c) / 255.0);
+            }
+            cairo_mesh_pattern_end_patch(p);
+        }
+        const bool ok = cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS;
+        if (ok) cairo_set_source(cr, p);
+        cairo_pattern_destroy(p);
+        return ok;
     }
     const auto &g = static_cast<const LinearGradientBrush &>(brush);
     if (g.point1.X == g.point2.X && g.point1.Y == g.point2.Y) return false;

@@ -230,6 +230,19 @@ TEST(GpGraphics, TransformsGradientsAndStatus) {
     EXPECT_NEAR(RedOf(gr.at(50, 0)), 128, 3);
     EXPECT_LT(RedOf(gr.at(1, 0)), 6);
     EXPECT_GT(RedOf(gr.at(100, 0)), 249);
+
+    // A mesh blends each triangle from its corners and paints nothing
+    // outside its triangles.
+    Canvas mesh(100, 100);
+    MeshGradientBrush gouraud;
+    gouraud.triangles.push_back({{PointF{0, 0}, PointF{100, 0}, PointF{0, 100}}, {0xFFFF0000, 0xFF0000FF, 0xFF0000FF}});
+    mesh.g->FillRectangle(gouraud, RectF{0, 0, 100, 100});
+    EXPECT_GT(RedOf(mesh.at(1, 1)), 230);
+    EXPECT_GT(BlueOf(mesh.at(90, 2)), 200);
+    EXPECT_NEAR(RedOf(mesh.at(25, 25)), 128, 16);
+    EXPECT_EQ(mesh.at(80, 80), 0xFFFFFFFFu);
+    EXPECT_EQ(mesh.g->FillRectangle(MeshGradientBrush(), RectF{0, 0, 100, 100}), Ok);  // no triangles: nothing
+    EXPECT_EQ(mesh.at(80, 80), 0xFFFFFFFFu);
 }
 
 TEST(GpGraphics, LentPixelsArePremultiplied) {

@@ -51,7 +51,7 @@ private:
 
 class Brush {
 public:
-    enum Kind { solid, linearGradient };
+    enum Kind { solid, linearGradient, meshGradient };
     virtual ~Brush() = default;
     virtual Kind GetKind() const = 0;
 };
@@ -82,6 +82,18 @@ public:
 
 private:
     WrapMode wrap = WrapModeTile;
+};
+
+// Gouraud triangles: across each, the colour blends from its corners';
+// outside them nothing is painted. A PDF page keeps them as a shading.
+class MeshGradientBrush : public Brush {
+public:
+    struct Triangle {
+        PointF corners[3];
+        ARGB colors[3];
+    };
+    Kind GetKind() const override { return meshGradient; }
+    std::vector<Triangle> triangles;
 };
 
 }  // namespace plat
