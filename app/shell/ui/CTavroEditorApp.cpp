@@ -45,6 +45,7 @@
 #include "shell/ShellModules.h"
 #include "shell/ShellStrings.h"
 #include "shell/SkinConfig.h"
+#include "shell/fullscreen/FullScreenPage.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CAboutDlgEx.h"
 #include "shell/ui/CMainFrame.h"
@@ -69,6 +70,7 @@
 #include "view/pageturn/PageTurnAnnotations.h"
 #include "view/tags/BookTagService.h"
 #include "view/tags/CLayerBookmark.h"
+#include "view/widget/CLayerWidget.h"
 
 namespace {
 
@@ -210,8 +212,18 @@ bool CTavroEditorApp::InitInstance() {
     if (!services.formModel) services.formModel = tavro::MakeShellFormModel;
     // The book's annotations are kept as models of the annotation manager.
     services.annotManager = MakeProgramAnnotManager;
-    // ...which the view's annotation layer draws, selects and edits.
-    tavro::PageView::SetLayerFactory(tavro::MakeProgramLayers);
+    // ...which the view's annotation layer draws, selects and edits; the
+    // widget layers of the view and of full screen fill the form fields.
+    tavro::PageView::SetLayerFactory([](CPDFBook *book, plat::Window *window) {
+        tavro::PageView::LayerList layers = tavro::MakeProgramLayers(book, window);
+        tavro::InstallWidgetLayer(&layers, book, window);
+        return layers;
+    });
+    tavro::FullScreenPage::SetLayerFactory([](CPDFBook *book, plat::Window *window) {
+        tavro::FullScreenPage::LayerList layers = tavro::FullScreenPage::DefaultLayers(book, window);
+        tavro::InstallWidgetLayer(&layers, book, window);
+        return layers;
+    });
     services.talk = MakeBookTalkService;
     // Coloured bookmark tags, kept in the document through its writer.
     services.tags = tavro::MakeBookTagService;

@@ -389,6 +389,11 @@ bool CTavroEditorView::event(QEvent *e) {
     return QAbstractScrollArea::event(e);
 }
 
+bool CTavroEditorView::focusNextPrevChild(bool next) {
+    if (swallowKey_ == tavro::VK_TAB) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 bool CTavroEditorView::viewportEvent(QEvent *e) {
     if (e->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(e);

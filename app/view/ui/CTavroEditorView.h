@@ -58,6 +58,9 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A Tab the pre-translation took (the form fields' tab order) keeps
+    // the focus in the view.
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

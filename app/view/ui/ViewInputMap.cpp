@@ -10,7 +10,8 @@ unsigned VirtualKeyOf(int key) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return unsigned(0x70 + (key - Qt::Key_F1));
     switch (key) {
         case Qt::Key_Backspace: return VK_BACK;
-        case Qt::Key_Tab: return VK_TAB;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return VK_TAB;
         case Qt::Key_Return:
         case Qt::Key_Enter: return VK_RETURN;
         case Qt::Key_Shift: return VK_SHIFT;

@@ -184,6 +184,22 @@ bool CLayerWidget::OnUpdateCmd(int id, tavro::CmdUI &ui) {
 }
 
 int CLayerWidget::OnDocEvent(uint32_t code, intptr_t arg) {
+    switch (code) {
+        case DOC_EVENT_BEFORE_SAVE:
+        case DOC_EVENT_BEFORE_SAVE_PROMPT:
+            // What is being typed goes into the file too.
+            EndEdit(false);
+            return 0;
+        case DOC_EVENT_FULL_SCREEN_BEGIN:
+        case DOC_EVENT_FULL_SCREEN_END:
+            EndEdit(false);
+            InvalidateWidget(m_focusedWidget);
+            m_focusedWidget = 0;
+            return 0;
+        case DOC_EVENT_BEFORE_CLOSE:
+        case DOC_EVENT_DOC_CLOSED: DestroyEditors(); return 0;
+        default: break;
+    }
     if (code != uint32_t(DOC_EVENT_EDITOR_DONE)) return 0;
     FlushPendingFocus();
     if (!arg || !m_activeEditor || arg != reinterpret_cast<intptr_t>(m_activeEditor)) return 0;

@@ -9,20 +9,32 @@
 #include <vector>
 
 #include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "base/Utf16.h"
 #include "book/BookLayout.h"
+#include "book/UpdateEditingService.h"
 #include "bookscripts/BookFormModel.h"
+#include "bookscripts/BookScriptService.h"
+#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
+#include "forms/js/PDFJSApi.h"
+#include "forms/js/PDFJSEngine.h"
+#include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Require.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/forms/FormFixtures.h"
+#include "support/forms/FormScripts.h"
+#include "support/forms/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
 #include "support/view/ViewTestHost.h"
-#include "content/EngineConfig.h"
+#include "tavro/ScriptLibrary.h"
+#include "ui/core/Window.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 #include "view/widget/CLayerWidget.h"
+#include "writer/XTavroIncrementalWriter.h"
 
 namespace tavro::test {
 
@@ -34,8 +46,11 @@ protected:
         SetBookServiceFactory(f);
     }
     void Make(const std::string &pdf) {
-        GetEngineConfig()->addSystemFontDirs(nullptr);
         ASSERT_TRUE(OpenBytes(pdf));
+        Attach();
+    }
+    // The view over the open book.
+    void Attach() {
         book->CreateUndoStack();
         window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 800, 1400});
         view = std::make_unique<PageView>(host, *window);
@@ -53,6 +68,10 @@ protected:
         layer = dynamic_cast<CLayerWidget *>(view->FindLayer(kWidgetLayerName));
         ASSERT_NE(layer, nullptr);
         ASSERT_NE(FormModelOf(*book), nullptr);
+    }
+    void SetUp() override {
+        AnnotModelBookTest::SetUp();
+        GetEngineConfig()->addSystemFontDirs(nullptr);
     }
     void ReleaseBooks() override {
         view.reset();
@@ -242,6 +261,56 @@ TEST_F(WidgetLayerTest, EscapeDiscardsTheTypedTextAndKeepsTheFocus) {
     EXPECT_EQ(layer->GetFocusedWidget(), 10);
     EXPECT_EQ(Value(u"t"), u"");
     EXPECT_EQ(book->m_modified, 0);
+}
+
+// A value typed into a field shows through the field's format, and the
+// form's calculation order runs once with the field as its source.
+class WidgetLayerScriptsReference : public WidgetLayerTest {
+protected:
+    void SetUp() override {
+        WidgetLayerTest::SetUp();
+        ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(ScriptLibraryText())));
+        BookServiceFactory f = GetBookServiceFactory();
+        f.scripts = &service;
+        SetBookServiceFactory(f);
+    }
+    void TearDown() override {
+        // The books leave the script engine before it goes, and it goes
+        // before the engine's globals.
+        ReleaseBooks();
+        PDFJSEngine::Delete();
+        WidgetLayerTest::TearDown();
+    }
+    BookScriptService service;
+};
+
+TEST_F(WidgetLayerScriptsReference, ATypedNumberShowsFormattedAndTheTotalFollows) {
+    REQUIRE_TOOL("mutool");
+    const std::string plain = dir.writeFile("invoice-plain.pdf", MakeInvoiceFormFixture());
+    const std::string invoice = dir.file("invoice.pdf");
+    ASSERT_TRUE(
+        AddFormScripts(plain, invoice,
+                       {{"line1", "event.value = this.getField('qty1').value * this.getField('price1').value;", ""},
+                        {"total", "event.value = this.getField('line1').value + 0.5;", ""},
+                        {"price1", "", "AFNumber_Format(2, 0, 0, 0, \"$\", true);"}},
+                       {"this.getField('qty1').value = 2;"}));
+    ASSERT_TRUE(Open(invoice));
+    Attach();
+    layer->SetFieldFocus(form()->GetWidgetObjNum(form()->FindFieldByName(u"price1"), 0));
+    ASSERT_TRUE(layer->IsEditorOpen());
+    Type(u"1234.5");
+    Key(VK_TAB);
+    EXPECT_EQ(Value(u"price1"), u"1234.5");
+    EXPECT_EQ(Value(u"line1"), u"2469");
+    EXPECT_EQ(Value(u"total"), u"2469.5");
+    auto *editing = dynamic_cast<UpdateEditingService *>(book->m_editing.get());
+    ASSERT_NE(editing, nullptr);
+    const std::string saved = dir.file("invoice-saved.pdf");
+    ASSERT_EQ(editing->writer()->SaveToFile(saved.c_str()), xwOk);
+    std::string text;
+    ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", saved, "1"}), &text), 0);
+    EXPECT_NE(text.find("$1,234.50"), std::string::npos) << text;
+    EXPECT_NE(text.find("2469.5"), std::string::npos) << text;
 }
 
 }  // namespace tavro::test

@@ -1,0 +1,163 @@
+// Form fields filled in the whole program's main window, on a form another
+// program made: the fields are tinted, a click into "Last Name" opens its
+// editor, typed keys go in and Tab moves the focus frame on; the saved file
+// holds the value (tavro-form lists it, mutool draws it, qpdf finds
+// nothing wrong); Escape after typing leaves the picture as it was; the
+// radio pair and the check box toggle by click.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <string>
+
+#include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "bookscripts/BookFormModel.h"
+#include "bookscripts/BookScriptService.h"
+#include "document/PageAnnotation.h"
+#include "forms/CFormModel.h"
+#include "forms/FormText.h"
+#include "support/Corpus.h"
+#include "support/Fixtures.h"
+#include "support/Require.h"
+#include "support/ui/qt/AnnotFrameTest.h"
+#include "view/widget/CLayerWidget.h"
+
+namespace {
+
+using tavro::BookPoint;
+
+class FormFieldsInFrame : public tavro::test::AnnotFrameTest {
+protected:
+    void TearDown() override {
+        tavro::test::AnnotFrameTest::TearDown();
+        tavro::SetBookServiceFactory(previous);
+    }
+    void StartForm() {
+        // The program's form model with its scripts, as its main installs it.
+        tavro::InstallBookScripts();
+        Start(tavro::test::CorpusFolder() + "/py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf");
+        ActualSize();
+        widgets = dynamic_cast<CLayerWidget *>(view->core().FindLayer(kWidgetLayerName));
+        ASSERT_NE(widgets, nullptr);
+        form = tavro::FormModelOf(*book);
+        ASSERT_NE(form, nullptr);
+    }
+    // The client rectangle of a field's first widget.
+    QRect Widget(const char16_t *name, int k = 0) {
+        const int field = form->FindFieldByName(name);
+        const int num = form->GetWidgetObjNum(field, k);
+        const int page = form->GetWidgetPage(field, k);
+        PageAnnotationList *list = book->GetPageAnnotList(page);
+        for (int i = 0; list && i < list->getCount(); ++i)
+            if (PageAnnotation *a = list->getAnnot(i); a && a->ref.num == num) {
+                const plat::ui::Rect r = book->PageRectToDevice(page, a->rect).normalized();
+                return QRect(r.left, r.top, r.width(), r.height());
+            }
+        return {};
+    }
+    void Click(QPoint at) {
+        QWidget *surface = view->viewport();
+        QTimer::singleShot(0, surface, [=] { QTest::mouseRelease(surface, Qt::LeftButton, {}, at); });
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    std::u16string Value(const char16_t *name) {
+        return tavro::TextStringToU16(form->GetFieldValue(form->FindFieldByName(name)).get());
+    }
+
+    tavro::BookServiceFactory previous = tavro::GetBookServiceFactory();
+    CLayerWidget *widgets = nullptr;
+    CFormModel *form = nullptr;
+};
+
+class FormFieldsInFrameCorpus : public FormFieldsInFrame {};
+class FormFieldsInFrameCorpusReference : public FormFieldsInFrame {};
+
+TEST_F(FormFieldsInFrameCorpusReference, TypedTextIsSavedAndTabMovesTheFocusFrame) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool", "qpdf");
+    StartForm();
+    const QRect last = Widget(u"Last Name"), birthday = Widget(u"Birthday");
+    ASSERT_FALSE(last.isEmpty());
+    // White paper inside a field takes the tint.
+    const QImage tinted = Grab();
+    const QColor inside = tinted.pixelColor(birthday.center());
+    EXPECT_EQ(inside.red(), 203);
+    EXPECT_EQ(inside.green(), 234);
+    EXPECT_EQ(inside.blue(), 255);
+
+    Click(last.center());
+    ASSERT_TRUE(widgets->IsEditorOpen());
+    view->setFocus();
+    QTest::keyClicks(view, "Smith");
+    EXPECT_EQ(widgets->GetTextEditor()->GetText(), u"Smith");
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(Value(u"Last Name"), u"Smith");
+    const int lastNum = form->GetWidgetObjNum(form->FindFieldByName(u"Last Name"), 0);
+    ASSERT_NE(widgets->GetFocusedWidget(), 0);
+    EXPECT_NE(widgets->GetFocusedWidget(), lastNum);
+    // The focus frame is blue on the focused widget's edge.
+    const QImage framed = Grab();
+    QRect focused;
+    for (const char16_t *name : {u"First Name", u"Birthday", u"First Name_2"})
+        if (form->GetWidgetObjNum(form->FindFieldByName(name), 0) == widgets->GetFocusedWidget())
+            focused = Widget(name);
+    ASSERT_FALSE(focused.isEmpty());
+    const QColor edge = framed.pixelColor(focused.center().x(), focused.top());
+    EXPECT_GT(edge.blue(), 150);
+    EXPECT_LT(edge.red(), 120);
+
+    const std::string saved = dir.file("form-saved.pdf");
+    ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+    std::string listed, text;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({TAVRO_FORM_PATH, "--list", saved}), &listed), 0);
+    EXPECT_NE(listed.find("Last Name\tTx\t0\tSmith"), std::string::npos) << listed;
+    ASSERT_EQ(tavro::test::RunTool(
+                  tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}) + " 2>/dev/null", &text),
+              0);
+    EXPECT_NE(text.find("Smith"), std::string::npos) << text;
+}
+
+TEST_F(FormFieldsInFrameCorpus, EscapeAfterTypingLeavesThePictureAsItWas) {
+    REQUIRE_CORPUS();
+    StartForm();
+    const QRect last = Widget(u"Last Name");
+    Click(last.center());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(widgets->IsEditorOpen());
+    const QImage before = Grab();
+    Click(last.center());
+    view->setFocus();
+    QTest::keyClicks(view, "Jones");
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(widgets->IsEditorOpen());
+    EXPECT_EQ(Value(u"Last Name"), u"");
+    EXPECT_TRUE(Grab() == before);
+}
+
+TEST_F(FormFieldsInFrameCorpus, TheRadioPairAndTheCheckBoxToggleByClick) {
+    REQUIRE_CORPUS();
+    StartForm();
+    const int gender = form->FindFieldByName(u"female");
+    const int gdpr = form->FindFieldByName(u"gdpr");
+    ASSERT_GE(gender, 0);
+    ASSERT_GE(gdpr, 0);
+    Click(Widget(u"female", 0).center());
+    EXPECT_GT(form->IsBoxChecked(gender, 0), 0);
+    EXPECT_EQ(form->IsBoxChecked(gender, 1), 0);
+    Click(Widget(u"female", 1).center());
+    EXPECT_EQ(form->IsBoxChecked(gender, 0), 0);
+    EXPECT_GT(form->IsBoxChecked(gender, 1), 0);
+    const QImage off = Grab();
+    Click(Widget(u"gdpr").center());
+    EXPECT_GT(form->IsBoxChecked(gdpr, 0), 0);
+    EXPECT_FALSE(Grab() == off);
+    Click(Widget(u"gdpr").center());
+    EXPECT_EQ(form->IsBoxChecked(gdpr, 0), 0);
+}
+
+}  // namespace
