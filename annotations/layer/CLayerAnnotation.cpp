@@ -60,6 +60,7 @@ bool CLayerAnnotation::CanDo(int kind) {
         case tavro::kCanCopy:
         case tavro::kCanCut: return m_book->CanEditAnnots() && !m_selection.empty() && m_book->CanCopy();
         case tavro::kHasSelection: return !m_selection.empty();
+        case tavro::kCanPaste: return IsEditable() && Manager() && ClipboardOffersAnnots();
         // Paste comes with the clipboard; select all is never the layer's.
         default: return false;
     }

@@ -64,6 +64,12 @@ public:
     // --- the layer's operations
     void Attach(CPDFBook *book, plat::Window *view) override;
     void Delete() override;
+    // The clipboard (CLayerAnnotationClipboard.cpp): the selected
+    // annotations of the primary selection's page copied as one
+    // "TAVRO_ANNOTS" block; pasted onto the current page as one undo step.
+    void Copy() override;
+    void Cut() override;
+    void Paste() override;
     void Deselect() override;
     bool CanDo(int kind) override;
     void SetDisplayState(int state) override;
@@ -200,6 +206,9 @@ public:
     int ImportXfdfFile(const std::string &path);
     int ImportTalksFile(const std::string &path);
 
+    // Whether the clipboard holds an annotation block.
+    bool ClipboardOffersAnnots() const;
+
     // --- what the operations check
     bool HasDocument() const;
     // Open, content changes allowed, not locked, with an editing service.
@@ -275,6 +284,10 @@ private:
     // change settles, and the posted looks taken so far.
     int m_keptSelection = 0;
     int m_keptTries = 0;
+    // What this layer's clipboard did last, and the book's page then.
+    enum PasteState { kNothingCopied = 0, kCopied = 1, kCut = 2, kPastedElsewhere = 3, kPastedAgain = 4 };
+    int m_pasteState = kNothingCopied;
+    int m_clipSourcePage = 0;
 };
 
 namespace tavro {

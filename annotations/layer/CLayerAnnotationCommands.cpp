@@ -389,6 +389,12 @@ bool CLayerAnnotation::RunAnnotsCommand(int id) {
         case kCmdExportAllAnnots:
         case kCmdExportSelectedAnnots: ExportDialog(id == kCmdExportSelectedAnnots); return true;
         case kCmdImportAnnots: ImportDialog(); return true;
+        case kCmdAnnotCopy:
+            if (CanDo(kCanCopy)) Copy();
+            return true;
+        case kCmdAnnotPaste:
+            if (CanDo(kCanPaste)) Paste();
+            return true;
         case kCmdShowAllAnnots:
         case kCmdHideAllAnnots:
         case kCmdAllAuthors:
@@ -415,6 +421,8 @@ bool CLayerAnnotation::UpdateAnnotsCommand(int id, tavro::CmdUI &ui) {
         case kCmdExportAllAnnots: ui.enabled = open; return true;
         case kCmdExportSelectedAnnots: ui.enabled = open && !m_selection.empty(); return true;
         case kCmdImportAnnots: ui.enabled = IsEditable() && manager; return true;
+        case kCmdAnnotCopy: ui.enabled = CanDo(kCanCopy); return true;
+        case kCmdAnnotPaste: ui.enabled = CanDo(kCanPaste); return true;
         case kCmdDeleteAllAnnots: ui.enabled = IsEditable() && models > 0; return true;
         case kCmdAnnotDeleteAll: ui.enabled = true; return true;
         case kCmdFlattenAnnots:

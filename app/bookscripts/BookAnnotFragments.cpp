@@ -29,13 +29,16 @@ constexpr int kMaxPastedAnnots = 10000;
 // Kinds that only work in the document they were made in.
 const char *const kNotPasted[] = {"Link", "Screen", "RichMedia"};
 
+// How far quadrilaterals may stand out of their Rect before it counts as
+// wrong: rounding of the writers.
+constexpr double kRectSlack = 1.0;
+
 struct Bounds {
     double box[4] = {0, 0, 0, 0};
     bool any = false;
-    void add(const PageAnnotation *a) {
-        const double *q = a->rect;
-        const double r[4] = {std::min(q[0], q[2]), std::min(q[1], q[3]), std::max(q[0], q[2]), std::max(q[1], q[3])};
-        if (!std::all_of(r, r + 4, [](double v) { return std::isfinite(v); })) return;
+    void add(EngineDocument *doc, const PageAnnotation *a) {
+        double r[4];
+        if (!AnnotCoveredBox(doc, *a, r)) return;
         for (int i = 0; i < 4; ++i) box[i] = !any ? r[i] : i < 2 ? std::min(box[i], r[i]) : std::max(box[i], r[i]);
         any = true;
     }
@@ -54,6 +57,44 @@ private:
 };
 
 }  // namespace
+
+bool AnnotCoveredBox(EngineDocument *doc, const PageAnnotation &a, double *box) {
+    const double *q = a.rect;
+    const double r[4] = {std::min(q[0], q[2]), std::min(q[1], q[3]), std::max(q[0], q[2]), std::max(q[1], q[3])};
+    const bool rectFinite = std::all_of(r, r + 4, [](double v) { return std::isfinite(v); });
+    // The quadrilaterals' bounds, when the annotation has any.
+    double quads[4] = {0, 0, 0, 0};
+    int points = 0;
+    ScopedValue dict, list;
+    // An object of this session has no generation yet.
+    if (doc && a.ref.num > 0) {
+        doc->getXRef()->fetch(a.ref.num, std::max(0, a.ref.gen), &dict);
+        if (!dict->isDict()) {
+            dict->clear();
+            doc->getXRef()->fetch(a.ref.num, a.ref.gen, &dict);
+        }
+    }
+    if (dict->isDict()) dict->dictGetResolved("QuadPoints", &list);
+    // Bounded by the array the file gives, pairs only.
+    for (int i = 0; list->isArray() && i + 1 < list->arrayGetLength(); i += 2) {
+        ScopedValue x, y;
+        list->arrayGetResolved(i, &x);
+        list->arrayGetResolved(i + 1, &y);
+        if (!x->isNumber() || !y->isNumber() || !std::isfinite(x->getNum()) || !std::isfinite(y->getNum())) continue;
+        const double px = x->getNum(), py = y->getNum();
+        quads[0] = points ? std::min(quads[0], px) : px;
+        quads[1] = points ? std::min(quads[1], py) : py;
+        quads[2] = points ? std::max(quads[2], px) : px;
+        quads[3] = points ? std::max(quads[3], py) : py;
+        ++points;
+    }
+    const bool rectHolds =
+        rectFinite && (points == 0 || (quads[0] >= r[0] - kRectSlack && quads[1] >= r[1] - kRectSlack &&
+                                       quads[2] <= r[2] + kRectSlack && quads[3] <= r[3] + kRectSlack));
+    if (!rectHolds && points == 0) return false;
+    std::copy(rectHolds ? r : quads, (rectHolds ? r : quads) + 4, box);
+    return true;
+}
 
 int ExportAnnotsToPdf(CPDFBook &book, int page, const std::vector<int> &indices, const std::string &path,
                       double margin) {
@@ -78,7 +119,7 @@ int ExportAnnotsToPdf(CPDFBook &book, int page, const std::vector<int> &indices,
             const PageAnnotation *a = annots->GetAnnot(index);
             if (!a || a->ref.num <= 0) continue;
             refs.push_back(a->ref);
-            bounds.add(a);
+            bounds.add(source, a);
             widgets += a->isSubtype("Widget");
         }
         if (DocPage *p = source->getCatalog()->getPage(page)) rotation = p->getRotate();
@@ -100,7 +141,7 @@ int ExportAnnotsToPdf(CPDFBook &book, int page, const std::vector<int> &indices,
     return copied > 0 ? session.SaveAs(path.c_str(), 1, 0, 0) : 0;
 }
 
-int PasteAnnotations(CPDFBook &book, int page, const std::string &path, double x, double y) {
+int PasteAnnotations(CPDFBook &book, int page, const std::string &path, double x, double y, bool withWidgets) {
     UpdateEditingService *editing = UpdateEditingOf(book);
     PageAnnotEditor *annots = AnnotEditorOf(book);
     if (!book.IsOpen() || !book.CanEditAnnots() || !book.CanModify() || book.m_locked || !editing ||
@@ -125,12 +166,12 @@ int PasteAnnotations(CPDFBook &book, int page, const std::string &path, double x
             for (int i = 0; i < count; ++i) {
                 const PageAnnotation *a = list->getAnnot(i);
                 const char *kind = a ? a->getSubtypeName() : nullptr;
-                if (!kind || a->ref.num <= 0 ||
+                if (!kind || a->ref.num <= 0 || (!withWidgets && a->isSubtype("Widget")) ||
                     std::any_of(std::begin(kNotPasted), std::end(kNotPasted),
                                 [&](const char *k) { return !strcmp(k, kind); }))
                     continue;
                 refs.push_back(a->ref);
-                bounds.add(a);
+                bounds.add(source.get(), a);
                 widgets += a->isSubtype("Widget");
             }
         }

@@ -12,6 +12,7 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/PageAnnotation.h"
 #include "writer/Encoders.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -511,6 +512,14 @@ int CDocUpdateEditor::CopyPageAnnots(int destPage, EngineDocument *source, int s
         ScopedValue held;
         page->value.dictGetRaw("Annots", &held);
         target->setAnnotsValue(&held.get());
+        // A list the page built already takes the copies too: the editing
+        // service and the drawing read it, not the array.
+        if (PageAnnotationList *built = target->getAnnotList(false))
+            for (XPDObj *c : copies)
+                if (c && c->value.isDict())
+                    built->addAnnot(built->getCount(),
+                                    std::make_unique<PageAnnotation>(document, &c->value, ObjRef{c->srcNum, c->srcGen},
+                                                                     destPage, false));
     }
     return count;
 }

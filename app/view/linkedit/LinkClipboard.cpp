@@ -35,10 +35,9 @@ namespace tavro {
 
 namespace {
 
-constexpr size_t kNameLength = 11;  // "TAVRO_LINKS", no terminator
-constexpr size_t kIdOffset = 11, kIdLength = 36;
-constexpr size_t kRectOffset = 47, kRectLength = 16;
-constexpr size_t kHeaderLength = 63;
+// After the format's name, without its terminator.
+constexpr size_t kIdLength = 36;
+constexpr size_t kRectLength = 16;
 constexpr const char kPdfMagic[] = "%PDF-";
 constexpr size_t kPdfMagicLength = 5;
 // A clipboard document holds at most this many annotations (a page's
@@ -189,8 +188,8 @@ bool FetchAnnot(EngineDocument *doc, const PageAnnotation *a, PDFValue *out) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildLinkBlock(const LinkBlock &block) {
-    std::vector<uint8_t> out(kLinkClipboardFormat, kLinkClipboardFormat + kNameLength);
+std::vector<uint8_t> BuildClipBlock(std::string_view format, const LinkBlock &block) {
+    std::vector<uint8_t> out(format.begin(), format.end());
     std::string id = block.id;
     id.resize(kIdLength, '\0');
     out.insert(out.end(), id.begin(), id.end());
@@ -199,17 +198,24 @@ std::vector<uint8_t> BuildLinkBlock(const LinkBlock &block) {
     return out;
 }
 
-std::optional<LinkBlock> ParseLinkBlock(const std::vector<uint8_t> &bytes) {
-    if (bytes.size() < kHeaderLength + kPdfMagicLength) return std::nullopt;
-    if (memcmp(bytes.data(), kLinkClipboardFormat, kNameLength) != 0) return std::nullopt;
+std::optional<LinkBlock> ParseClipBlock(std::string_view format, const std::vector<uint8_t> &bytes) {
+    const size_t idOffset = format.size(), rectOffset = idOffset + kIdLength, header = rectOffset + kRectLength;
+    if (bytes.size() < header + kPdfMagicLength || bytes.size() > kMaxClipBlockSize) return std::nullopt;
+    if (memcmp(bytes.data(), format.data(), format.size()) != 0) return std::nullopt;
     LinkBlock b;
-    b.id.assign(reinterpret_cast<const char *>(bytes.data() + kIdOffset), kIdLength);
+    b.id.assign(reinterpret_cast<const char *>(bytes.data() + idOffset), kIdLength);
     if (!IsGuidString(b.id)) return std::nullopt;
-    const uint8_t *r = bytes.data() + kRectOffset;
+    const uint8_t *r = bytes.data() + rectOffset;
     b.rect = {GetInt32(r), GetInt32(r + 4), GetInt32(r + 8), GetInt32(r + kRectLength - 4)};
-    b.pdf.assign(reinterpret_cast<const char *>(bytes.data() + kHeaderLength), bytes.size() - kHeaderLength);
+    b.pdf.assign(reinterpret_cast<const char *>(bytes.data() + header), bytes.size() - header);
     if (b.pdf.compare(0, kPdfMagicLength, kPdfMagic) != 0) return std::nullopt;
     return b;
+}
+
+std::vector<uint8_t> BuildLinkBlock(const LinkBlock &block) { return BuildClipBlock(kLinkClipboardFormat, block); }
+
+std::optional<LinkBlock> ParseLinkBlock(const std::vector<uint8_t> &bytes) {
+    return ParseClipBlock(kLinkClipboardFormat, bytes);
 }
 
 std::string WritePasteFile(const std::string &folder, const LinkBlock &block) {

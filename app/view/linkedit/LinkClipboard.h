@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/BookGeometry.h"
@@ -23,9 +24,19 @@ struct LinkBlock {
     std::string pdf;
 };
 
-std::vector<uint8_t> BuildLinkBlock(const LinkBlock &block);
+// A block of a clipboard format of this kind (the links', the
+// annotations'): the format's name without its terminator, the identifier,
+// the rectangle and the document.
+std::vector<uint8_t> BuildClipBlock(std::string_view format, const LinkBlock &block);
 // Nothing unless the bytes hold the whole header with the format's name,
-// an identifier of the GUID form and a body that begins as a PDF file.
+// an identifier of the GUID form and a body that begins as a PDF file, and
+// are within kMaxClipBlockSize.
+std::optional<LinkBlock> ParseClipBlock(std::string_view format, const std::vector<uint8_t> &bytes);
+// A block beyond this is no copy of ours (the annotations of a page, their
+// appearances dropped, stay far below it).
+constexpr size_t kMaxClipBlockSize = 64u << 20;
+
+std::vector<uint8_t> BuildLinkBlock(const LinkBlock &block);
 std::optional<LinkBlock> ParseLinkBlock(const std::vector<uint8_t> &bytes);
 // The block's document as the file "_cd_<id>_" of folder: kept when it
 // holds the same bytes, else created anew exclusively. Empty on failure.
