@@ -25,6 +25,7 @@ constexpr StepName kSteps[] = {
     {"--answer", Kind::Answer},
     {"--save-as", Kind::SaveAs},
     {"--dump-panes", Kind::DumpPanes},
+    {"--backstage", Kind::Backstage},
 };
 
 bool ParseNumber(const std::string &text, bool whole, double *out) {
@@ -102,8 +103,9 @@ bool ParseScreenshotStep(const std::string &option, const std::string &value, Sc
     double v[4] = {};
     switch (s.kind) {
         case Kind::Command:
+        case Kind::Backstage:
             if (!ParseNumber(value, true, &v[0]) || v[0] < 1 || v[0] > 0xFFFF) {
-                *error = "--command takes a command id from 1 to 65535";
+                *error = option + " takes an id from 1 to 65535";
                 return false;
             }
             s.command = int(v[0]);

@@ -15,9 +15,9 @@ struct ScreenshotPoint {
 };
 
 struct ScreenshotStep {
-    enum class Kind { Command, Click, DoubleClick, Drag, Key, Type, Ime, Answer, SaveAs, DumpPanes };
+    enum class Kind { Command, Click, DoubleClick, Drag, Key, Type, Ime, Answer, SaveAs, DumpPanes, Backstage };
     Kind kind = Kind::Command;
-    int command = 0;
+    int command = 0;  // also the backstage page (its caption id)
     ScreenshotPoint point;
     ScreenshotPoint to;  // a drag's end, in the same space
     std::string text;    // the key sequence, the typed or input-method text, or the path

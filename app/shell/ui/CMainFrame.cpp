@@ -25,10 +25,12 @@
 
 #include "book/CPDFBook.h"
 #include "panes/CPaneColorSet.h"
+#include "shell/SampleCatalog.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/BookView.h"
+#include "shell/ui/CBackstagePageSample.h"
 #include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/FrameLooks.h"
@@ -277,13 +279,27 @@ void CMainFrame::CreateBackstage() {
         if (recentHandler_) recentHandler_(path);
     });
     backstage->addPage(RibbonCaption(389), recentPage_);
-    auto *sample = new QLabel;
-    sample->setObjectName(QStringLiteral("samplePage"));
-    backstage->addPage(RibbonCaption(666), sample);
+    backstagePages_ = {389, 666};
+    // The user's samples folder starts as a copy of the program's.
+    const std::string samples = SamplesFolder();
+    SeedSamplesFolder(GetProgramFolder() + "/Resource/Samples", samples);
+    backstage->addPage(RibbonCaption(666), new CBackstagePageSample_View(samples, [this](const std::string &path) {
+                           ribbon_->backstage()->close();
+                           const std::string copy = CopySampleToWorkFolder(path, GetTempWorkFolder());
+                           if (!copy.empty() && recentHandler_) recentHandler_(copy);
+                       }));
     for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint,
                                              kCmdDocumentProperties, kCmdHeader, kCmdFooter, kCmdWatermark,
                                              kCmdRemoveWatermarks, kCmdPreferences, kCmdFileClose})
         backstage->addCommand(id, RibbonCaption(id));
+}
+
+bool CMainFrame::OpenBackstagePage(int captionId) {
+    const auto at = std::find(backstagePages_.begin(), backstagePages_.end(), captionId);
+    if (at == backstagePages_.end()) return false;
+    ribbon_->backstage()->open();
+    ribbon_->backstage()->showPage(int(at - backstagePages_.begin()));
+    return true;
 }
 
 void CMainFrame::BuildToolsGroup(RibbonTabBuilder &tab, bool home) {

@@ -110,6 +110,7 @@ public:
     // click hands the path to the handler.
     void SetRecentFiles(const std::vector<std::string> &paths);
     void setRecentHandler(std::function<void(const std::string &)> handler) { recentHandler_ = std::move(handler); }
+    bool OpenBackstagePage(int captionId) override;
     QListWidget *recentPage() const { return recentPage_; }
 
     // The commands the customise page offers.
@@ -293,6 +294,7 @@ private:
     std::function<void(const plat::CommandEvent &)> observer_;
     std::function<void(const std::string &)> recentHandler_;
     QListWidget *recentPage_ = nullptr;
+    std::vector<int> backstagePages_;  // the pages' caption ids, in order
     plat::RibbonGalleryCombo *fontCombo_ = nullptr;
     FontGalleryList fontList_;
     bool fontListReady_ = false;

@@ -142,6 +142,10 @@ bool ScreenshotRun::runStep(const ScreenshotStep &step) {
     inStep_ = true;
     switch (step.kind) {
         case ScreenshotStep::Kind::Command: app_.mainWindow()->postCommand(step.command); break;
+        case ScreenshotStep::Kind::Backstage:
+            ok = app_.mainWindow()->OpenBackstagePage(step.command);
+            if (!ok) error = "no backstage page " + std::to_string(step.command);
+            break;
         case ScreenshotStep::Kind::SaveAs:
             ok = app_.document() && app_.document()->book().SaveCopyAs(step.text);
             if (!ok) error = "cannot save " + step.text;

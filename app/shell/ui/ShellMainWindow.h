@@ -39,6 +39,8 @@ public:
     virtual bool commandFromView(int id) { return runCommand(id); }
     // Posts the command to be dispatched from the event loop.
     void postCommand(int id);
+    // Opens the backstage on the page of that caption; false without one.
+    virtual bool OpenBackstagePage(int captionId) { return false; }
 
     // Asked before the window closes; false keeps it open.
     void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }

@@ -51,6 +51,7 @@ void CIniFile::Load() const {
         if (line[0] == '[') {
             const size_t close = line.find(']');
             section = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            m_sections.push_back(section);
             continue;
         }
         const size_t eq = line.find('=');
@@ -60,6 +61,18 @@ void CIniFile::Load() const {
             value = value.substr(1, value.size() - 2);
         m_values.try_emplace(MapKey(section, line.substr(0, eq)), std::move(value));
     }
+}
+
+std::vector<std::string> CIniFile::GetSectionNames() const {
+    Load();
+    std::vector<std::string> names;
+    size_t used = 0;
+    for (const std::string &name : m_sections) {
+        if (used + name.size() + 1 > kMaxSectionNameChars) break;
+        used += name.size() + 1;
+        names.push_back(name);
+    }
+    return names;
 }
 
 const std::string *CIniFile::Find(const std::string &section, const std::string &key) const {

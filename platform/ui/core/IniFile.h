@@ -5,6 +5,7 @@
 // one pair of surrounding quotes are dropped.
 #include <map>
 #include <string>
+#include <vector>
 
 class CIniFile {
 public:
@@ -17,6 +18,10 @@ public:
     // The value as a decimal number (text that is none gives 0), or def when
     // the value is missing or empty.
     int GetInt(const std::string &section, const std::string &key, int def) const;
+    // The sections' names as written, in file order, as far as they fill
+    // kMaxSectionNameChars (each name with its terminator).
+    std::vector<std::string> GetSectionNames() const;
+    static constexpr size_t kMaxSectionNameChars = 4096;
 
 private:
     void Load() const;
@@ -25,4 +30,5 @@ private:
     std::string m_path;
     mutable bool m_loaded = false;
     mutable std::map<std::string, std::string> m_values;  // "section\nkey", folded
+    mutable std::vector<std::string> m_sections;
 };
