@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
 #include <string>
@@ -119,6 +120,36 @@ TEST_F(FormFieldsInFrameCorpusReference, TypedTextIsSavedAndTabMovesTheFocusFram
                   tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}) + " 2>/dev/null", &text),
               0);
     EXPECT_NE(text.find("Smith"), std::string::npos) << text;
+}
+
+TEST_F(FormFieldsInFrameCorpusReference, AComposedKoreanNameIsSavedAndDrawnInHangul) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool", "qpdf");
+    StartForm();
+    Click(Widget(u"First Name").center());
+    ASSERT_TRUE(widgets->IsEditorOpen());
+    EXPECT_TRUE(view->testAttribute(Qt::WA_InputMethodEnabled));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    for (const char *syllable : {"홍", "길", "동"}) {
+        QInputMethodEvent preedit(QString::fromUtf8(syllable), {});
+        QApplication::sendEvent(view, &preedit);
+        EXPECT_TRUE(widgets->GetTextEditor()->IsComposing());
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(syllable));
+        QApplication::sendEvent(view, &commit);
+    }
+    EXPECT_EQ(widgets->GetTextEditor()->GetText(), u"홍길동");
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(Value(u"First Name"), u"홍길동");
+    const std::string saved = dir.file("form-korean.pdf");
+    ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+    std::string text;
+    ASSERT_EQ(tavro::test::RunTool(
+                  tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}) + " 2>/dev/null", &text),
+              0);
+    EXPECT_NE(text.find("홍길동"), std::string::npos) << text;
 }
 
 TEST_F(FormFieldsInFrameCorpus, EscapeAfterTypingLeavesThePictureAsItWas) {

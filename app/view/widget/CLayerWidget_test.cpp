@@ -263,6 +263,40 @@ TEST_F(WidgetLayerTest, EscapeDiscardsTheTypedTextAndKeepsTheFocus) {
     EXPECT_EQ(book->m_modified, 0);
 }
 
+TEST_F(WidgetLayerTest, HostileFieldsOpenOrAreSkippedAndNothingHangs) {
+    const std::string huge(size_t(1) << 20, 'x');
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 7 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [5 0 R 6 0 R 7 0 R] >>");
+    // A value of 1 MiB, a DA naming a font no resource has, and a widget
+    // whose parent field is not in the file.
+    b.addObjectAt(5, 0,
+                  "<< /T (big) /FT /Tx /V (" + huge +
+                      ") /DA (/Helv 10 Tf 0 g) /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 250 200 270] >>");
+    b.addObjectAt(6, 0,
+                  "<< /T (nofont) /FT /Tx /DA (/Nowhere 10 Tf 0 g) /Type /Annot /Subtype /Widget /P 3 0 R "
+                  "/Rect [10 200 200 220] >>");
+    b.addObjectAt(7, 0, "<< /Parent 99 0 R /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 150 200 170] >>");
+    b.setTrailer("Root", "1 0 R");
+    Make(b.build());
+    EXPECT_EQ(layer->HitTest(false, At(1, 100, 160)), 0);
+    EXPECT_FALSE(layer->OnLButtonDown(MK_LBUTTON, At(1, 100, 160)));
+    Click(1, 100, 210);
+    ASSERT_TRUE(layer->IsEditorOpen());
+    Type(u"ok");
+    Key(VK_TAB);
+    EXPECT_EQ(Value(u"nofont"), u"ok");
+    // The big value opens cut to what the editor takes, and takes keys.
+    EXPECT_EQ(layer->GetFocusedWidget(), 5);
+    ASSERT_TRUE(layer->IsEditorOpen());
+    EXPECT_LT(layer->GetTextEditor()->GetText().size(), huge.size());
+    Key(VK_END, kModCtrl);
+    Type(u"y");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Value(u"big").size(), huge.size());
+}
+
 // A value typed into a field shows through the field's format, and the
 // form's calculation order runs once with the field as its source.
 class WidgetLayerScriptsReference : public WidgetLayerTest {
