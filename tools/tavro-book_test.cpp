@@ -284,28 +284,50 @@ TEST(TavroBookPrintReference, AnImageSharedByPagesIsEmbeddedOnce) {
     }
 }
 
-// Paths filled with triangle-mesh shadings print as shadings, not as
-// thousands of flat pieces: the printed page stays near the source's size
-// and looks as the source's does.
-TEST(TavroBookPrintReference, TriangleMeshShadingsPrintAsShadings) {
+// Paths filled with triangle-mesh and axial shadings print as shadings,
+// not as thousands of flat pieces: the printed page of many meshes stays
+// near the source's size, and each looks as the source does (an axis
+// extended at one end only, colours through a stitched function).
+TEST(TavroBookPrintReference, MeshAndAxialShadingsPrintAsShadings) {
     REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
-    const std::string in = dir.writeFile("in.pdf", tavro::test::ShadedPathsPage(6, 4));
-    const std::string out = dir.file("out.pdf");
-    std::string text;
-    ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--paper", "a4", in}) + " 2>&1", &text), 0) << text;
-    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &text), 0) << text;
-    struct stat source {
-    }, printed{};
-    ASSERT_EQ(stat(in.c_str(), &source), 0);
-    ASSERT_EQ(stat(out.c_str(), &printed), 0);
-    EXPECT_LE(double(printed.st_size), 1.5 * double(source.st_size));
-    RunTool(CommandLine({"mutool", "info", "-P", out}) + " 2>&1", &text);
-    EXPECT_NE(text.find("Shading"), std::string::npos) << text;
-    RgbImage theirSource, theirPrint;
-    ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, 1, 72, &theirSource, &text)) << text;
-    ASSERT_TRUE(tavro::test::MutoolRenderRgb(out, 1, 72, &theirPrint, &text)) << text;
-    EXPECT_LE(tavro::test::CompareImages(theirPrint, theirSource, 64).mean, 2);
+    PdfBuilder axial;
+    axial.addPageTree(1, "q 72 100 468 200 re W n /Sh sh Q q 1 0 0 1 0 400 cm 72 0 468 200 re W n /Sh sh Q");
+    axial.replaceAll("/Font << /F1 ", "/Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [150 0 450 "
+                                      "0] /Extend [true false] /Function << /FunctionType 3 /Domain [0 1] /Bounds "
+                                      "[0.5] /Encode [0 1 0 1] /Functions [<< /FunctionType 2 /Domain [0 1] /C0 [1 0 "
+                                      "0] /C1 [0 1 0] /N 1 >> << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 "
+                                      "1] /N 2 >>] >> >> >> /Font << /F1 ");
+    const struct {
+        const char *name;
+        std::string pdf;
+        bool sizeBound;
+    } cases[] = {{"meshes", tavro::test::ShadedPathsPage(6, 4), true}, {"axial", axial.build(), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = dir.writeFile("in.pdf", c.pdf);
+        const std::string out = dir.file("out.pdf");
+        std::string text;
+        ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--paper", "a4", in}) + " 2>&1", &text), 0)
+            << text;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &text), 0) << text;
+        struct stat source {
+        }, printed{};
+        ASSERT_EQ(stat(in.c_str(), &source), 0);
+        ASSERT_EQ(stat(out.c_str(), &printed), 0);
+        if (c.sizeBound) {
+            EXPECT_LE(double(printed.st_size), 1.5 * double(source.st_size));
+        }
+        // As shadings of the page or of patterns.
+        std::string shadings;
+        RunTool(CommandLine({"mutool", "info", "-P", "-S", out}) + " 2>&1", &shadings);
+        EXPECT_TRUE(shadings.find("Shading") != std::string::npos || shadings.find("Axial") != std::string::npos)
+            << shadings;
+        RgbImage theirSource, theirPrint;
+        ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, 1, 72, &theirSource, &text)) << text;
+        ASSERT_TRUE(tavro::test::MutoolRenderRgb(out, 1, 72, &theirPrint, &text)) << text;
+        EXPECT_LE(tavro::test::CompareImages(theirPrint, theirSource, 64).mean, 2);
+    }
 }
 
 // A page of text in a standard font and in a Type 3 font prints the first

@@ -123,10 +123,10 @@ public:
     // Shadings under transparency on printers (reached only when
     // handlesShadings answers true): recorded in the region list. On a page
     // that keeps vectors and without transparency, triangle meshes are drawn
-    // as one shading (GdiplsOutputDevShading.cpp) and the others are left
-    // to the interpreter.
+    // and axial ones as gradients (GdiplsOutputDevShading.cpp), and the
+    // others are left to the interpreter.
     bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
-    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
+    bool fillAxialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillRadialShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
     bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }

@@ -5,6 +5,8 @@
 // pieces.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
@@ -21,6 +23,13 @@ constexpr int kLinearitySamples = 8;
 constexpr double kLinearityTolerance = 1.0 / 512;
 // Meshes beyond this many triangles are left to the interpreter.
 constexpr int kMaxMeshTriangles = 1 << 20;
+// An axial shading's colours are sampled this many times along its axis;
+// the gradient keeps the samples a straight line between neighbours does
+// not give within a tolerance.
+constexpr int kAxialSamples = 256;
+constexpr int kAxialTolerance = 1;
+// Axes shorter than this (device pixels) are left to the interpreter.
+constexpr double kMinAxisLength = 1e-3;
 
 // Whether every function of the shading is linear in t over [t0, t1], so
 // that colours blended between its corners are the shading's own.
@@ -42,7 +51,94 @@ bool LinearInParameter(const GfxShading *shading, double t0, double t1) {
     return true;
 }
 
+int ChannelGap(plat::ARGB a, plat::ARGB b, plat::ARGB c, double s) {
+    int gap = 0;
+    for (int shift : {0, 8, 16, 24}) {
+        const double x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF, z = (c >> shift) & 0xFF;
+        gap = std::max(gap, int(std::lround(std::fabs(z - (x + (y - x) * s)))));
+    }
+    return gap;
+}
+
+// The samples a straight line between the kept ones would miss: at least
+// the two ends.
+std::vector<std::pair<float, plat::ARGB>> ThinnedStops(const std::vector<plat::ARGB> &samples) {
+    std::vector<std::pair<float, plat::ARGB>> stops;
+    const int last = int(samples.size()) - 1;
+    int from = 0;
+    stops.emplace_back(0.0f, samples[0]);
+    for (int to = 2; to <= last; ++to) {
+        bool straight = true;
+        for (int k = from + 1; k < to && straight; ++k)
+            straight = ChannelGap(samples[size_t(from)], samples[size_t(to)], samples[size_t(k)],
+                                  double(k - from) / (to - from)) <= kAxialTolerance;
+        if (straight) continue;
+        from = to - 1;
+        stops.emplace_back(float(from) / last, samples[size_t(from)]);
+    }
+    stops.emplace_back(1.0f, samples[size_t(last)]);
+    return stops;
+}
+
 }  // namespace
+
+bool GdiplsOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shading) {
+    if (!keepsShadings()) return recordClipRegion();
+    plat::Graphics *g = canvas->getGraphics();
+    auto *axial = static_cast<GfxAxialShading *>(shading);
+    double x0, y0, x1, y1;
+    axial->getCoords(&x0, &y0, &x1, &y1);
+    const double *m = state->getCTM();
+    const double ax = m[0] * x0 + m[2] * y0 + m[4], ay = m[1] * x0 + m[3] * y0 + m[5];
+    const double dx = m[0] * (x1 - x0) + m[2] * (y1 - y0), dy = m[1] * (x1 - x0) + m[3] * (y1 - y0);
+    const double length = std::hypot(dx, dy);
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(length) || length < kMinAxisLength) return false;
+    plat::RectF area;
+    g->GetClipBounds(&area);
+    if (!(area.Width > 0 && area.Height > 0)) return true;
+    // The clip's corners along the axis (s, 0 at the start, 1 at the end)
+    // and across it (p, in pixels).
+    const double ux = dx / length, uy = dy / length;
+    double sMin = INFINITY, sMax = -INFINITY, pMin = INFINITY, pMax = -INFINITY;
+    for (double cx : {double(area.X), double(area.X) + area.Width}) {
+        for (double cy : {double(area.Y), double(area.Y) + area.Height}) {
+            const double s = ((cx - ax) * ux + (cy - ay) * uy) / length, p = -(cx - ax) * uy + (cy - ay) * ux;
+            sMin = std::min(sMin, s), sMax = std::max(sMax, s), pMin = std::min(pMin, p), pMax = std::max(pMax, p);
+        }
+    }
+    // Without Extend a side beyond its end stays unpainted.
+    const double lo = axial->getExtend0() ? std::min(sMin, 0.0) : std::max(sMin, 0.0);
+    const double hi = axial->getExtend1() ? std::max(sMax, 1.0) : std::min(sMax, 1.0);
+    if (!(hi > lo)) return true;
+    GfxColorSpace *space = axial->getColorSpace();
+    const double t0 = axial->getDomain0(), t1 = axial->getDomain1();
+    std::vector<plat::ARGB> samples;
+    samples.reserve(kAxialSamples + 1);
+    for (int i = 0; i <= kAxialSamples; ++i) {
+        ColorValue c;
+        axial->getColor(t0 + (t1 - t0) * i / kAxialSamples, &c);
+        RGBValue rgb;
+        space->toRGB(&c, &rgb);
+        uint8_t bytes[4];
+        getRGBBytes(&rgb, bytes);
+        bytes[3] = 0;
+        samples.push_back(canvas->getState()->makeColor(bytes, 1.0, space->getKind()));
+    }
+    plat::LinearGradientBrush brush(plat::PointF{float(ax), float(ay)}, plat::PointF{float(ax + dx), float(ay + dy)},
+                                    samples.front(), samples.back());
+    brush.SetWrapMode(plat::WrapModeClamp);
+    brush.stops = ThinnedStops(samples);
+    // The band of the axis from lo to hi, across the whole clip.
+    auto at = [&](double s, double p) {
+        return plat::PointF{float(ax + dx * s - uy * p), float(ay + dy * s + ux * p)};
+    };
+    plat::GraphicsPath band(plat::FillModeWinding);
+    const plat::PointF corners[4] = {at(lo, pMin), at(hi, pMin), at(hi, pMax), at(lo, pMax)};
+    for (int i = 0; i < 3; ++i) band.AddLine(corners[i].X, corners[i].Y, corners[i + 1].X, corners[i + 1].Y);
+    band.CloseFigure();
+    g->FillPath(brush, band);
+    return true;
+}
 
 bool GdiplsOutputDev::shadingTakesRegion() const {
     const GdiplsCanvasState *s = canvas ? canvas->getState() : nullptr;

@@ -333,7 +333,9 @@ bool Graphics::setBrush(const Brush &brush) {
     const auto &g = static_cast<const LinearGradientBrush &>(brush);
     if (g.point1.X == g.point2.X && g.point1.Y == g.point2.Y) return false;
     cairo_pattern_t *p = cairo_pattern_create_linear(g.point1.X, g.point1.Y, g.point2.X, g.point2.Y);
-    for (const auto &[offset, c] : {std::pair{0.0, g.color1}, std::pair{1.0, g.color2}})
+    std::vector<std::pair<float, ARGB>> stops = g.stops;
+    if (stops.empty()) stops = {{0.0f, g.color1}, {1.0f, g.color2}};
+    for (const auto &[offset, c] : stops)
         cairo_pattern_add_color_stop_rgba(p, offset, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
                                           AlphaOf(c) / 255.0);
     const WrapMode wrap = g.GetWrapMode();

@@ -2,6 +2,7 @@
 // Pens and brushes of the layer. A pen's width is in world units (the
 // graphics' transform applies to it); its dash lengths and dash offset are
 // multiples of the pen width.
+#include <utility>
 #include <vector>
 
 #include "gdiplus/GpTypes.h"
@@ -79,6 +80,9 @@ public:
 
     PointF point1, point2;
     ARGB color1, color2;
+    // Colours between the ends, at offsets 0 to 1 from point1 to point2 in
+    // rising order: when given, they replace color1 and color2.
+    std::vector<std::pair<float, ARGB>> stops;
 
 private:
     WrapMode wrap = WrapModeTile;
