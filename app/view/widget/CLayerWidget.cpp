@@ -16,6 +16,7 @@
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
+#include "forms/quiz/QuizWidgets.h"
 #include "forms/quiz/book/BookQuizService.h"
 #include "ui/core/Window.h"
 #include "view/widget/CTintBitmap.h"
@@ -172,6 +173,9 @@ void CLayerWidget::SetFieldFocus(int widget) {
     ScrollToPageRect(facts.page, facts.rect);
     m_focusedWidget = widget;
     InvalidateField(facts.field);
+    // Pair lines and spots are clicked, never typed into.
+    if (const tavro::CTavroTestWidget *quiz = m_quizManager ? m_quizManager->FindWidget(widget) : nullptr)
+        if (quiz->quizType == u"Line" || quiz->quizType == u"SpotDifference") return;
     if (!OpenEditor(widget) || m_activeEditor != m_textEditor.get()) return;
     const bool end = (facts.flags & (kFfMultiline | kFfReadOnly)) != 0;
     m_textEditor->SelectFrom(end ? INT32_MAX : 0);

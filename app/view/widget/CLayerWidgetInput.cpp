@@ -9,6 +9,8 @@
 #include "core/DynString.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
+#include "forms/quiz/CTestWidgetManager.h"
+#include "forms/quiz/QuizWidgets.h"
 #include "ui/core/InputMethod.h"
 #include "ui/core/Window.h"
 #include "view/widget/CButtonTracker.h"
@@ -44,6 +46,31 @@ bool CLayerWidget::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
     }
     WidgetFacts facts;
     if (!Facts(hit, &facts)) return false;
+    tavro::CTavroTestWidget *quiz = m_quizManager ? m_quizManager->FindWidget(hit) : nullptr;
+    tavro::CTavroTestWidget *question = nullptr;
+    if (quiz && quiz->isQuestion) {
+        // A click on a question checks its answers, or, unanswered, clears
+        // them and shows the right ones when it says so.
+        if (m_quizManager->IsAnswered(quiz, true)) {
+            m_quizManager->CheckAnswer(quiz, true);
+        } else {
+            const int n = m_quizManager->ResetQuestion(quiz, false, true);
+            if (quiz->showCorrectAnswer && n + m_quizManager->FillCorrectAnswers(quiz, true) > 1) MarkModified();
+        }
+        m_book->FlushAnnotChanges();
+        return true;
+    }
+    if (quiz) {
+        question = m_quizManager->FindQuestionWidget(quiz);
+        if (question) m_quizManager->ResetQuestion(question, false, true);
+        const int r = quiz->OnClick(GetFeedback(), point.x, point.y);
+        if (r == tavro::kClickHandled) return true;
+        if (r > tavro::kClickHandled) {
+            m_book->FlushAnnotChanges();
+            MarkModified();
+            return true;
+        }
+    }
     const bool opened = OpenEditor(hit) && m_activeEditor;
     RunAction(facts.page, hit, "D", "D");
     if (opened && m_activeEditor->HasFocus()) {
@@ -74,6 +101,7 @@ bool CLayerWidget::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
     // The main and "U" actions run wherever the button was released.
     RunAction(facts.page, hit, "", nullptr);
     RunAction(facts.page, hit, "U", "U");
+    if (question && question->autoCheckAnswer) m_quizManager->CheckAnswer(question, true);
     m_book->FlushAnnotChanges();
     return true;
 }

@@ -20,12 +20,18 @@
 #include "forms/FormText.h"
 #include "forms/js/PDFJSApi.h"
 #include "forms/js/PDFJSEngine.h"
+#include "forms/quiz/CTestWidgetManager.h"
+#include "forms/quiz/QuizWidgets.h"
+#include "forms/quiz/book/BookQuizService.h"
+#include "gdiplus/GpBitmap.h"
+#include "gdiplus/GpGraphics.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/forms/FormFixtures.h"
 #include "support/forms/FormScripts.h"
+#include "support/forms/QuizFixtures.h"
 #include "support/forms/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
 #include "support/view/ViewTestHost.h"
@@ -295,6 +301,54 @@ TEST_F(WidgetLayerTest, HostileFieldsOpenOrAreSkippedAndNothingHangs) {
     Type(u"y");
     Key(VK_ESCAPE);
     EXPECT_EQ(Value(u"big").size(), huge.size());
+}
+
+// The player's quiz: a click on an answered question checks it, and the
+// question's mark is drawn into the page.
+class WidgetLayerQuizTest : public WidgetLayerTest {
+protected:
+    void SetUp() override {
+        WidgetLayerTest::SetUp();
+        BookServiceFactory f = GetBookServiceFactory();
+        f.quiz = MakeBookQuizService;
+        SetBookServiceFactory(f);
+    }
+};
+
+TEST_F(WidgetLayerQuizTest, AClickOnAnAnsweredQuestionChecksItAndItsMarkIsDrawn) {
+    ASSERT_TRUE(OpenBytes(MakeQuizFixture(), kPlayerBook));
+    Attach();
+    auto *quiz = dynamic_cast<BookQuizService *>(book->m_player.get());
+    ASSERT_NE(quiz, nullptr);
+    CTestWidgetManager *manager = quiz->QuizManager();
+    CTavroTestWidget *question = nullptr;
+    for (int n = 0; n < form()->GetFieldCount() && !question; ++n)
+        for (int m = 0; m < form()->GetWidgetCount(n) && !question; ++m)
+            if (CTavroTestWidget *w = manager->FindWidget(form()->GetWidgetObjNum(n, m));
+                w && w->isQuestion && manager->IsAnswered(w, false))
+                question = w;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->ResultState(), -1);
+    const double *r = &question->rect.x0;
+    const BookPoint at = At(question->pageNumber, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    EXPECT_EQ(layer->HitTest(false, at), question->widgetObjNum);
+    view->OnLButtonDown(MK_LBUTTON, at);
+    view->OnLButtonUp(0, at);
+    window->drain();
+    EXPECT_GE(question->ResultState(), 0);
+    // The mark goes into a rendered page.
+    std::unique_ptr<plat::Bitmap> page = plat::Bitmap::Create(300, 300, plat::PixelFormat32bppPARGB);
+    ASSERT_NE(page, nullptr);
+    plat::Graphics::FromImage(page.get())->Clear(0xFFFFFFFF);
+    quiz->DrawMarks(page.get(), question->pageNumber, {0, 0, 300, 300}, 72);
+    int marked = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            plat::ARGB c = 0;
+            page->GetPixel(x, y, &c);
+            marked += c != 0xFFFFFFFF;
+        }
+    EXPECT_GT(marked, 10);
 }
 
 // A value typed into a field shows through the field's format, and the

@@ -8,6 +8,8 @@
 #include "core/DynString.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
+#include "forms/quiz/CTestWidgetManager.h"
+#include "forms/quiz/QuizWidgets.h"
 #include "view/widget/CLayerWidget.h"
 
 namespace {
@@ -20,7 +22,6 @@ bool IsWidget(PageAnnotEditor &service, int index) {
 }  // namespace
 
 int CLayerWidget::HitTest(bool forHover, tavro::BookPoint point) {
-    (void)forHover;
     if (!IsActive()) return 0;
     float x = 0, y = 0;
     int page = 0;
@@ -38,6 +39,13 @@ int CLayerWidget::HitTest(bool forHover, tavro::BookPoint point) {
             continue;
         const int field = m_formModel->FindFieldByWidget(a->ref.num);
         if (field < 0) continue;
+        if (const tavro::CTavroTestWidget *quiz = m_quizManager ? m_quizManager->FindWidget(a->ref.num) : nullptr) {
+            // A spot is clicked once, never hovered; any other quiz widget
+            // takes the click.
+            if (quiz->quizType == u"SpotDifference" && (forHover || quiz->ResultState() > 0 || quiz->isQuestion))
+                continue;
+            return a->ref.num;
+        }
         const DynString *type = m_formModel->GetFieldType(field);
         if (type && type->compareCStr("Btn") == 0 && (m_formModel->GetFieldFlags(field) & kFfReadOnly)) continue;
         return a->ref.num;
