@@ -18,6 +18,10 @@ namespace tavro {
 // The texts of the search panes.
 constexpr int kTextPageTitle = 417;      // "Page"
 constexpr int kTextWords = 422;          // "%d words"
+constexpr int kTextQueryLabel = 4571;    // "Word to search for:"
+constexpr int kTextStartSearch = 4572;   // "Start"
+constexpr int kTextStopSearch = 4573;    // "Stop"
+constexpr int kTextNoneFound = 4574;     // "0 pages found"
 constexpr int kTextSearching = 418;      // "Searching - found on %d pages"
 constexpr int kTextStoppedNone = 420;    // "Stoped - No matching word"
 constexpr int kTextStopped = 421;        // "Stoped - found on %d pages"

@@ -79,7 +79,6 @@ constexpr intptr_t kSelectMark = 0x600000;
 constexpr int kAllIndex = 0xFFFF;
 constexpr int kKindAdded = 0x10, kKindRemoved = 0x20;
 
-constexpr int kTextQueryLabel = 4541, kTextStart = 4542, kTextStop = 4744, kTextNoneFound = 4745;
 constexpr int kTextPattern = 4740, kTextRegex = 4741, kTextSortText = 4742, kTextView = 1118;
 constexpr int kTextResultsView = 411, kTextMarksView = 412;
 constexpr int kIconSide = 16;
@@ -115,9 +114,10 @@ CPaneBlackmark::CPaneBlackmark(QWidget *parent)
       regex_(Box(body(), "regex", kTextRegex, false)), sort_(Box(body(), "sortText", kTextSortText, true)),
       patterns_(new QComboBox(body())), queryLabel_(new QLabel(Text(kTextQueryLabel), body())),
       description_(new QLabel(body())), status_(new QLabel(Text(kTextNoneFound), body())),
-      start_(Button(body(), "start", kTextStart)), stop_(Button(body(), "stop", kTextStop)), viewButton_(nullptr),
-      list_(new CRedactSearchResultListCtrl(body())), rowsModel_(new BlackmarkRowsModel(&core_, this)),
-      treeView_(new QTreeView(body())), treeModel_(nullptr), core_(this) {
+      start_(Button(body(), "start", kTextStartSearch)), stop_(Button(body(), "stop", kTextStopSearch)),
+      viewButton_(nullptr), list_(new CRedactSearchResultListCtrl(body())),
+      rowsModel_(new BlackmarkRowsModel(&core_, this)), treeView_(new QTreeView(body())), treeModel_(nullptr),
+      core_(this) {
     setWindowTitle(Text(368));
     tree_.setTypeFilter(kAnnotRedact);
     treeModel_ = new AnnotTreeModel(tree_, this);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -134,6 +135,8 @@ TEST_F(BlackmarkPaneWidget, TheMarkTreeListsMarksByPageAndASearchShowsTheList) {
 
 TEST_F(BlackmarkPaneWidget, TheBoxesClearTheResultsAndSortTextFollowsRegularExpressions) {
     Make(Pages());
+    EXPECT_EQ(pane->startButton()->text(), "Start");
+    EXPECT_EQ(pane->stopButton()->text(), "Stop");
     EXPECT_FALSE(pane->patternList()->isVisible());
     Search("secret");
     ASSERT_EQ(pane->list()->model()->rowCount(), 6);

@@ -58,7 +58,7 @@ namespace {
 
 constexpr int kCmdMatchCase = 33164;
 constexpr int kCmdWholeWord = 33165;
-constexpr int kTextQueryLabel = 4571, kTextStart = 4572, kTextStop = 4573, kTextNoneFound = 4574, kTextClear = 4575;
+constexpr int kTextClear = 4575;
 
 // Menu 450, the drop-down of "Start".
 const PaneMenu kStartMenu = {{kCmdMatchCase, 4501}, {kCmdWholeWord, 4502}};
@@ -76,8 +76,8 @@ QToolButton *Button(QWidget *parent, const char *name, int text) {
 }  // namespace
 
 CPaneSearch::CPaneSearch(QWidget *parent)
-    : CPaneBase(parent), query_(new QLineEdit(body())), start_(Button(body(), "start", kTextStart)),
-      stop_(Button(body(), "stop", kTextStop)), clear_(Button(body(), "clear", kTextClear)),
+    : CPaneBase(parent), query_(new QLineEdit(body())), start_(Button(body(), "start", kTextStartSearch)),
+      stop_(Button(body(), "stop", kTextStopSearch)), clear_(Button(body(), "clear", kTextClear)),
       progress_(new QLabel(Text(kTextNoneFound), body())), list_(new CSearchResultListCtrl(body())),
       model_(new SearchRowsModel(&core_, this)), core_(this) {
     auto *label = new QLabel(Text(kTextQueryLabel), body());
