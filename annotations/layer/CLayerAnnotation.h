@@ -24,6 +24,8 @@
 class CAnnotRichTextEdit;
 class CTavroAnnotation;
 class CTavroAnnotManager;
+class CUndoInfo;
+class PageAnnotEditor;
 
 namespace tavro {
 class PopupNoteWindow;
@@ -147,6 +149,25 @@ public:
     bool RichTextEditorOpen() const;
     CAnnotRichTextEdit *GetRichTextEditor() const { return m_richEdit.get(); }
 
+    // --- the Annotation Edit tab's styles (CLayerAnnotationStyles.cpp)
+    // Each changes the selected models of its kinds and their annotations,
+    // one record each: the number changed.
+    int SetSelectionFontName(const std::u16string &face);
+    int SetSelectionFontSize(intptr_t hundredths);
+    // target: a CUndoAnnotSetColor target; color -1 for none.
+    int SetSelectionColorOf(int target, int64_t color);
+    // step 0: every model to percent; else each model's own plus step.
+    int SetSelectionOpacity(int percent, int step);
+    int SetSelectionBorderWidth(double width);
+    // Bold, italic, underline, strike-out and the alignments.
+    void OnFontStyleCommand(int id);
+    // Codes 3601 to 3609 of the ribbon; 1 when the editor took them.
+    int OnStyleRequest(uint32_t code, intptr_t arg);
+    // The selection's common size, face, opacity and line width to the tab.
+    void UpdateStyleControls(int activateTab);
+    bool RunStyleCommand(int id);
+    bool UpdateStyleCommand(int id, tavro::CmdUI &ui);
+
     // --- talk records
     // Copies the XML of one model, or of every named model, into its talk
     // record: the number of records changed.
@@ -234,6 +255,18 @@ private:
     intptr_t Send(int code, intptr_t arg);
     // The selection changed its annotations: talks-dirty and modified.
     void MarkChanged();
+
+    // Styles (CLayerAnnotationStyles.cpp).
+    bool StyleFrameReady() const;
+    void PushStyleRecord(std::unique_ptr<CUndoInfo> record);
+    void StyleChanged(CTavroAnnotation *model);
+    void FinishStyleChange(int changed);
+    CTavroAnnotation *DefaultStyleOf(const CTavroAnnotation *model);
+    void SaveDefaults();
+    int VisitSelection(const std::function<bool(CTavroAnnotation *)> &passes,
+                       const std::function<bool(CTavroAnnotation *, PageAnnotEditor &, int)> &visit);
+    int EditorStyleRequest(uint32_t code, intptr_t arg);
+    void SendText(int code, const std::u16string &text);
 
     // The filters' commands; the author of the filter's index (the local
     // one for a negative index).

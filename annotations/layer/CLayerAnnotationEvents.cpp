@@ -113,6 +113,15 @@ int CLayerAnnotation::OnDocEvent(uint32_t code, intptr_t arg) {
             CloseRichTextEditor();
             SyncTalks(nullptr);
             return 0;
+        case DOC_EVENT_ANNOT_FONT_FACE_SET:
+        case DOC_EVENT_ANNOT_FONT_SIZE_SET:
+        case DOC_EVENT_ANNOT_LINE_COLOR_SET:
+        case DOC_EVENT_ANNOT_FONT_COLOR_SET:
+        case DOC_EVENT_ANNOT_FILL_COLOR_SET:
+        case DOC_EVENT_ANNOT_NO_FILL_SET:
+        case DOC_EVENT_ANNOT_OPACITY_SET:
+        case DOC_EVENT_ANNOT_OPACITY_STEP:
+        case DOC_EVENT_ANNOT_LINE_WIDTH_SET: return OnStyleRequest(code, arg);
         case DOC_EVENT_EDITOR_DONE:
             // lParam 0 only tells that the caret moved.
             if (arg != 0 && m_activeEditor && arg == reinterpret_cast<intptr_t>(m_activeEditor)) CloseRichTextEditor();
@@ -164,6 +173,7 @@ int CLayerAnnotation::OnAnnotsChanged(intptr_t arg) {
             }
             break;
         case kAnnotsAdded: TakeMarkedText(model); break;
+        case kAnnotsSelected: UpdateStyleControls(model && model->type != kAnnotRedact ? 1 : 0); break;
         case kAnnotsCloseNoteWindow:
         case kAnnotsChanged: ClosePopupNote(); break;
         case kAnnotsRemoved:

@@ -176,6 +176,11 @@ CTavroAnnotation *CLayerAnnotation::SoleSelected(int type) const {
 }
 
 bool CLayerAnnotation::OnRButtonDown(unsigned, BookPoint point) {
+    // Over the text being edited the editor's own menu shows.
+    if (RichTextEditorOpen() && m_activeEditor->OnNcHitTest(point) == HTCLIENT) {
+        if (m_feedback) m_feedback->ShowContextMenu(m_activeEditor->ContextMenu(), point);
+        return true;
+    }
     if (m_selection.empty()) return false;
     const int menu = SoleSelected(kAnnotFileAttach) ? tavro::kMenuAnnotAttachment
                      : SoleSelected(kAnnotSound)    ? tavro::kMenuAnnotSound
@@ -226,6 +231,7 @@ bool CLayerAnnotation::OnCmdMsg(int id) {
         default: break;
     }
     if (RunAnnotsCommand(id)) return true;
+    if (RunStyleCommand(id)) return true;
     if (tavro::AnnotToolOfCommand(id)) {
         // The view owns the tool from here; a locked document gets none.
         if (IsEditable()) HandOverTool(tavro::MakeAnnotTool(id, m_book, m_view));
@@ -248,6 +254,7 @@ bool CLayerAnnotation::OnUpdateCmd(int id, tavro::CmdUI &ui) {
         default: break;
     }
     if (UpdateAnnotsCommand(id, ui)) return true;
+    if (UpdateStyleCommand(id, ui)) return true;
     if (const int tool = tavro::AnnotToolOfCommand(id)) {
         ui.enabled = IsEditable();
         ui.checked = m_bookView && m_bookView->GetLastTool() == tool;

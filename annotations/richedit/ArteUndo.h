@@ -30,3 +30,40 @@ public:
     int32_t selectionBefore[2];
     int32_t selectionAfter[2];
 };
+
+// Records of a value the document's first style carries for the whole
+// text (a typewriter's line height and paragraph spacing, a free text's
+// alignment): the cells come back through the snapshots, the first
+// style's value through these.
+class ARTE_UndoFirstStyleValue : public ARTE_Undo {
+public:
+    enum class Kind { LineHeight, ParagraphSpacing, TextAlign };
+    ARTE_UndoFirstStyleValue(int anchor, int caret, Kind kindA, int32_t oldA, int32_t newA)
+        : ARTE_Undo(anchor, caret), kind(kindA), oldValue(oldA), newValue(newA) {}
+    void Undo(CAnnotRichTextEdit *editor) override;
+    void Redo(CAnnotRichTextEdit *editor) override;
+
+    const Kind kind;
+    const int32_t oldValue, newValue;
+
+private:
+    void Apply(CAnnotRichTextEdit *editor, int32_t value);
+};
+
+class ARTE_UndoLineHeight final : public ARTE_UndoFirstStyleValue {
+public:
+    ARTE_UndoLineHeight(int anchor, int caret, int32_t oldA, int32_t newA)
+        : ARTE_UndoFirstStyleValue(anchor, caret, Kind::LineHeight, oldA, newA) {}
+};
+
+class ARTE_UndoParaSpace final : public ARTE_UndoFirstStyleValue {
+public:
+    ARTE_UndoParaSpace(int anchor, int caret, int32_t oldA, int32_t newA)
+        : ARTE_UndoFirstStyleValue(anchor, caret, Kind::ParagraphSpacing, oldA, newA) {}
+};
+
+class ARTE_UndoTextAlign final : public ARTE_UndoFirstStyleValue {
+public:
+    ARTE_UndoTextAlign(int anchor, int caret, int32_t oldA, int32_t newA)
+        : ARTE_UndoFirstStyleValue(anchor, caret, Kind::TextAlign, oldA, newA) {}
+};

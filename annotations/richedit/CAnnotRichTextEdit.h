@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,8 +41,9 @@ class CRichTextDoc;
 class CRichTextStyle;
 
 namespace plat {
+class Clipboard;
 class Window;
-}
+}  // namespace plat
 namespace tavro {
 class FontManager;
 }
@@ -168,6 +170,40 @@ public:
     bool OnCommand(int id);
     bool OnUpdateCommand(int id, tavro::CmdUI &ui);
 
+    // --- formats (the selected cells, or the pending style at the caret;
+    // paragraph formats the touched paragraphs or a typewriter's whole text)
+    std::string GetSelectionFontName() const;
+    double GetSelectionFontSize() const;
+    // 0x00BBGGRR, each byte component x 255 rounded.
+    uint32_t GetSelectionColor() const;
+    int GetParagraphAlignment() const;
+    void SetSelectionFontName(const char *name);
+    void SetSelectionFontSize(double points);
+    void SetSelectionColor(double r, double g, double b);
+    void OnBold();
+    void OnItalic();
+    void OnUnderline();
+    void OnStrikeout();
+    // Each gives the number of cells restyled.
+    int AdjustHorizontalScale(int delta);
+    int AdjustSpacing(int delta);
+    int AdjustLineHeight(int delta);
+    int AdjustParagraphSpacing(int delta);
+    int ClearParagraphIndent();
+    int SetParagraphAlignment(int32_t align);
+    // The context menu of the editing mode.
+    int ContextMenu() const;
+    // The alignment an alignment command sets, -1 for another command.
+    static int AlignmentOfCommand(int id);
+
+    // --- clipboard (CAnnotRichTextEditClipboard.cpp): plain text always,
+    // the rich text of an annotation, a text block's own cells.
+    // The number of cells placed, 0 when none.
+    int CopySelection();
+    void OnEditCut();
+    void OnEditPaste();
+    bool CanPaste() const;
+
     // --- coordinate spaces
     TFPoint GetTextOrigin() const;
     TFPoint DeviceToAnnot(tavro::BookPoint p) const;
@@ -197,6 +233,39 @@ public:
 
 private:
     using Box = std::array<double, 4>;
+    using StyleTest = std::function<bool(const CRichTextStyle &)>;
+    using StyleMaker = std::function<std::unique_ptr<CRichTextStyle>(const CRichTextStyle &)>;
+    // A style's value of a whole-text format; firstStyle: read as the
+    // document's first style.
+    using ParagraphValue = std::function<int32_t(const CRichTextStyle &, bool firstStyle)>;
+
+    // Paste helpers: true when the format gave the text.
+    void PasteRange(int *first, int *last) const;
+    bool PasteInternal(plat::Clipboard &clipboard);
+    bool PasteRichText(plat::Clipboard &clipboard);
+    bool PastePlainText(plat::Clipboard &clipboard);
+    void FinishPaste(int end);
+
+    // Format helpers (CAnnotRichTextEditFormat.cpp).
+    CRichTextStyle *CaretStyle() const;
+    void SelectedCells(int *first, int *end) const;
+    void TouchedParagraphs(int *first, int *end) const;
+    // Cells first..end-1 whose style differs get make's style, interned;
+    // gives how many changed.
+    int RestyleCells(int first, int end, const StyleTest &differs, const StyleMaker &make);
+    // Lays out and commits a change, or drops the empty record.
+    void FinishFormat(int changed);
+    CRichTextStyle *PendingStyle();
+    void SetPendingStyle(std::unique_ptr<CRichTextStyle> style);
+    bool ReferenceFlag(int32_t CRichTextStyle::*flag) const;
+    void ToggleFlag(int32_t CRichTextStyle::*flag, const char *cssName, const char *on);
+    int RelativeLineHeight(const CRichTextStyle &s) const;
+    int AdjustParagraphValue(ARTE_UndoFirstStyleValue::Kind kind, const ParagraphValue &value,
+                             const std::function<void(CRichTextStyle &, int32_t)> &set,
+                             const std::function<int32_t(int32_t)> &next);
+    static int32_t StoredValue(const CRichTextStyle &s, ARTE_UndoFirstStyleValue::Kind kind);
+    std::unique_ptr<ARTE_Undo> MakeFirstStyleRecord(ARTE_UndoFirstStyleValue::Kind kind, int32_t oldValue,
+                                                    int32_t newValue) const;
 
     // Layout helpers.
     void ResetLayoutLists();
@@ -281,4 +350,7 @@ private:
     // The caret's blink phase and its timer.
     bool m_caretShown = true;
     tavro::CaretBlink m_blink;
+    // This editing run's own cells on the clipboard carry it; a new one
+    // at every opening.
+    uint64_t m_runToken = 0;
 };

@@ -11,6 +11,7 @@
 #include "annotations/model/CTavroAnnotation.h"
 #include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "annotations/richedit/EditorPageHold.h"
+#include "annotations/richedit/RichEditClipboard.h"
 #include "annotations/richedit/RichEditText.h"
 #include "book/CPDFBook.h"
 #include "core/DynString.h"
@@ -96,6 +97,7 @@ CDocUpdateEditor *CAnnotRichTextEdit::TakeServices() {
 }
 
 void CAnnotRichTextEdit::FinishOpening() {
+    m_runToken = tavro::NewEditingRunToken();
     m_baseUndo = std::make_unique<ARTE_Undo>(0, 0);
     m_baseUndo->snapshot.assign(&m_doc->getCell(0), &m_doc->getCell(0) + m_doc->getCount());
     m_currentUndo = m_baseUndo.get();

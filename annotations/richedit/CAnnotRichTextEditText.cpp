@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "annotations/richedit/CAnnotRichTextEdit.h"
+#include "view/ViewAccelerators.h"
 #include "writer/RichTextDoc.h"
 #include "writer/fonts/FontManager.h"
 
@@ -15,6 +16,10 @@ constexpr char16_t kTab = 9;
 constexpr char16_t kFirstPrintable = 32;
 constexpr char16_t kDelete = 127;
 constexpr char16_t kFirstAboveLatin1 = 256;
+// What one press of the format keys moves: per mille of the line height,
+// hundredths of a point of paragraph spacing.
+constexpr int kLineHeightKeyStep = 10;
+constexpr int kParagraphSpacingKeyStep = 50;
 
 bool NeedsNoGlyph(char16_t c) { return c == u'\t' || c == kLineFeed || c == kCarriageReturn || c == u' '; }
 
@@ -308,7 +313,11 @@ void CAnnotRichTextEdit::OnKeyDown(unsigned key, unsigned modifiers) {
             break;
         case VK_LEFT:
         case VK_RIGHT:
-            if (ctrl) break;  // scale and spacing belong to the formatting commands
+            if (ctrl) {
+                if (!alt)
+                    shift ? AdjustSpacing(key == VK_LEFT ? -1 : 1) : AdjustHorizontalScale(key == VK_LEFT ? -1 : 1);
+                break;
+            }
             if (shift || SelectionEmpty()) {
                 MoveCaret(key == VK_LEFT ? -1 : 1, 0, shift);
             } else {
@@ -321,7 +330,15 @@ void CAnnotRichTextEdit::OnKeyDown(unsigned key, unsigned modifiers) {
             break;
         case VK_UP:
         case VK_DOWN:
-            if (ctrl) break;
+            if (ctrl) {
+                if (alt) break;
+                // Up makes more room, down less.
+                if (shift)
+                    AdjustParagraphSpacing(key == VK_UP ? kParagraphSpacingKeyStep : -kParagraphSpacingKeyStep);
+                else
+                    AdjustLineHeight(key == VK_UP ? kLineHeightKeyStep : -kLineHeightKeyStep);
+                break;
+            }
             MoveCaret(0, key == VK_UP ? -1 : 1, shift);
             break;
         default: return;
@@ -335,6 +352,11 @@ bool CAnnotRichTextEdit::PreTranslateMessage(const tavro::ViewMessage &msg) {
     if (!IsOpen() || msg.message != WM_KEYDOWN) return false;
     const unsigned k = msg.key;
     const bool ctrl = msg.modifiers & kModCtrl, shift = msg.modifiers & kModShift;
+    if (ctrl && !shift && !(msg.modifiers & kModAlt) && (k == 'B' || k == 'I' || k == 'U' || k == 'S')) {
+        if (!m_closing)
+            OnCommand(k == 'B' ? kCmdBold : k == 'I' ? kCmdItalic : k == 'U' ? kCmdTextUnderline : kCmdTextStrikeOut);
+        return true;
+    }
     if (ctrl && (k == 'C' || k == VK_INSERT || k == 'A' || k == 'V' || k == 'X' || k == 'Z')) {
         OnKeyDown(k, msg.modifiers);
         return true;
@@ -387,8 +409,20 @@ bool CAnnotRichTextEdit::OnCommand(int id) {
             UpdateCaret(0);
             Repaint();
             return true;
-        default: return false;
+        case kCmdCopy: CopySelection(); return true;
+        case kCmdCut: OnEditCut(); return true;
+        case kCmdPaste: OnEditPaste(); return true;
+        case kCmdBold: OnBold(); return true;
+        case kCmdItalic: OnItalic(); return true;
+        case kCmdTextUnderline: OnUnderline(); return true;
+        case kCmdTextStrikeOut: OnStrikeout(); return true;
+        default: break;
     }
+    if (const int align = AlignmentOfCommand(id); align >= 0) {
+        if (SetParagraphAlignment(align) > 0) UpdateCaret(1);
+        return true;
+    }
+    return false;
 }
 
 bool CAnnotRichTextEdit::OnUpdateCommand(int id, tavro::CmdUI &ui) {
@@ -398,6 +432,45 @@ bool CAnnotRichTextEdit::OnUpdateCommand(int id, tavro::CmdUI &ui) {
         case kCmdRedo: ui.enabled = CanRedo(); return true;
         case kCmdSelectAll:
         case kCmdDeselect: ui.enabled = true; return true;
-        default: return false;
+        case kCmdCopy: ui.enabled = !SelectionEmpty(); return true;
+        case kCmdCut: ui.enabled = !SelectionEmpty() && !m_closing; return true;
+        case kCmdPaste: ui.enabled = CanPaste(); return true;
+        case kCmdBold:
+        case kCmdItalic:
+        case kCmdTextUnderline:
+        case kCmdTextStrikeOut: {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            const CRichTextStyle *s = CaretStyle();
+            ui.enabled = true;
+            ui.checked = s && (id == kCmdBold            ? s->bold
+                               : id == kCmdItalic        ? s->italic
+                               : id == kCmdTextUnderline ? s->underline
+                                                         : s->lineThrough);
+            return true;
+        }
+        default: break;
     }
+    if (const int align = AlignmentOfCommand(id); align >= 0) {
+        ui.enabled = !m_typewriter;
+        ui.checked = !m_typewriter && GetParagraphAlignment() == align;
+        return true;
+    }
+    return false;
+}
+
+int CAnnotRichTextEdit::AlignmentOfCommand(int id) {
+    using namespace tavro;
+    switch (id) {
+        case kCmdAlignTextLeft: return CRichTextStyle::AlignLeft;
+        case kCmdAlignTextCenter: return CRichTextStyle::AlignCenter;
+        case kCmdAlignTextRight: return CRichTextStyle::AlignRight;
+        case kCmdJustifyText: return CRichTextStyle::AlignJustify;
+        default: return -1;
+    }
+}
+
+int CAnnotRichTextEdit::ContextMenu() const {
+    using namespace tavro;
+    if (m_annotIndex >= 0) return m_typewriter ? kMenuRichEditTypewriter : kMenuRichEditFreeText;
+    return m_typewriter ? kMenuTextBlockTypewriter : kMenuTextBlockFreeText;
 }

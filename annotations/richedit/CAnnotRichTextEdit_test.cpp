@@ -12,16 +12,20 @@
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/richedit/EditorPageHold.h"
+#include "annotations/richedit/RichEditClipboard.h"
 #include "annotations/richedit/RichEditText.h"
 #include "book/UndoStack.h"
+#include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/PageAnnotation.h"
+#include "document/RichTextStyle.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
 #include "support/view/ViewTestHost.h"
 #include "ui/core/InputMethod.h"
 #include "ui/core/Services.h"
 #include "view/PageView.h"
+#include "view/ViewAccelerators.h"
 #include "writer/RichTextDoc.h"
 #include "writer/fonts/FontManager.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -417,6 +421,230 @@ TEST_F(RichEdit, HostileRichTextOpensWithinBoundsOrFallsBackToContents) {
     EXPECT_EQ(edit->GetPlainText(), u"unknown");
     Type(u"!");
     EXPECT_EQ(edit->GetPlainText(), u"!unknown");
+}
+
+// --- formats
+
+TEST_F(RichEdit, BoldFollowsTheCellBesideTheCaretAndAPendingFontGoesWithACaretMove) {
+    Make({FreeText("100 600 400 700", "/RC (<body><p>ab<b>cd</b></p></body>)")});
+    Open(4);
+    ASSERT_EQ(edit->GetPlainText(), u"abcd");
+    // Selecting forwards ends on a bold cell: the whole selection goes plain.
+    Key(VK_RIGHT, kModShift), Key(VK_RIGHT, kModShift), Key(VK_RIGHT, kModShift), Key(VK_RIGHT, kModShift);
+    edit->OnCommand(kCmdBold);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(edit->GetDocument()->getCell(i).style->bold) << i;
+    edit->OnCommand(kCmdBold);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(edit->GetDocument()->getCell(i).style->bold) << i;
+    // Ctrl+B is the same command; undo gives the plain text back.
+    edit->PreTranslateMessage(ViewMessage(WM_KEYDOWN, 'B', kModCtrl));
+    EXPECT_FALSE(edit->GetDocument()->getCell(3).style->bold);
+    edit->Undo();
+    EXPECT_TRUE(edit->GetDocument()->getCell(3).style->bold);
+
+    // A font chosen with no selection is for the next character here only.
+    edit->SetCaret(1);
+    edit->SetSelectionFontName("Courier");
+    EXPECT_EQ(edit->GetSelectionFontName(), "Courier");
+    Key(VK_RIGHT);
+    Type(u"x");
+    EXPECT_EQ(edit->GetPlainText(), u"abxcd");
+    const CRichTextStyle *typed = edit->GetDocument()->getCell(2).style;
+    EXPECT_FALSE(typed->fontName && std::string(typed->fontName->getCString()) == "Courier");
+    edit->SetCaret(0);
+    edit->SetSelectionFontName("Courier");
+    Type(u"y");
+    EXPECT_STREQ(edit->GetDocument()->getCell(0).style->fontName->getCString(), "Courier");
+}
+
+TEST_F(RichEdit, ASizeScalesItsSpacingsAndTheAdjustmentsKeepTheirLimits) {
+    Make({FreeText("100 500 400 700", "/Contents (ab\ncd) /DA (0 g /Helv 10 Tf)")});
+    Open(4);
+    CRichTextDoc *doc = edit->GetDocument();
+    CRichTextStyle *style = doc->getCell(0).style;
+    style->letterSpacing = 50;
+    style->lineHeight = -1200;
+    edit->OnCommand(kCmdSelectAll);
+    edit->SetSelectionFontSize(20);
+    const CRichTextStyle *big = doc->getCell(0).style;
+    EXPECT_DOUBLE_EQ(big->fontSize, 20);
+    EXPECT_EQ(big->letterSpacing, 100);
+    EXPECT_EQ(big->lineHeight, -2400);
+    EXPECT_DOUBLE_EQ(edit->GetSelectionFontSize(), 20);
+
+    // Ctrl+Up from the normal height of a free text: ten presses, ten
+    // steps of 10 per mille from the font's normal height.
+    Open(4);
+    edit->SetCaret(0);
+    Key(VK_UP, kModCtrl);
+    const int32_t first = edit->GetDocument()->getCell(0).style->lineHeight;
+    EXPECT_GT(first, 1000);
+    EXPECT_EQ(first % 10, 0);
+    for (int i = 1; i < 10; ++i) Key(VK_UP, kModCtrl);
+    EXPECT_EQ(edit->GetDocument()->getCell(0).style->lineHeight, first + 90);
+    // The other paragraph keeps its height.
+    EXPECT_EQ(edit->GetDocument()->getCell(3).style->lineHeight, 0);
+    for (int i = 0; i < 300; ++i) Key(VK_UP, kModCtrl);
+    EXPECT_EQ(edit->GetDocument()->getCell(0).style->lineHeight, 3000);
+    const struct {
+        unsigned key, mods;
+        int presses;
+        int32_t CRichTextStyle::*field;
+        int32_t expected;
+    } limits[] = {
+        {VK_RIGHT, kModCtrl, 150, &CRichTextStyle::horizontalScale, 200},
+        {VK_LEFT, kModCtrl, 200, &CRichTextStyle::horizontalScale, 50},
+        {VK_UP, kModCtrl | kModShift, 200, &CRichTextStyle::marginBottom, 7200},
+        {VK_DOWN, kModCtrl | kModShift, 200, &CRichTextStyle::marginBottom, 0},
+        {VK_DOWN, kModCtrl, 300, &CRichTextStyle::lineHeight, 1000},
+    };
+    for (const auto &l : limits) {
+        for (int i = 0; i < l.presses; ++i) Key(l.key, l.mods);
+        EXPECT_EQ(edit->GetDocument()->getCell(0).style->*l.field, l.expected) << l.key << " " << l.mods;
+    }
+}
+
+TEST_F(RichEdit, AlignmentIsWholeTextInAFreeTextAndGreyForATypewriter) {
+    Make({FreeText("100 500 400 700", "/Contents (ab\ncd)"),
+          FreeText("100 300 400 400", "/IT /FreeTextTypewriter /Contents (ab\ncd)")});
+    Open(4);
+    edit->SetCaret(4);
+    CmdUI state;
+    ASSERT_TRUE(edit->OnUpdateCommand(kCmdAlignTextCenter, state));
+    EXPECT_TRUE(state.enabled);
+    EXPECT_FALSE(state.checked);
+    edit->OnCommand(kCmdAlignTextCenter);
+    for (int i = 0; i < edit->GetDocument()->getCount(); ++i)
+        EXPECT_EQ(edit->GetDocument()->getCell(i).style->textAlign, CRichTextStyle::AlignCenter) << i;
+    EXPECT_EQ(edit->GetDocument()->getStyle(0)->textAlign, CRichTextStyle::AlignCenter);
+    ASSERT_TRUE(edit->OnUpdateCommand(kCmdAlignTextCenter, state));
+    EXPECT_TRUE(state.checked);
+    EXPECT_EQ(edit->ContextMenu(), kMenuRichEditFreeText);
+    edit->Undo();
+    EXPECT_EQ(edit->GetDocument()->getStyle(0)->textAlign, CRichTextStyle::AlignLeft);
+
+    // A typewriter: no alignment, and its whole-text line height comes back
+    // with undo, first style included.
+    edit->LoadFromAnnot(nullptr, nullptr, nullptr);
+    Open(5);
+    ASSERT_TRUE(edit->IsTypewriter());
+    ASSERT_TRUE(edit->OnUpdateCommand(kCmdAlignTextRight, state));
+    EXPECT_FALSE(state.enabled);
+    EXPECT_FALSE(state.checked);
+    EXPECT_EQ(edit->ContextMenu(), kMenuRichEditTypewriter);
+    edit->OnCommand(kCmdAlignTextRight);
+    EXPECT_EQ(edit->GetDocument()->getCell(0).style->textAlign, CRichTextStyle::AlignLeft);
+    const int32_t firstStyle = edit->GetDocument()->getStyle(0)->lineHeight;
+    Key(VK_UP, kModCtrl);
+    // The first style keeps the whole text's value (unset counts 1200).
+    EXPECT_EQ(edit->GetDocument()->getStyle(0)->lineHeight, 1210);
+    const int32_t once = edit->GetDocument()->getCell(0).style->lineHeight;
+    Key(VK_UP, kModCtrl);
+    // Every cell moves by one step a press, those of the first style too.
+    for (int i = 0; i < edit->GetDocument()->getCount(); ++i)
+        EXPECT_EQ(edit->GetDocument()->getCell(i).style->lineHeight, once + 10) << i;
+    edit->Undo();
+    edit->Undo();
+    EXPECT_EQ(edit->GetDocument()->getStyle(0)->lineHeight, firstStyle);
+    EXPECT_EQ(edit->GetDocument()->getCell(0).style->lineHeight, firstStyle);
+}
+
+// --- clipboard
+
+TEST_F(RichEdit, RichTextCopiedInOneFreeTextPastesRunForRunIntoAnotherAndAsPlainText) {
+    Make({FreeText("100 600 400 700",
+                   "/RC (<body><p>a<span style=\"font-size:20pt;color:#FF0000\">bc</span></p><p>d</p></body>)"),
+          FreeText("100 300 400 400", "/Contents (xy)")});
+    Open(4);
+    ASSERT_EQ(edit->GetPlainText(), u"abc\nd");
+    edit->OnCommand(kCmdSelectAll);
+    ASSERT_TRUE(edit->OnCommand(kCmdCopy));
+    EXPECT_EQ(ui.clipboard.text(), std::optional<std::string>("abc\nd\n"));
+    ASSERT_TRUE(ui.clipboard.hasFormat("TAVRO_RICHTEXT"));
+    EXPECT_FALSE(ui.clipboard.hasFormat("TAVRO_RT_INTERNAL"));
+    const auto runs = [&](int first, int n) {
+        std::vector<std::pair<double, double>> out;
+        for (int i = first; i < first + n; ++i) {
+            const CRichTextStyle *s = edit->GetDocument()->getCell(i).style;
+            out.emplace_back(s->fontSize, s->r);
+        }
+        return out;
+    };
+    const auto copied = runs(0, 5);
+    edit->LoadFromAnnot(nullptr, nullptr, nullptr);
+    Open(5);
+    edit->SetCaret(1);
+    edit->OnCommand(kCmdPaste);
+    // Select All took the final line feed along.
+    EXPECT_EQ(edit->GetPlainText(), u"xabc\nd\ny");
+    EXPECT_EQ(runs(1, 5), copied);
+    EXPECT_EQ(edit->GetCaretPos(), 7);
+    EXPECT_EQ(UndoDepth(), 1);
+    EXPECT_EQ(edit->GetPlainText(), u"xy");
+
+    // Plain text from elsewhere: tabs become spaces, carriage returns go.
+    ui.clipboard.setText("p\tq\r\nr");
+    edit->SetCaret(0);
+    edit->OnCommand(kCmdPaste);
+    EXPECT_EQ(edit->GetPlainText(), u"p q\nrxy");
+    // Rich text past its bound, or none that loads, falls back to the text.
+    plat::ClipboardContents huge;
+    huge.text = "plain";
+    huge.formats["TAVRO_RICHTEXT"] = plat::Bytes((size_t(100) << 20), uint8_t('<'));
+    ASSERT_TRUE(ui.clipboard.set(huge));
+    edit->SetCaret(0);
+    edit->OnCommand(kCmdPaste);
+    EXPECT_EQ(edit->GetPlainText(), u"plainp q\nrxy");
+}
+
+TEST_F(RichEdit, AnInternalBlockPastesOnlyIntoItsOwnRunAndCraftedOnesAreRefused) {
+    Make({});
+    auto doc = std::make_unique<CRichTextDoc>();
+    auto *fonts = dynamic_cast<FontManager *>(editor()->updateEditor()->GetFontManager());
+    RichTextStyle properties(nullptr, nullptr, true);
+    properties.parseFontFamily("Helvetica");
+    CRichTextStyle *style = doc->InternStyle(std::make_unique<CRichTextStyle>(nullptr, &properties, fonts));
+    doc->AppendUtf8("block\n", 6, style);
+    double rect[4] = {100, 600, 300, 630};
+    edit->OpenTextBlock(1, rect, nullptr, 0, std::move(doc));
+    ASSERT_TRUE(edit->IsOpen());
+    edit->OnCommand(kCmdSelectAll);
+    ASSERT_TRUE(edit->OnCommand(kCmdCopy));
+    ASSERT_TRUE(ui.clipboard.hasFormat("TAVRO_RT_INTERNAL"));
+    EXPECT_FALSE(ui.clipboard.hasFormat("TAVRO_RICHTEXT"));
+    const plat::Bytes block = *ui.clipboard.data("TAVRO_RT_INTERNAL");
+    edit->SetCaret(5);
+    edit->OnCommand(kCmdPaste);
+    EXPECT_EQ(edit->GetPlainText(), u"blockblock\n");
+
+    // Crafted blocks of this very run change nothing of the styles: each
+    // is refused and the plain text is pasted instead.
+    const auto put = [](plat::Bytes *b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) (*b)[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    plat::Bytes huge = block, badIndex = block, shortBlock(block.begin(), block.end() - 3);
+    put(&huge, 8, 0x80000000u);
+    put(&badIndex, 12, 1000);
+    for (const plat::Bytes &crafted : {huge, badIndex, shortBlock}) {
+        std::vector<RichTextCell> cells;
+        EXPECT_FALSE(UnpackInternalCells(crafted, *edit->GetDocument(), 0, &cells));
+    }
+    plat::ClipboardContents contents;
+    contents.text = "Z";
+    contents.formats["TAVRO_RT_INTERNAL"] = badIndex;
+    ASSERT_TRUE(ui.clipboard.set(contents));
+    edit->SetCaret(0);
+    edit->OnCommand(kCmdPaste);
+    EXPECT_EQ(edit->GetPlainText(), u"Zblockblock\n");
+
+    // Another run (the editor opened anew) takes only the plain text.
+    ASSERT_TRUE(ui.clipboard.set({std::string("block\n"), std::nullopt, {{"TAVRO_RT_INTERNAL", block}}}));
+    edit->LoadFromAnnot(nullptr, nullptr, nullptr);
+    auto again = std::make_unique<CRichTextDoc>();
+    again->AppendUtf8("\n", 1, again->InternStyle(std::make_unique<CRichTextStyle>(nullptr, &properties, fonts)));
+    double rect2[4] = {100, 600, 300, 630};
+    edit->OpenTextBlock(1, rect2, nullptr, 0, std::move(again));
+    edit->OnCommand(kCmdPaste);
+    EXPECT_EQ(edit->GetPlainText(), u"block\n");
 }
 
 }  // namespace

@@ -112,6 +112,34 @@ const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
         {},
         {kCmdDocumentProperties, u"Propert&ies...", {}},
     };
+    // The rich-text editor's: the clipboard, then the text styles and,
+    // except for typewriters, the alignments.
+    const auto richEdit = [](Items styles, bool alignments) {
+        Items items{
+            {kCmdCut, u"Cu&t\tCtrl+X", {}}, {kCmdCopy, u"&Copy\tCtrl+C", {}}, {kCmdPaste, u"&Paste\tCtrl+V", {}}, {}};
+        items.push_back({0, u"Text &Style", std::move(styles)});
+        if (alignments)
+            items.push_back({0,
+                             u"Text &Alignment",
+                             {{kCmdAlignTextLeft, u"&Left", {}},
+                              {kCmdAlignTextCenter, u"&Center", {}},
+                              {kCmdAlignTextRight, u"&Right", {}},
+                              {kCmdJustifyText, u"&Justify", {}}}});
+        return items;
+    };
+    static const Items textBlockStyles{{kCmdItalic, u"&Italic", {}}, {kCmdBold, u"&Bold", {}}};
+    static const Items textBlockTypewriter = richEdit(textBlockStyles, false);
+    static const Items textBlockFreeText = richEdit(textBlockStyles, true);
+    static const Items richEditTypewriter = richEdit({{kCmdBold, u"&Bold", {}},
+                                                      {kCmdItalic, u"&Italic", {}},
+                                                      {kCmdTextUnderline, u"&Underline", {}},
+                                                      {kCmdTextStrikeOut, u"&Strikeout", {}}},
+                                                     false);
+    static const Items richEditFreeText = richEdit({{kCmdItalic, u"&Italic", {}},
+                                                    {kCmdBold, u"&Bold", {}},
+                                                    {kCmdTextUnderline, u"&Underline", {}},
+                                                    {kCmdTextStrikeOut, u"&Strikethrough", {}}},
+                                                   true);
     static const Items link{{33066, u"Delete", {}}, {}, {33067, u"Properties...", {}}};
     static const Items media{
         {kCmdMediaResume, u"Resume", {}},
@@ -162,6 +190,10 @@ const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
         case kMenuTextSelect: return textSelect;
         case kMenuZoom: return zoom;
         case kMenuDefault: return other;
+        case kMenuTextBlockTypewriter: return textBlockTypewriter;
+        case kMenuTextBlockFreeText: return textBlockFreeText;
+        case kMenuRichEditTypewriter: return richEditTypewriter;
+        case kMenuRichEditFreeText: return richEditFreeText;
         default: return none;
     }
 }

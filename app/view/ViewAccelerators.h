@@ -30,12 +30,18 @@ struct ViewMenuItem {
     const char16_t *caption = nullptr;
     std::vector<ViewMenuItem> items;
 };
-// Menu 326 to 328 (the annotation layer's), 337, 338 ("LINK"), 339, 342
-// or 343; empty for any other.
+// Menu 326 to 328 (the annotation layer's), 337, 338 ("LINK"), 339, 342,
+// 343 or 6996 to 6999; empty for any other.
 constexpr int kMenuLink = 338;
 constexpr int kMenuAnnotation = 326;
 constexpr int kMenuAnnotAttachment = 327;
 constexpr int kMenuAnnotSound = 328;
+// The rich-text editor's: over a text block of a typewriter or a free
+// text, over a typewriter or a free-text annotation.
+constexpr int kMenuTextBlockTypewriter = 6996;
+constexpr int kMenuTextBlockFreeText = 6997;
+constexpr int kMenuRichEditTypewriter = 6998;
+constexpr int kMenuRichEditFreeText = 6999;
 const std::vector<ViewMenuItem> &ViewContextMenu(int menu);
 
 }  // namespace tavro

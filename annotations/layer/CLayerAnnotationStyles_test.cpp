@@ -1,0 +1,243 @@
+// The Annotation Edit tab's styles on the selected annotations of a real
+// view: what each request writes into the annotations and models, one
+// undo group per request that gives the old values back, the default
+// styles, and the common values the tab is shown.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotations/layer/CLayerAnnotation.h"
+#include "annotations/model/AnnotMarks.h"
+#include "annotations/model/CTavroAnnotManager.h"
+#include "annotations/richedit/AnnotStyleNames.h"
+#include "base/Utf16.h"
+#include "book/UndoStack.h"
+#include "core/DynString.h"
+#include "support/book/AnnotModelBook.h"
+#include "support/ui/TestUi.h"
+#include "support/view/ViewTestHost.h"
+#include "view/PageView.h"
+#include "view/ViewConstants.h"
+
+namespace {
+
+using namespace tavro;
+using tavro::test::ViewTestHost;
+using tavro::test::ViewTestWindow;
+
+std::string FreeText(const std::string &rect, const std::string &font, const std::string &extra = "") {
+    return "<< /Type /Annot /Subtype /FreeText /Rect [" + rect + "] /DA (0 g /" + font + " 12 Tf) /DS (font: " + font +
+           " 12pt) /Contents (text) " + extra + " >>";
+}
+
+class AnnotStyles : public test::AnnotModelBookTest {
+protected:
+    void Make(const std::vector<std::string> &annots) {
+        ASSERT_TRUE(OpenBytes(test::AnnotPages({annots})));
+        book->CreateUndoStack();
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
+        view = std::make_unique<PageView>(host, *window);
+        window->view = view.get();
+        window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
+            if (code >= DOC_EVENT_ANNOT_FONT_SIZE_SHOW && code <= DOC_EVENT_ANNOT_LINE_WIDTH_SHOW && lParam)
+                shown[code] = reinterpret_cast<const char16_t *>(lParam);
+            return view->OnDocEvent(code, lParam);
+        });
+        PageView::SetLayerFactory(MakeProgramLayers);
+        view->OnCreate(nullptr);
+        book->m_viewMode = kViewModeSinglePage;
+        view->AttachBook(book.get());
+        window->drain();
+        layer = dynamic_cast<CLayerAnnotation *>(view->FindLayer(kAnnotationLayerName));
+        ASSERT_NE(layer, nullptr);
+    }
+    void ReleaseBooks() override {
+        view.reset();
+        book.reset();
+        PageView::SetLayerFactory({});
+    }
+    CTavroAnnotation *Model(int number) { return manager()->GetAnnotation(manager()->FindByObjNum(number)); }
+    CTavroFreeTextAnnot *Text(int number) { return dynamic_cast<CTavroFreeTextAnnot *>(Model(number)); }
+    void Select(std::initializer_list<int> numbers) {
+        layer->ClearSelection();
+        for (int n : numbers) layer->SelectModel(Model(n), true);
+    }
+    intptr_t Request(uint32_t code, intptr_t arg) {
+        const intptr_t answer = view->OnDocEvent(code, arg);
+        window->drain();
+        return answer;
+    }
+    std::string FontOf(int number) {
+        AnnotPageSelection selection(*editor(), 1);
+        const DynStringPtr name = editor()->GetFontName(editor()->FindAnnotByObjNum(number));
+        return name ? name->getCString() : "(none)";
+    }
+    double SizeOf(int number) {
+        AnnotPageSelection selection(*editor(), 1);
+        return editor()->GetFontSize(editor()->FindAnnotByObjNum(number));
+    }
+    int Records() { return book->m_undoStack->GetPosition(); }
+    void Undo() {
+        view->OnCmdMsg(kCmdUndo);
+        window->drain();
+    }
+    void Redo() {
+        view->OnCmdMsg(kCmdRedo);
+        window->drain();
+    }
+
+    plat::test::TestUi ui;
+    ViewTestHost host;
+    std::unique_ptr<ViewTestWindow> window;
+    std::unique_ptr<PageView> view;
+    CLayerAnnotation *layer = nullptr;
+    std::map<uint32_t, std::u16string> shown;
+};
+
+TEST(ResolveFontStyleName, WritesOutTheStylePart) {
+    const struct {
+        const char16_t *in, *out;
+    } cases[] = {
+        {u"Helvetica,Bold", u"Helvetica-Bold"},
+        {u"'Arial,BoldOblique'", u"Arial-BoldItalic"},
+        {u"Times", u"Times-Roman"},
+        {u"Times,Italic", u"Times-Italic"},
+        {u"Arial-Black", u"Arial-Black"},
+        {u"Times New Roman", u"Times New Roman"},
+        {u" \"Courier-Oblique\" ", u"Courier-Oblique"},
+        {u"-Bold", u"-Bold"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(ResolveFontStyleName(c.in), c.out) << plat::Utf16ToUtf8(c.in);
+}
+
+TEST_F(AnnotStyles, ASizeRequestWritesOnlyADifferentSizeAndUndoGivesTheRectBack) {
+    Make({FreeText("100 600 300 700", "Helv")});
+    Select({4});
+    const int before = Records();
+    Request(DOC_EVENT_ANNOT_FONT_SIZE_SET, 1200);
+    EXPECT_EQ(Records(), before);
+    const double rect[4] = {Model(4)->rect[0], Model(4)->rect[1], Model(4)->rect[2], Model(4)->rect[3]};
+    Request(DOC_EVENT_ANNOT_FONT_SIZE_SET, 1250);
+    EXPECT_EQ(Records(), before + 1);
+    EXPECT_DOUBLE_EQ(SizeOf(4), 12.5);
+    EXPECT_DOUBLE_EQ(Text(4)->fontSize, 12.5);
+    EXPECT_EQ(shown[DOC_EVENT_ANNOT_FONT_SIZE_SHOW], u"12.50 pt");
+    Undo();
+    EXPECT_DOUBLE_EQ(SizeOf(4), 12);
+    EXPECT_DOUBLE_EQ(Text(4)->fontSize, 12);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(Model(4)->rect[i], rect[i], 0.01) << i;
+    Redo();
+    EXPECT_DOUBLE_EQ(SizeOf(4), 12.5);
+}
+
+TEST_F(AnnotStyles, AFaceRequestWritesEveryFreeTextInOneStepAndBecomesTheDefault) {
+    Make({FreeText("100 600 300 700", "Helv"), FreeText("100 400 300 500", "Helv"),
+          "<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /C [1 0 0] >>"});
+    Select({4, 5, 6});
+    const int before = Records();
+    const std::u16string face = u"Helvetica,Bold";
+    Request(DOC_EVENT_ANNOT_FONT_FACE_SET, reinterpret_cast<intptr_t>(face.c_str()));
+    EXPECT_EQ(Records(), before + 1);
+    EXPECT_EQ(FontOf(4), "Helvetica-Bold");
+    EXPECT_EQ(FontOf(5), "Helvetica-Bold");
+    EXPECT_EQ(Text(5)->fontName, u"Helvetica-Bold");
+    auto *defaults = dynamic_cast<CTavroFreeTextAnnot *>(manager()->GetDefaultStyle(kAnnotFreeText));
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->fontName, u"Helvetica-Bold");
+    Undo();
+    EXPECT_NE(FontOf(4), "Helvetica-Bold");
+    EXPECT_NE(Text(5)->fontName, u"Helvetica-Bold");
+    Redo();
+    EXPECT_EQ(FontOf(4), "Helvetica-Bold");
+    EXPECT_EQ(Text(4)->fontName, u"Helvetica-Bold");
+}
+
+TEST_F(AnnotStyles, ColoursFillAndOpacityGoToTheKindsThatHaveThem) {
+    Make({"<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /C [1 0 0] /IC [0 0 1] /CA 0.05 >>",
+          FreeText("100 600 300 700", "Helv", "/CA 0.5")});
+    Select({4, 5});
+    const uint32_t green = 0x00FF00;
+    Request(DOC_EVENT_ANNOT_LINE_COLOR_SET, green);
+    EXPECT_EQ(Model(4)->color, green);
+    EXPECT_EQ(Model(5)->color, green);
+    const uint32_t blue = 0xFF0000;
+    Request(DOC_EVENT_ANNOT_FONT_COLOR_SET, blue);
+    EXPECT_EQ(Model(4)->color, green);
+    EXPECT_EQ(Text(5)->textColor, blue);
+    Request(DOC_EVENT_ANNOT_FILL_COLOR_SET, -1);
+    EXPECT_EQ(Model(4)->fillColor, -1);
+    {
+        AnnotPageSelection selection(*editor(), 1);
+        double r, g, b;
+        EXPECT_FALSE(editor()->GetFillColor(editor()->FindAnnotByObjNum(4), &r, &g, &b));
+    }
+    Undo();
+    EXPECT_NE(Model(4)->fillColor, -1);
+    // Undo leaves the selection empty.
+    Select({4, 5});
+    Request(DOC_EVENT_ANNOT_OPACITY_STEP, -10);
+    EXPECT_EQ(Model(4)->opacity, 0);
+    EXPECT_EQ(Model(5)->opacity, 40);
+    Request(DOC_EVENT_ANNOT_OPACITY_SET, 150);
+    EXPECT_EQ(Model(4)->opacity, 100);
+    EXPECT_EQ(Model(5)->opacity, 100);
+    Undo();
+    EXPECT_EQ(Model(4)->opacity, 0);
+    EXPECT_EQ(Model(5)->opacity, 40);
+}
+
+TEST_F(AnnotStyles, BoldItalicAndAlignmentFollowTheReferenceAndLeaveTypewritersAligned) {
+    Make({FreeText("100 600 300 700", "Helv"), FreeText("100 400 300 500", "Helv"),
+          FreeText("100 200 300 300", "Helv", "/IT /FreeTextTypewriter")});
+    Text(4)->SetFontName(u"Arial-BoldItalic");
+    Text(5)->SetFontName(u"Arial-Italic");
+    Select({4, 5});
+    CmdUI state;
+    ASSERT_TRUE(layer->OnUpdateCmd(kCmdBold, state));
+    EXPECT_FALSE(state.enabled);
+    view->OnCmdMsg(kCmdBold);
+    EXPECT_EQ(Text(5)->fontName, u"Arial-BoldItalic");
+    EXPECT_EQ(Text(4)->fontName, u"Arial-BoldItalic");
+    ASSERT_TRUE(layer->OnUpdateCmd(kCmdBold, state));
+    EXPECT_TRUE(state.enabled);
+    EXPECT_TRUE(state.checked);
+
+    Text(4)->SetFontName(u"Helvetica");
+    Select({4});
+    view->OnCmdMsg(kCmdItalic);
+    EXPECT_EQ(Text(4)->fontName, u"Helvetica-Oblique");
+    EXPECT_EQ(FontOf(4), "Helvetica-Oblique");
+    view->OnCmdMsg(kCmdItalic);
+    EXPECT_EQ(Text(4)->fontName, u"Helvetica");
+
+    Select({6, 4});
+    view->OnCmdMsg(kCmdAlignTextCenter);
+    EXPECT_EQ(Text(4)->textAlign, 1);
+    EXPECT_EQ(Text(6)->textAlign, 0);
+    Select({4, 6});
+    ASSERT_TRUE(layer->OnUpdateCmd(kCmdAlignTextCenter, state));
+    EXPECT_FALSE(state.enabled);
+}
+
+TEST_F(AnnotStyles, TheTabShowsTheCommonSizeFaceOpacityAndWidth) {
+    Make({FreeText("100 600 300 700", "Helv"), FreeText("100 400 300 500", "Helv")});
+    const struct {
+        double a, b;
+        const char16_t *text;
+    } sizes[] = {{12, 12.5, u""}, {12, 12, u"12 pt"}, {10.5, 10.5, u"10.50 pt"}};
+    for (const auto &s : sizes) {
+        Text(4)->fontSize = s.a;
+        Text(5)->fontSize = s.b;
+        Select({4, 5});
+        shown.clear();
+        layer->UpdateStyleControls(0);
+        EXPECT_EQ(shown[DOC_EVENT_ANNOT_FONT_SIZE_SHOW], s.text) << s.a << " " << s.b;
+    }
+    EXPECT_EQ(shown[DOC_EVENT_ANNOT_OPACITY_SHOW], u"100");
+    EXPECT_EQ(shown[DOC_EVENT_ANNOT_LINE_WIDTH_SHOW], u"1.0");
+}
+
+}  // namespace
