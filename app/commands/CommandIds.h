@@ -180,6 +180,24 @@ constexpr int kToolLinkSelect = 246;
 constexpr int kToolSnapshot = 248;
 constexpr int kToolEditWord = 251;
 constexpr int kToolEditText = 252;
+// The scrap, edit and delete tools of the Edit tab (the edit and delete
+// tools also under the buttons' own ids), its groups and the tool ids of
+// the text-block editing modes.
+constexpr int kToolScrapText = 235;
+constexpr int kToolScrapRect = 236;
+constexpr int kToolScrapFree = 237;
+constexpr int kToolDeleteText = 254;
+constexpr int kToolDeleteArea = 255;
+constexpr int kToolDeleteFree = 33065;
+constexpr int kCmdEditWordButton = 496;
+constexpr int kCmdEditTextButton = 497;
+constexpr int kCmdDeleteTextButton = 498;
+constexpr int kCmdDeleteAreaButton = 499;
+constexpr int kToolEditBlock = 31001;
+constexpr int kGroupScrap = 234;
+constexpr int kGroupEditTool = 250;
+constexpr int kGroupDeleteTool = 253;
+constexpr int kGroupTextEditing = 31179;
 constexpr int kToolAreaHighlight = 766;
 constexpr int kToolSound = 768;
 constexpr int kToolZoomIn = 33074;

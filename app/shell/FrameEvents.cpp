@@ -64,7 +64,10 @@ intptr_t RelayDocEvent(FrameEventHost &host, uint32_t code, intptr_t lParam) {
             break;
         case DOC_EVENT_BOOKMARK_CHANGED: Relay(host, kPaneBookmark, code, lParam); break;
         case DOC_EVENT_ANNOTS_CHANGED:
-        case DOC_EVENT_TOOL_CHANGED: Relay(host, kPaneAnnotation, code, lParam); break;
+        case DOC_EVENT_TOOL_CHANGED:
+            host.showTextEditGroup(lParam == kToolEditWord || lParam == kToolEditBlock);
+            Relay(host, kPaneAnnotation, code, lParam);
+            break;
         case DOC_EVENT_FIRST_PAINT:
             if (book && book->IsOpen()) {
                 BindPanes(host, book, book);

@@ -33,6 +33,8 @@ public:
     virtual void showSecuredBadge(bool shown) = 0;
     // A ribbon box shows the text; false when the control does not exist.
     virtual void showControlText(int control, const std::u16string &text) = 0;
+    // The Edit tab's text-editing group, shown while an edit tool is current.
+    virtual void showTextEditGroup(bool /*shown*/) {}
     // A colour gallery marks the colour as checked.
     virtual void markGalleryColor(int gallery, uint32_t color) = 0;
     virtual void rememberTextColor(uint32_t color) = 0;

@@ -347,6 +347,31 @@ void CMainFrame::BuildEditTab() {
     tab.button(kCmdCopy);
     tab.button(kCmdSelectAll);
     tab.button(kCmdDeselect);
+    tab.group(kGroupScrap);
+    for (int id : {kToolScrapText, kToolScrapRect, kToolScrapFree}) tab.button(id);
+    tab.group(kGroupEditTool);
+    tab.button(kCmdEditWordButton);
+    tab.button(kCmdEditTextButton);
+    tab.group(kGroupDeleteTool);
+    tab.button(kCmdDeleteTextButton);
+    tab.button(kCmdDeleteAreaButton);
+    tab.small(kToolDeleteFree);
+    // Shown while an edit tool is current.
+    tab.group(kGroupTextEditing);
+    textEditGroup_ = tab.current();
+    editFontCombo_ =
+        tab.current()->addGalleryCombo(kCtrlEditFontFace, tab.px(150), tab.px(30), QSize(tab.px(290), tab.px(508)));
+    editFontCombo_->setAccessibleName(QStringLiteral("Font Face"));
+    QComboBox *size = tab.current()->addComboBox(kCtrlEditFontSize, true, tab.px(60));
+    for (const char *s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+        size->addItem(QString::fromLatin1(s));
+    colorGallery(tab, tab.popup(kCtrlEditFontColor, {}, ButtonSize::Small), kCtrlEditFontColor,
+                 {kCmdMoreEditTextColor});
+    textEditGroup_->setVisible(false);
+}
+
+void CMainFrame::showTextEditGroup(bool shown) {
+    if (textEditGroup_ && textEditGroup_->isVisible() != shown) textEditGroup_->setVisible(shown);
 }
 
 void CMainFrame::BuildViewTab() {
@@ -489,7 +514,8 @@ std::vector<int> CMainFrame::QuickAccessCandidates() const {
 
 void CMainFrame::startFontList() {
     fontList_.build(CollectFontList(false), ShellString(701, "All Fonts"));
-    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+    for (plat::RibbonGalleryCombo *combo : {fontCombo_, editFontCombo_})
+        if (combo) combo->gallery()->setItems(FontGalleryItems(fontList_));
     QPointer<CMainFrame> self(this);
     fontWorker_ = std::thread([self] {
         // Plain data only; the items are made on the user-interface thread.
@@ -510,7 +536,8 @@ void CMainFrame::WaitForFontList() {
 bool CMainFrame::AddFontFaces(const std::vector<FontListEntry> &faces) {
     if (QThread::currentThread() != thread()) return false;  // the gallery is the user-interface thread's
     fontList_.build(faces, ShellString(701, "All Fonts"));
-    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+    for (plat::RibbonGalleryCombo *combo : {fontCombo_, editFontCombo_})
+        if (combo) combo->gallery()->setItems(FontGalleryItems(fontList_));
     fontListReady_ = true;
     return true;
 }
@@ -519,7 +546,8 @@ void CMainFrame::AddRecentFont(int index) {
     const auto &entries = fontList_.entries();
     if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)].heading) return;
     fontList_.addRecentFont(entries[size_t(index)].text, index, ShellString(702, "Recently Used Fonts"));
-    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+    for (plat::RibbonGalleryCombo *combo : {fontCombo_, editFontCombo_})
+        if (combo) combo->gallery()->setItems(FontGalleryItems(fontList_));
 }
 
 void CMainFrame::BuildHelpTab() {

@@ -37,6 +37,7 @@ namespace plat {
 class MessageBar;
 class Profile;
 class RibbonGalleryCombo;
+class RibbonGroup;
 class Ribbon;
 struct CommandEvent;
 }  // namespace plat
@@ -212,6 +213,7 @@ public:
     }
     void showControlText(int control, const std::u16string &text) override;
     void markGalleryColor(int gallery, uint32_t color) override;
+    void showTextEditGroup(bool shown) override;
     void rememberTextColor(uint32_t color) override;
     void documentOpened(CPDFBook *book, intptr_t lParam) override;
     void fullScreenClosed() override;
@@ -296,6 +298,9 @@ private:
     QListWidget *recentPage_ = nullptr;
     std::vector<int> backstagePages_;  // the pages' caption ids, in order
     plat::RibbonGalleryCombo *fontCombo_ = nullptr;
+    // The Edit tab's text-editing group, shown while an edit tool is current.
+    plat::RibbonGroup *textEditGroup_ = nullptr;
+    plat::RibbonGalleryCombo *editFontCombo_ = nullptr;
     FontGalleryList fontList_;
     bool fontListReady_ = false;
     std::thread fontWorker_;

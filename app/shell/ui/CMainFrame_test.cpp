@@ -189,7 +189,8 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
         join(tools(232, 233, 466),
              {170, 171, 172, 33104, 173, 174, 150, 178, 149, 275, 180, 181, 182, 183, 467, 215, 491,
               493, 278, 292, 767,   279, 290, 291, 224, 225, 226, 229, 293, 163, 164, 165, 602, 603}),
-        join(tools(146, 147, 148), {57634, 57642, 57632}),
+        join(tools(146, 147, 148),
+             {57634, 57642, 57632, 235, 236, 237, 496, 497, 498, 499, 33065, 31189, 31190, 31191, 31192}),
         join(tools(146, 147, 148), {170, 171, 172, 33104, 173, 174, 175, 176, 150, 178, 149, 362, 33074, 33075,
                                     179, 180, 181, 182,   183, 184, 185, 186, 187, 188, 142, 600, 191,   192,
                                     193, 602, 603, 589,   590, 591, 592, 593, 594, 595, 596, 163, 164,   165}),
@@ -210,8 +211,8 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
     ASSERT_EQ(ribbon->tabCount(), int(tabs.size()));
     std::vector<int> seen;
     std::set<int> disabled;
-    // The three "More Colors..." dialogs (cancelled), then "Check for Updates" without an updater.
-    for (int i = 0; i < 3; ++i) ui.prompt.answerColor(std::nullopt);
+    // The four "More Colors..." dialogs (cancelled), then "Check for Updates" without an updater.
+    for (int i = 0; i < 4; ++i) ui.prompt.answerColor(std::nullopt);
     ui.prompt.answerMessageBox(plat::Answer::Ok);
     frame.setCommandObserver([&](const plat::CommandEvent &e) { seen.push_back(e.id); });
     // Dialogs the commands open (Preferences) are closed as they come up.

@@ -30,6 +30,7 @@
 #include "content/ContentService.h"
 #include "inet/InetExchange.h"
 #include "inet/InetHttpClient.h"
+#include "pageedit/scrap/CLayerScrap.h"
 #include "print/ui/QtPrintUi.h"
 #include "shell/AppViewSettings.h"
 #include "shell/CImageCommandMap.h"
@@ -54,6 +55,7 @@
 #include "shell/ui/FrameBookView.h"
 #include "shell/ui/PopupNoteWindows.h"
 #include "shell/ui/ProgramServiceWindows.h"
+#include "shell/ui/SmallDialogs.h"
 #include "talk/TalkClient.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
@@ -213,9 +215,10 @@ bool CTavroEditorApp::InitInstance() {
     // The book's annotations are kept as models of the annotation manager.
     services.annotManager = MakeProgramAnnotManager;
     // ...which the view's annotation layer draws, selects and edits; the
-    // widget layers of the view and of full screen fill the form fields.
+    // widget layers of the view and of full screen fill the form fields, and
+    // the view's scrap layer copies, erases and edits page content.
     tavro::PageView::SetLayerFactory([](CPDFBook *book, plat::Window *window) {
-        tavro::PageView::LayerList layers = tavro::MakeProgramLayers(book, window);
+        tavro::PageView::LayerList layers = tavro::WithScrapLayer(tavro::MakeProgramLayers(book, window), book, window);
         tavro::InstallWidgetLayer(&layers, book, window);
         return layers;
     });
@@ -243,6 +246,8 @@ bool CTavroEditorApp::InitInstance() {
     if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
     // Encrypted documents ask for their password.
     if (qtServices_) tavro::InstallPasswordDialog(&qtServices_->prompt);
+    // The erase tool's page-range question.
+    if (qtServices_) tavro::InstallCropRectDialog(&qtServices_->prompt);
     // Media plays over Qt Multimedia once the document is trusted.
     tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
     // The attachment badge over the view's corner.

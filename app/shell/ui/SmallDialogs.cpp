@@ -1,5 +1,9 @@
 #include "shell/ui/SmallDialogs.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,8 +15,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "pageedit/scrap/CToolCrop.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/ShellText.h"
+#include "ui/qt/QtPrompt.h"
 
 namespace tavro {
 
@@ -99,6 +105,19 @@ void CCropRectDlg::accept() {
     m_pageRange = range_->checkedId() < 0 ? kCurrentPage : range_->checkedId();
     m_pageText = pages_->text();
     QDialog::accept();
+}
+
+void InstallCropRectDialog(plat::QtPrompt *prompt) {
+    if (!prompt) return;
+    prompt->registerDialog(kCropRectDialog, [](QWidget *parent, plat::DialogFields &fields) {
+        CCropRectDlg dialog(parent);
+        dialog.m_pageRange = std::clamp(std::atoi(fields[kCropRectRangeField].c_str()), 0, 2);
+        dialog.m_pageText = QString::fromStdString(fields[kCropRectPagesField]);
+        if (dialog.exec() != QDialog::Accepted) return plat::Answer::Cancel;
+        fields[kCropRectRangeField] = std::to_string(dialog.m_pageRange);
+        fields[kCropRectPagesField] = dialog.m_pageText.toStdString();
+        return plat::Answer::Ok;
+    });
 }
 
 }  // namespace tavro

@@ -8,6 +8,10 @@
 class QButtonGroup;
 class QLineEdit;
 
+namespace plat {
+class QtPrompt;
+}
+
 namespace tavro {
 
 class CTalkerSetupDlg : public QDialog {
@@ -44,5 +48,9 @@ private:
     QButtonGroup *range_;
     QLineEdit *pages_;
 };
+
+// The page-range question of the erase tool, run by name on the fields of
+// the tool's dialog request.
+void InstallCropRectDialog(plat::QtPrompt *prompt);
 
 }  // namespace tavro
