@@ -284,11 +284,11 @@ TEST(TavroBookPrintReference, AnImageSharedByPagesIsEmbeddedOnce) {
     }
 }
 
-// Paths filled with triangle-mesh and axial shadings print as shadings,
-// not as thousands of flat pieces: the printed page of many meshes stays
-// near the source's size, and each looks as the source does (an axis
-// extended at one end only, colours through a stitched function).
-TEST(TavroBookPrintReference, MeshAndAxialShadingsPrintAsShadings) {
+// Paths filled with triangle-mesh, axial and radial shadings print as
+// shadings, not as thousands of flat pieces: the printed page of many
+// meshes stays near the source's size, and each looks as the source does
+// (an axis extended at one end only, colours through a stitched function).
+TEST(TavroBookPrintReference, MeshAxialAndRadialShadingsPrintAsShadings) {
     REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     PdfBuilder axial;
@@ -298,11 +298,23 @@ TEST(TavroBookPrintReference, MeshAndAxialShadingsPrintAsShadings) {
                                       "[0.5] /Encode [0 1 0 1] /Functions [<< /FunctionType 2 /Domain [0 1] /C0 [1 0 "
                                       "0] /C1 [0 1 0] /N 1 >> << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 "
                                       "1] /N 2 >>] >> >> >> /Font << /F1 ");
+    // Radial: circles not extended (the inner one stays unpainted), and
+    // extended under a transform that makes them ellipses.
+    PdfBuilder radial;
+    radial.addPageTree(1, "q 72 100 468 250 re W n /R1 sh Q q 2 0 0 1 0 400 cm 36 0 234 250 re W n /R2 sh Q");
+    radial.replaceAll("/Font << /F1 ",
+                      "/Shading << /R1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [200 220 10 300 220 120] "
+                      "/Extend [false false] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 "
+                      ">> >> /R2 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [150 120 0 150 120 100] /Extend "
+                      "[true true] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0.5 0] /N 2 >> >> "
+                      ">> /Font << /F1 ");
     const struct {
         const char *name;
         std::string pdf;
         bool sizeBound;
-    } cases[] = {{"meshes", tavro::test::ShadedPathsPage(6, 4), true}, {"axial", axial.build(), false}};
+    } cases[] = {{"meshes", tavro::test::ShadedPathsPage(6, 4), true},
+                 {"axial", axial.build(), false},
+                 {"radial", radial.build(), false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = dir.writeFile("in.pdf", c.pdf);
@@ -321,7 +333,8 @@ TEST(TavroBookPrintReference, MeshAndAxialShadingsPrintAsShadings) {
         // As shadings of the page or of patterns.
         std::string shadings;
         RunTool(CommandLine({"mutool", "info", "-P", "-S", out}) + " 2>&1", &shadings);
-        EXPECT_TRUE(shadings.find("Shading") != std::string::npos || shadings.find("Axial") != std::string::npos)
+        EXPECT_TRUE(shadings.find("Shading") != std::string::npos || shadings.find("Axial") != std::string::npos ||
+                    shadings.find("Radial") != std::string::npos)
             << shadings;
         RgbImage theirSource, theirPrint;
         ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, 1, 72, &theirSource, &text)) << text;

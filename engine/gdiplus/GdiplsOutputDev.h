@@ -123,11 +123,11 @@ public:
     // Shadings under transparency on printers (reached only when
     // handlesShadings answers true): recorded in the region list. On a page
     // that keeps vectors and without transparency, triangle meshes are drawn
-    // and axial ones as gradients (GdiplsOutputDevShading.cpp), and the
-    // others are left to the interpreter.
+    // and axial and radial ones as gradients (GdiplsOutputDevShading.cpp),
+    // and the others are left to the interpreter.
     bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
     bool fillAxialShading(GfxDrawState *state, GfxShading *shading) override;
-    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
+    bool fillRadialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
 
@@ -218,6 +218,9 @@ private:
     bool shadingTakesRegion() const;
     // A page that keeps vectors, and no transparency: shadings are drawn.
     bool keepsShadings() const;
+    // The colours of an axial or radial shading at its parameter from t0
+    // to t1, as gradient stops.
+    std::vector<std::pair<float, plat::ARGB>> gradientStops(const GfxShading *shading, double t0, double t1) const;
     void fill(GfxDrawState *state, bool evenOdd);
     void clip(GfxDrawState *state, bool evenOdd);
     void updateFont(GfxDrawState *state);

@@ -30,6 +30,8 @@ constexpr int kAxialSamples = 256;
 constexpr int kAxialTolerance = 1;
 // Axes shorter than this (device pixels) are left to the interpreter.
 constexpr double kMinAxisLength = 1e-3;
+// Circles with coordinates beyond this are left to the interpreter.
+constexpr double kMaxShadingCoordinate = 1e7;
 
 // Whether every function of the shading is linear in t over [t0, t1], so
 // that colours blended between its corners are the shading's own.
@@ -82,6 +84,56 @@ std::vector<std::pair<float, plat::ARGB>> ThinnedStops(const std::vector<plat::A
 
 }  // namespace
 
+std::vector<std::pair<float, plat::ARGB>> GdiplsOutputDev::gradientStops(const GfxShading *shading, double t0,
+                                                                         double t1) const {
+    GfxColorSpace *space = shading->getColorSpace();
+    std::vector<plat::ARGB> samples;
+    samples.reserve(kAxialSamples + 1);
+    for (int i = 0; i <= kAxialSamples; ++i) {
+        const double t = t0 + (t1 - t0) * i / kAxialSamples;
+        ColorValue c;
+        if (shading->getType() == 2)
+            static_cast<const GfxAxialShading *>(shading)->getColor(t, &c);
+        else
+            static_cast<const GfxRadialShading *>(shading)->getColor(t, &c);
+        RGBValue rgb;
+        space->toRGB(&c, &rgb);
+        uint8_t bytes[4];
+        getRGBBytes(&rgb, bytes);
+        bytes[3] = 0;
+        samples.push_back(canvas->getState()->makeColor(bytes, 1.0, space->getKind()));
+    }
+    return ThinnedStops(samples);
+}
+
+bool GdiplsOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading) {
+    if (!keepsShadings()) return recordClipRegion();
+    auto *radial = static_cast<GfxRadialShading *>(shading);
+    // One extend for both ends is what a gradient has.
+    if (radial->getExtend0() != radial->getExtend1()) return false;
+    double x0, y0, r0, x1, y1, r1;
+    radial->getCoords(&x0, &y0, &r0, &x1, &y1, &r1);
+    for (double v : {x0, y0, r0, x1, y1, r1})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxShadingCoordinate) return false;
+    if (r0 < 0 || r1 < 0 || (r0 == 0 && r1 == 0)) return false;
+    const double *m = state->getCTM();
+    plat::RadialGradientBrush brush;
+    brush.transform = plat::Matrix(m[0], m[1], m[2], m[3], m[4], m[5]);
+    plat::Matrix inverse = brush.transform;
+    if (inverse.Invert() != plat::Ok) return false;
+    brush.center0 = plat::PointF{float(x0), float(y0)};
+    brush.center1 = plat::PointF{float(x1), float(y1)};
+    brush.radius0 = float(r0);
+    brush.radius1 = float(r1);
+    brush.extend = radial->getExtend0();
+    brush.stops = gradientStops(radial, radial->getDomain0(), radial->getDomain1());
+    plat::Graphics *g = canvas->getGraphics();
+    plat::RectF area;
+    g->GetClipBounds(&area);
+    if (area.Width > 0 && area.Height > 0) g->FillRectangle(brush, area);
+    return true;
+}
+
 bool GdiplsOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shading) {
     if (!keepsShadings()) return recordClipRegion();
     plat::Graphics *g = canvas->getGraphics();
@@ -110,24 +162,11 @@ bool GdiplsOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shading)
     const double lo = axial->getExtend0() ? std::min(sMin, 0.0) : std::max(sMin, 0.0);
     const double hi = axial->getExtend1() ? std::max(sMax, 1.0) : std::min(sMax, 1.0);
     if (!(hi > lo)) return true;
-    GfxColorSpace *space = axial->getColorSpace();
-    const double t0 = axial->getDomain0(), t1 = axial->getDomain1();
-    std::vector<plat::ARGB> samples;
-    samples.reserve(kAxialSamples + 1);
-    for (int i = 0; i <= kAxialSamples; ++i) {
-        ColorValue c;
-        axial->getColor(t0 + (t1 - t0) * i / kAxialSamples, &c);
-        RGBValue rgb;
-        space->toRGB(&c, &rgb);
-        uint8_t bytes[4];
-        getRGBBytes(&rgb, bytes);
-        bytes[3] = 0;
-        samples.push_back(canvas->getState()->makeColor(bytes, 1.0, space->getKind()));
-    }
+    std::vector<std::pair<float, plat::ARGB>> stops = gradientStops(axial, axial->getDomain0(), axial->getDomain1());
     plat::LinearGradientBrush brush(plat::PointF{float(ax), float(ay)}, plat::PointF{float(ax + dx), float(ay + dy)},
-                                    samples.front(), samples.back());
+                                    stops.front().second, stops.back().second);
     brush.SetWrapMode(plat::WrapModeClamp);
-    brush.stops = ThinnedStops(samples);
+    brush.stops = std::move(stops);
     // The band of the axis from lo to hi, across the whole clip.
     auto at = [&](double s, double p) {
         return plat::PointF{float(ax + dx * s - uy * p), float(ay + dy * s + ux * p)};

@@ -100,6 +100,8 @@ const char *CombineText(CombineMode m) { return m == CombineModeReplace ? "repla
 
 std::string BrushText(const Brush &b) {
     if (b.GetKind() == Brush::solid) return "solid(" + Hex(static_cast<const SolidBrush &>(b).GetColor()) + ")";
+    if (b.GetKind() == Brush::radialGradient)
+        return "radial(" + std::to_string(static_cast<const RadialGradientBrush &>(b).stops.size()) + ")";
     if (b.GetKind() == Brush::meshGradient)
         return "mesh(" + std::to_string(static_cast<const MeshGradientBrush &>(b).triangles.size()) + ")";
     const auto &g = static_cast<const LinearGradientBrush &>(b);
@@ -307,6 +309,25 @@ bool Graphics::setBrush(const Brush &brush) {
     if (brush.GetKind() == Brush::solid) {
         SetColor(cr, static_cast<const SolidBrush &>(brush).GetColor());
         return true;
+    }
+    if (brush.GetKind() == Brush::radialGradient) {
+        const auto &r = static_cast<const RadialGradientBrush &>(brush);
+        Matrix inverse = r.transform;
+        if (r.stops.empty() || inverse.Invert() != Ok) return false;
+        cairo_pattern_t *p =
+            cairo_pattern_create_radial(r.center0.X, r.center0.Y, r.radius0, r.center1.X, r.center1.Y, r.radius1);
+        for (const auto &[offset, c] : r.stops)
+            cairo_pattern_add_color_stop_rgba(p, offset, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                                              AlphaOf(c) / 255.0);
+        cairo_pattern_set_extend(p, r.extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        // The brush's space to the current user space (world units).
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, inverse.m11, inverse.m12, inverse.m21, inverse.m22, inverse.dx, inverse.dy);
+        cairo_pattern_set_matrix(p, &m);
+        const bool ok = cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS;
+        if (ok) cairo_set_source(cr, p);
+        cairo_pattern_destroy(p);
+        return ok;
     }
     if (brush.GetKind() == Brush::meshGradient) {
         const auto &mesh = static_cast<const MeshGradientBrush &>(brush);

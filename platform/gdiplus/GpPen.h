@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "gdiplus/GpMatrix.h"
 #include "gdiplus/GpTypes.h"
 
 namespace plat {
@@ -52,7 +53,7 @@ private:
 
 class Brush {
 public:
-    enum Kind { solid, linearGradient, meshGradient };
+    enum Kind { solid, linearGradient, meshGradient, radialGradient };
     virtual ~Brush() = default;
     virtual Kind GetKind() const = 0;
 };
@@ -86,6 +87,22 @@ public:
 
 private:
     WrapMode wrap = WrapModeTile;
+};
+
+// Colours change from the circle (center0, radius0) to the circle
+// (center1, radius1), both in the brush's own space, which transform maps
+// to world units; beyond the two circles the end colours go on when
+// extend is set, and nothing is painted otherwise. A PDF page keeps it as a
+// shading.
+class RadialGradientBrush : public Brush {
+public:
+    Kind GetKind() const override { return radialGradient; }
+    PointF center0, center1;
+    float radius0 = 0, radius1 = 0;
+    bool extend = false;
+    Matrix transform;
+    // At offsets 0 to 1 from the first circle to the second, rising.
+    std::vector<std::pair<float, ARGB>> stops;
 };
 
 // Gouraud triangles: across each, the colour blends from its corners';
