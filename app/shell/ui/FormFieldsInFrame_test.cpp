@@ -18,6 +18,10 @@
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
+#include "shell/fullscreen/FullScreenPage.h"
+#include "shell/ui/fullscreen/CFullScreenFrame.h"
+#include "shell/ui/fullscreen/CFullScreenWnd.h"
+#include "shell/ui/fullscreen/FullScreenSession.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/Require.h"
@@ -168,6 +172,34 @@ TEST_F(FormFieldsInFrameCorpus, EscapeAfterTypingLeavesThePictureAsItWas) {
     EXPECT_FALSE(widgets->IsEditorOpen());
     EXPECT_EQ(Value(u"Last Name"), u"");
     EXPECT_TRUE(Grab() == before);
+}
+
+TEST_F(FormFieldsInFrameCorpus, F11TabAndTypingFillAFieldInFullScreen) {
+    REQUIRE_CORPUS();
+    StartForm();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F11);
+    ASSERT_TRUE(QTest::qWaitFor([] { return tavro::ActiveFullScreenFrame() != nullptr; }, 2000));
+    CFullScreenWnd *page = tavro::ActiveFullScreenFrame()->pageWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->settled(); }, 20000));
+    CLayerWidget *fields = nullptr;
+    for (const auto &l : page->core().layers())
+        if (auto *w = dynamic_cast<CLayerWidget *>(l.get())) fields = w;
+    ASSERT_NE(fields, nullptr);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Tab);
+    ASSERT_TRUE(fields->IsEditorOpen());
+    const int first = fields->GetFocusedWidget();
+    QTest::keyClicks(page, "Ann");
+    EXPECT_EQ(fields->GetTextEditor()->GetText(), u"Ann");
+    QTest::keyClick(page, Qt::Key_Tab);
+    EXPECT_NE(fields->GetFocusedWidget(), first);
+    EXPECT_EQ(tavro::TextStringToU16(form->GetFieldValue(form->FindFieldByWidget(first)).get()), u"Ann");
+    EXPECT_NE(tavro::ActiveFullScreenFrame(), nullptr);
+    // Escape with no editor open ends full screen.
+    fields->EndEdit(true);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return tavro::ActiveFullScreenFrame() == nullptr; }, 2000));
 }
 
 TEST_F(FormFieldsInFrameCorpus, TheRadioPairAndTheCheckBoxToggleByClick) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <string>
 
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
@@ -88,6 +89,16 @@ unsigned PageWindowKey(const QKeyEvent *event) {
 }
 
 unsigned ModifiersOf(const QKeyEvent *event) { return tavro::KeyModifiersOf(event->modifiers() & ~Qt::KeypadModifier); }
+
+// The text a key press types into an open field editor: none with Ctrl or
+// Alt, none for control characters.
+std::u16string TypedText(const QKeyEvent *event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return {};
+    const QString text = event->text();
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return {};
+    return text.toStdU16String();
+}
 
 }  // namespace
 
@@ -274,6 +285,13 @@ bool CFullScreenWnd::event(QEvent *e) {
         }
         auto *key = static_cast<QKeyEvent *>(e);
         const unsigned vk = PageWindowKey(key);
+        // Text typed into an open editor goes before every accelerator;
+        // the key press that follows types it.
+        if (!TypedText(key).empty() && core_->PreTranslateMessage(tavro::ViewMessage(tavro::WM_GETDLGCODE, 0, 0))) {
+            swallowKey_ = 0;
+            e->accept();
+            return true;
+        }
         if (vk && core_->PreTranslateMessage({tavro::WM_KEYDOWN, vk, ModifiersOf(key)})) {
             swallowKey_ = vk;  // the press that follows was handled here
             e->accept();
@@ -293,8 +311,21 @@ bool CFullScreenWnd::event(QEvent *e) {
     return QWidget::event(e);
 }
 
+bool CFullScreenWnd::focusNextPrevChild(bool next) {
+    if (swallowKey_ == tavro::VK_TAB) return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void CFullScreenWnd::keyPressEvent(QKeyEvent *event) {
     const unsigned vk = PageWindowKey(event);
+    if (vk != swallowKey_ || !vk) {
+        tavro::ViewMessage typed(tavro::WM_CHAR, vk, ModifiersOf(event));
+        typed.text = TypedText(event);
+        if (!typed.text.empty() && core_->PreTranslateMessage(typed)) {
+            event->accept();
+            return;
+        }
+    }
     if (vk && vk == swallowKey_) {
         swallowKey_ = 0;
         event->accept();

@@ -43,6 +43,9 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A Tab the pre-translation took (the form fields' tab order) keeps
+    // the focus here.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
