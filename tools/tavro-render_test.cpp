@@ -476,14 +476,13 @@ TEST(TavroRenderTextCorpusReference, CorpusWordsMatchMutool) {
 
 }  // namespace
 
-// Tools that never run a script do not load the script engine: the program
-// installs its start, the tools do not.
-TEST(TavroRenderInfo, TheRenderAndBookToolsLoadNoScriptEngine) {
+// The render tool never runs a script and does not load the script engine
+// (tavro-book does: its redaction search runs the pattern script).
+TEST(TavroRenderInfo, TheRenderToolLoadsNoScriptEngine) {
     REQUIRE_TOOL("ldd");
-    for (const char *tool : {TAVRO_RENDER_PATH, TAVRO_BOOK_PATH}) {
-        SCOPED_TRACE(tool);
+    {
         std::string libraries;
-        ASSERT_EQ(RunTool(CommandLine({"ldd", tool}), &libraries), 0) << libraries;
+        ASSERT_EQ(RunTool(CommandLine({"ldd", TAVRO_RENDER_PATH}), &libraries), 0) << libraries;
         EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
         EXPECT_EQ(libraries.find("mozjs"), std::string::npos) << libraries;
     }
