@@ -169,9 +169,37 @@ void CCorvaleImageList::mouseReleaseEvent(QMouseEvent *event) {
     if (onButton) onButton(name);
 }
 
+void CXTPProgressCtrlThemeCorvale::paintEvent(QPaintEvent *event) {
+    const int span = maximum() - minimum();
+    if (span <= 0) return QProgressBar::paintEvent(event);
+    QPainter p(this);
+    const QRect bar = rect().adjusted(1, 1, -1, -1);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(188, 188, 188));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const bool vertical = orientation() == Qt::Vertical;
+    const int length = vertical ? bar.height() : bar.width();
+    const int chunk = vertical ? std::max(1, bar.width() * 2 / 3) : kChunk;
+    // The track: one tile each chunk and gap while a whole tile fits.
+    for (int at = 0; at + chunk <= length; at += chunk + kGap) {
+        const QRect tile = vertical ? QRect(bar.x(), bar.bottom() + 1 - at - chunk, bar.width(), chunk)
+                                    : QRect(bar.x() + at, bar.y(), chunk, bar.height());
+        p.fillRect(tile, QColor(236, 236, 236));
+    }
+    const int filled = int(int64_t(length) * (value() - minimum()) / span);
+    const int count = ChunkCount(filled, chunk);
+    p.setClipRect(bar);
+    for (int i = 0; i < count; ++i) {
+        const int at = i * (chunk + kGap);
+        const QRect piece = vertical ? QRect(bar.x(), bar.bottom() + 1 - at - chunk, bar.width(), chunk)
+                                     : QRect(bar.x() + at, bar.y(), chunk, bar.height());
+        p.fillRect(piece, QColor(43, 87, 154));
+    }
+}
+
 CBackstagePageSample_Downloading::CBackstagePageSample_Downloading(const std::string &folder, const std::string &name,
                                                                    QWidget *parent)
-    : QDialog(parent), folder_(folder), name_(name), bar_(new QProgressBar) {
+    : QDialog(parent), folder_(folder), name_(name), bar_(new CXTPProgressCtrlThemeCorvale) {
     setObjectName(QStringLiteral("4354"));
     resize(410, 200);
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));

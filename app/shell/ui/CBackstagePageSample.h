@@ -6,6 +6,7 @@
 // sample, or downloads it first in the downloading dialog.
 #include <QDialog>
 #include <QListView>
+#include <QProgressBar>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -17,7 +18,6 @@
 
 class QButtonGroup;
 class QLabel;
-class QProgressBar;
 class QStandardItemModel;
 class QToolButton;
 
@@ -51,12 +51,28 @@ private:
     QPersistentModelIndex pressed_;
 };
 
+// The downloading dialog's bar: a tile track with 12-pixel chunks 5 apart
+// from the left (from the bottom when vertical), as many as the filled
+// length starts; a bar without an end draws as Qt's.
+class CXTPProgressCtrlThemeCorvale : public QProgressBar {
+public:
+    static constexpr int kChunk = 12, kGap = 5;
+    using QProgressBar::QProgressBar;
+    // The chunks a filled length of that many pixels shows.
+    static int ChunkCount(int filled, int chunk = kChunk) {
+        return filled <= 0 ? 0 : (filled + chunk + kGap - 1) / (chunk + kGap);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class CBackstagePageSample_Downloading : public QDialog {
 public:
     CBackstagePageSample_Downloading(const std::string &folder, const std::string &name, QWidget *parent);
     ~CBackstagePageSample_Downloading() override;
     int exec() override;
-    QProgressBar *bar() const { return bar_; }
+    CXTPProgressCtrlThemeCorvale *bar() const { return bar_; }
 
 private:
     void Finish(bool ok);
@@ -65,7 +81,7 @@ private:
     std::atomic<bool> continue_{true};
     SampleDownloadCancel cancel_;
     std::thread worker_;
-    QProgressBar *bar_;
+    CXTPProgressCtrlThemeCorvale *bar_;
 };
 
 class CBackstagePageSample_View : public QWidget {

@@ -42,6 +42,25 @@ TEST(SampleCell, AWideThumbnailIsFittedAndCentredDownwards) {
     EXPECT_EQ(QColor(cell.pixel(199, 100)), QColor(0xDC, 0xDC, 0xDC));
 }
 
+TEST(SampleDownloadBar, ChunksOfTwelveFiveApartFromTheLeft) {
+    tavro::CXTPProgressCtrlThemeCorvale bar;
+    bar.setRange(0, 100);
+    bar.resize(2 + 170, 20);
+    bar.setValue(50);
+    // 85 filled pixels start five chunks: (85 + 16) / 17.
+    EXPECT_EQ(tavro::CXTPProgressCtrlThemeCorvale::ChunkCount(85), 5);
+    const QImage shot = bar.grab().toImage();
+    auto chunk = [&](int x) { return QColor(shot.pixel(1 + x, 10)) == QColor(43, 87, 154); };
+    EXPECT_TRUE(chunk(0));
+    EXPECT_TRUE(chunk(11));
+    EXPECT_FALSE(chunk(12)) << "the gap";
+    EXPECT_TRUE(chunk(17));
+    EXPECT_TRUE(chunk(4 * 17 + 11));
+    EXPECT_FALSE(chunk(5 * 17)) << "no sixth chunk";
+    bar.setValue(0);
+    EXPECT_FALSE(QColor(bar.grab().toImage().pixel(1, 10)) == QColor(43, 87, 154));
+}
+
 class SamplePage : public ::testing::Test {
 protected:
     void SetUp() override {
