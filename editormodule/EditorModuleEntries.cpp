@@ -8,6 +8,7 @@
 #include "book/CPDFBook.h"
 #include "editormodule/CInputBM.h"
 #include "editormodule/CPDFPageChange.h"
+#include "editormodule/CPageToAsFile.h"
 #include "editormodule/TavroEditorModule.h"
 #include "panes/OutlineText.h"
 #include "panes/PaneBook.h"
@@ -100,6 +101,15 @@ int ShowInputBMEx(const CTavroEditorModuleApp &app, const char16_t *pdfPath, std
     if (!dialog.DoModal()) return kModuleCancelled;
     if (outText) *outText = dialog.text();
     return kModuleDone;
+}
+
+int ShowSaveAs(const CTavroEditorModuleApp &app, const char16_t *pdfPath, char16_t *outPath,
+               const char16_t *defaultName, int imageSize, int format) {
+    CPageToAsFile dialog(app, PathOf(pdfPath), imageSize);
+    dialog.SetFormat(format);
+    dialog.SetDefaultName(defaultName ? plat::Utf16ToUtf8(defaultName) : std::string());
+    if (!dialog.DoModal()) return kModuleCancelled;
+    return ReportProducedPath(dialog.outputPath(), outPath);
 }
 
 }  // namespace tavro

@@ -33,4 +33,10 @@ int ShowInputBM(const CTavroEditorModuleApp &app, const char16_t *pdfPath, char1
 int ShowInputBMEx(const CTavroEditorModuleApp &app, const char16_t *pdfPath, std::u16string *outText, CPDFBook *book,
                   const std::u16string *initial);
 
+// Save As Type on a file: 2 with the produced file or folder, 3 when
+// nothing was produced, 1 when cancelled, 255 without a buffer. format 0
+// lets the user choose; defaultName may be null.
+int ShowSaveAs(const CTavroEditorModuleApp &app, const char16_t *pdfPath, char16_t *outPath,
+               const char16_t *defaultName, int imageSize, int format);
+
 }  // namespace tavro

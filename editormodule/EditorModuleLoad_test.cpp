@@ -80,7 +80,8 @@ TEST(EditorModuleLoadTest, ExportsOnlyItsEntryPoints) {
                                             "TAVRO_ShowFileCompactAsW",
                                             "TAVRO_ShowSetWatermark",
                                             "TAVRO_ShowSetWatermark_Ex",
-                                            "TAVRO_ShowSetHeaderFooter"};
+                                            "TAVRO_ShowSetHeaderFooter",
+                                            "TAVRO_ShowSaveAsDlgW"};
     EXPECT_EQ(names, expected) << out;
 }
 

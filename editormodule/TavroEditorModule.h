@@ -89,6 +89,13 @@ int TAVRO_ShowSetWatermark(const char16_t *pdfPath, char16_t *outPath, int mode)
 int TAVRO_ShowSetWatermark_Ex(const char16_t *pdfPath, int mode, CPDFBook *book, tavro::stamps::CWatermarkData *data);
 int TAVRO_ShowSetHeaderFooter(int footer, const char16_t *pdfPath, CPDFBook *book,
                               std::vector<std::unique_ptr<tavro::stamps::CHeaderFooterData>> *items);
+// Save As Type: the pages as text, JPEG pictures (in a folder named after
+// defaultName inside the chosen one), HTML or, through a converter of the
+// program folder, HWP or Office; format 1 to 7 presets it, 0 lets the user
+// choose. 2 with the produced file or folder, 3 when nothing was produced,
+// 1 when cancelled, 255 without outPath.
+int TAVRO_ShowSaveAsDlgW(const char16_t *pdfPath, char16_t *outPath, const char16_t *defaultName, int imageSize,
+                         int format);
 
 }  // extern "C"
 
@@ -107,3 +114,4 @@ typedef int (*TAVRO_ShowSetWatermarkExFn)(const char16_t *, int, CPDFBook *, tav
 typedef int (*TAVRO_ShowSetHeaderFooterFn)(int, const char16_t *, CPDFBook *,
                                            std::vector<std::unique_ptr<tavro::stamps::CHeaderFooterData>> *);
 typedef int (*TAVRO_ShowInputBMExInputStringFn)(const char16_t *, std::u16string *, CPDFBook *, const std::u16string *);
+typedef int (*TAVRO_ShowSaveAsDlgWFn)(const char16_t *, char16_t *, const char16_t *, int, int);

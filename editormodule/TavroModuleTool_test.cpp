@@ -207,3 +207,39 @@ TEST_F(TavroModuleToolCorpusReference, WatermarkAndFooterDialogs) {
     EXPECT_EQ(tavro::test::QpdfProblems(footed), "");
     EXPECT_EQ(Run({"ShowSetHeaderFooter", four, "0", "--set", "4022=Head", "--press", "2"}), "result 1\n");
 }
+
+
+TEST_F(TavroModuleToolCorpusReference, SaveAsTypeWritesPicturesAndText) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("djpeg");
+    const std::string source =
+        tavro::test::CorpusFolder() + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf";
+    const std::string folder = dir.file("F");
+    mkdir(folder.c_str(), 0700);
+    // Pictures of pages 1 to 3 at 200 %: the A4 page's longer side doubled.
+    EXPECT_EQ(Run({"ShowSaveAsDlgW", source, "report.pdf", "200", "--press", "3023", "--set", "3019=3", "--press", "1",
+                   "--file", folder}),
+              "result 2\npath " + folder + "\n");
+    for (int p = 1; p <= 3; ++p) {
+        std::string header;
+        ASSERT_EQ(tavro::test::RunTool(
+                      tavro::test::CommandLine({"djpeg", folder + "/report/report_" + std::to_string(p) + ".jpg"}) +
+                          " | head -c 16",
+                      &header),
+                  0);
+        EXPECT_EQ(header.substr(0, 12), "P6\n1191 1684") << p;
+    }
+    struct stat st;
+    EXPECT_NE(stat((folder + "/report/report_4.jpg").c_str(), &st), 0);
+    // Text of every page, in UTF-8.
+    const std::string text = dir.file("four.txt");
+    EXPECT_EQ(Run({"ShowSaveAsDlgW", source, "", "100", "1", "--press", "1", "--file", text}),
+              "result 2\npath " + text + "\n");
+    std::string written;
+    ASSERT_TRUE(tavro::test::ReadFileBytes(text, &written));
+    EXPECT_NE(written.find("Hello, here is some text without a meaning."), std::string::npos) << written.substr(0, 200);
+    // No converter beside the program: string 50 names it, then Cancel.
+    EXPECT_EQ(
+        Run({"ShowSaveAsDlgW", source, "", "100", "4", "--press", "1", "--file", dir.file("x.hwp"), "--press", "2"}),
+        "message libTavro2HWP.so not found.\nresult 1\n");
+}

@@ -336,6 +336,9 @@ public:
 
     // --- text selection, copy and search (CPDFBookText.cpp)
     CPDFTextExtractor *GetTextPage();
+    // The page's words in reading order as copying gives them (line breaks
+    // CR LF); empty when the document does not permit copying.
+    std::u16string GetPageText(int page);
     int SelectTextRange(int startPage, const int *startPoint, int endPage, const int *endPoint, int mode);
     int AddTextSelection(std::unique_ptr<CTextSelection> selection, int mode);
     int ClearTextSelection();
@@ -355,6 +358,17 @@ public:
     int SaveCopyAs(const std::string &path);
     // Stops render jobs and text workers before an edit or a save.
     void StopBackgroundWork();
+    // The document as it stands (pending edits included) written whole to
+    // target with only the objects it reaches, in object streams, numbers
+    // kept, other programs' private data and page metadata dropped; the
+    // target, the book's own file too, is replaced by rename only once
+    // complete. 1 when written; 0 when refused (busy, no saving, an
+    // encrypted document) or failed, an existing target then as it was.
+    int SaveCompacted(const std::string &target);
+    // The page fitted into a box x box pixels, rendered with the export
+    // state of optional content, written to path as a JPEG (RGB, quality
+    // 95), replaced only once complete; 1 when written.
+    int SavePageImage(int page, int box, const std::string &path);
 
     // --- page editing (CPDFBookEdit.cpp)
     // StopBackgroundWork, then the search results and the text selection

@@ -69,7 +69,7 @@ void ShowSaveError(CPDFBookView *view, int error, const std::string &path) {
 }
 
 // The whole document written compacted; 0 without the maker.
-int SaveCompacted(CPDFBook &book, const std::string &path) {
+int SaveWholeCompacted(CPDFBook &book, const std::string &path) {
     const auto &save = tavro::GetBookServiceFactory().saveCompacted;
     return save && save(book, path) > 0 ? 1 : 0;
 }
@@ -84,7 +84,7 @@ int CPDFBook::SaveCopyAs(const std::string &path) {
     errno = 0;
     int result;
     if (m_compactNextSave)
-        result = SaveCompacted(*this, path);
+        result = SaveWholeCompacted(*this, path);
     else if (m_editing && m_modified)
         result = m_editing->SaveUpdate(path) > 0 ? 1 : 0;
     else
@@ -101,7 +101,7 @@ int CPDFBook::SaveDocument(const std::string &path) {
     if (m_compactNextSave) {
         // The compacted file replaces the document: it opens anew from it.
         errno = 0;
-        if (!SaveCompacted(*this, path)) {
+        if (!SaveWholeCompacted(*this, path)) {
             ShowSaveError(m_bookView.get(), errno, path);
             return 0;
         }

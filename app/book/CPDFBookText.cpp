@@ -16,6 +16,7 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "text/PDFTextExtractor.h"
+#include "text/PageTextLock.h"
 #include "text/TextFindTool.h"
 #include "text/TextSelection.h"
 #include "ui/core/Clipboard.h"
@@ -83,6 +84,16 @@ CPDFTextExtractor *CPDFBook::GetTextPage() {
         m_textPage->SetArticleThreads(m_articleThreads.get());
     }
     return m_textPage.get();
+}
+
+std::u16string CPDFBook::GetPageText(int page) {
+    CPDFTextExtractor *text = CanCopy() ? GetTextPage() : nullptr;
+    if (!text || page < 1 || page > m_pageCount) return {};
+    PageTextLock held(*text, page, false, true);
+    const CTextPageCacheEntry *entry = held.entry;
+    if (!entry || entry->WordCount() == 0) return {};
+    const int last = entry->WordCount() - 1;
+    return text->PageText(*entry, {0, 0}, {last, entry->Word(last)->count});
 }
 
 int CPDFBook::AddTextSelection(std::unique_ptr<CTextSelection> selection, int mode) {

@@ -78,6 +78,11 @@ constexpr int kCmdHeader = 36001;
 constexpr int kCmdFooter = 36002;
 constexpr int kCmdWatermark = 36003;
 constexpr int kCmdRemoveWatermarks = 36004;
+// The File backstage's rewrites of the open document, the program's own ids.
+constexpr int kCmdSaveAsType = 36021;
+constexpr int kCmdReduceFileSize = 36022;
+constexpr int kCmdSetPassword = 36023;
+constexpr int kCmdRemovePassword = 36024;
 constexpr int kCmdSaveToTarget = 59395;
 constexpr int kCmdAnnotExport = 59396;
 constexpr int kCmdAnnotDeleteAll = 59397;

@@ -250,6 +250,18 @@ void CTavroEditorDoc::restoreAfterReopen(bool captured, int x, int y) {
     reopening_ = false;
 }
 
+bool CTavroEditorDoc::ReopenFrom(const std::string &path) {
+    int x = 0, y = 0;
+    const bool captured = frame_->captureView(&x, &y);
+    book_->setModified(false);
+    SetModifiedFlag(false);
+    ClearPathName();
+    reopening_ = true;
+    const bool opened = host().openDocumentFile(path);
+    restoreAfterReopen(captured, x, y);
+    return opened;
+}
+
 void CTavroEditorDoc::OnFileSave() {
     if (!IsModified()) return;
     if (book_->IsTemporary() || openedFromWorkFolder_) {

@@ -56,6 +56,10 @@ public:
     void OnFileSave();
     void OnFileSaveAs();
     void SaveToCommandLineTarget();
+    // After a rewrite replaced the document's own file: the document opens
+    // anew from it (asking a password it now has), its view kept; the
+    // edits the rewrite took in no longer count as pending.
+    bool ReopenFrom(const std::string &path);
     bool CanClose() const { return book_->IsOpen(); }
     bool CanSave() const { return IsModified() && book_->IsOpen() && book_->OkToSave(); }
     bool CanSaveAs() const { return book_->IsOpen() && book_->OkToSave(); }

@@ -65,7 +65,11 @@ bool BookEncrypted(CPDFBook *book) {
 
 bool BookEditable(CPDFBook *book) { return BookOpen(book) && book->CanModify() && !BookEncrypted(book); }
 
-bool UpdaterInstalled(const std::string &file) {
+// The document may be written anew: open and saving granted.
+bool BookSavable(CPDFBook *book) { return BookOpen(book) && book->m_renderer->OkToSave(); }
+
+// A library of the program folder is there.
+bool LibraryInstalled(const std::string &file) {
     plat::ModuleLoader *loader = plat::services().modules;
     return loader && loader->load(file) != nullptr;
 }
@@ -134,6 +138,13 @@ void FrameCommands::CommandState(int id, bool *enabled, bool *checked) {
         case kCmdWatermark:
         case kCmdRemoveWatermarks:
         case kCmdAddAttachment: *enabled = BookEditable(book); break;
+        // A compaction keeps no security: an encrypted document has none.
+        case kCmdReduceFileSize: *enabled = BookSavable(book) && !BookEncrypted(book); break;
+        case kCmdSaveAsType: *enabled = BookSavable(book) && LibraryInstalled(kEditorModuleFile); break;
+        case kCmdSetPassword:
+            *enabled = BookSavable(book) && !BookEncrypted(book) && LibraryInstalled(kEditorModuleFile);
+            break;
+        case kCmdRemovePassword: *enabled = BookEncrypted(book) && LibraryInstalled(kEditorModuleFile); break;
         case kCmdEditContents:
         case kCmdRemovePage:
         case kCmdExportPage: {
@@ -223,7 +234,7 @@ void FrameCommands::ShowPaneOf(int id) {
 }
 
 void FrameCommands::CheckForUpdates() {
-    if (!UpdaterInstalled(UpdaterFileName())) {
+    if (!LibraryInstalled(UpdaterFileName())) {
         ShowMessage(kNoUpdaterString, "No updater is installed: updates come with the package.");
         return;
     }
@@ -235,7 +246,7 @@ void FrameCommands::RunUpdater() {
     if (updateAddress.empty()) updateAddress = "---";
     if (RunManualUpdate(updateAddress, ProgramPath()))
         host_.postCommand(kCmdAppExit);
-    else if (!UpdaterInstalled(ShellString(kManualUpdaterString, "libTavroUpdate.so")))
+    else if (!LibraryInstalled(ShellString(kManualUpdaterString, "libTavroUpdate.so")))
         ShowMessage(kNoUpdaterString, "No updater is installed: updates come with the package.");
 }
 

@@ -74,7 +74,11 @@ constexpr int kFrameBoxCommands[] = {kCmdCustomizeQuickAccess,
                                      kCmdHeader,
                                      kCmdFooter,
                                      kCmdWatermark,
-                                     kCmdRemoveWatermarks};
+                                     kCmdRemoveWatermarks,
+                                     kCmdSaveAsType,
+                                     kCmdReduceFileSize,
+                                     kCmdSetPassword,
+                                     kCmdRemovePassword};
 constexpr int kFrameServiceCommands[] = {kCmdLogin, kCmdShowAdvertisement, kCmdAdvertisementClosed};
 
 // A notification of a ribbon box or gallery (code 100).

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "book/BookCompaction.h"
+
 namespace tavro {
 
 // The cipher levels of "Encryption Level".
@@ -27,16 +29,6 @@ struct SecurityChoice {
     bool newIdentifier = true;
 };
 
-enum RewriteResult : int {
-    kRewriteDone = 0,
-    kRewriteCannotOpen = 1,
-    // Encrypted, and not opened with its permissions password.
-    kRewriteNeedsOwnerPassword = 2,
-    kRewriteEncrypted = 3,  // compaction of an encrypted file
-    kRewriteNoPassword = 4,
-    kRewriteWriteFailed = 5,
-};
-
 // P of the standard security handler: the fixed bits, accessibility
 // extraction, and what the three choices allow.
 int32_t SecurityPermissions(bool allowPrint, bool allowCopy, bool allowAnnots);
@@ -50,9 +42,9 @@ int SaveEncryptedFile(const std::string &source, const std::string &password, co
 // The source opened with password written whole without security; an
 // encrypted source needs its permissions password.
 int SaveDecryptedFile(const std::string &source, const std::string &password, const std::string &target);
-// The source written whole with only the objects it reaches, in object
-// streams with a cross-reference stream, numbers kept; other programs'
-// PieceInfo entries and page-level XMP metadata dropped.
-int SaveCompactedFile(const std::string &source, const std::string &target);
+
+// from's bytes written over to, replaced only once complete; false (to
+// as it was) when anything failed.
+bool CopyFileOver(const std::string &from, const std::string &to);
 
 }  // namespace tavro

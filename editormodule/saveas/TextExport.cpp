@@ -6,8 +6,6 @@
 #include "base/ReplacedFile.h"
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
-#include "text/PDFTextExtractor.h"
-#include "text/PageTextLock.h"
 
 namespace tavro {
 
@@ -26,16 +24,6 @@ std::string Utf8Lines(const std::u16string &text) {
 
 }  // namespace
 
-std::u16string GetPageText(CPDFBook &book, int page) {
-    CPDFTextExtractor *text = book.CanCopy() ? book.GetTextPage() : nullptr;
-    if (!text) return {};
-    PageTextLock held(*text, page, false, true);
-    const CTextPageCacheEntry *entry = held.entry;
-    if (!entry || entry->WordCount() == 0) return {};
-    const int last = entry->WordCount() - 1;
-    return text->PageText(*entry, {0, 0}, {last, entry->Word(last)->count});
-}
-
 bool SaveTextFile(CPDFBook &book, const std::string &target, int first, int last) {
     if (!book.IsOpen() || target.empty()) return false;
     first = std::max(first, 1);
@@ -44,7 +32,7 @@ bool SaveTextFile(CPDFBook &book, const std::string &target, int first, int last
     FILE *out = file.Open(target.c_str());
     if (!out) return false;
     for (int page = first; page <= last; ++page) {
-        const std::string text = Utf8Lines(GetPageText(book, page));
+        const std::string text = Utf8Lines(book.GetPageText(page));
         if (fwrite(text.data(), 1, text.size(), out) != text.size()) {
             file.Discard();
             return false;

@@ -50,7 +50,7 @@ TEST_F(TextExportTest, PagesAppendedInTheRange) {
     b.addPageTree(3, PageWords("Alpha"));
     const std::string plain = dir.writeFile("plain.pdf", b.build());
     ASSERT_TRUE(Open(plain));
-    EXPECT_EQ(tavro::GetPageText(*book, 1), u"Alpha");
+    EXPECT_EQ(book->GetPageText(1), u"Alpha");
     EXPECT_EQ(Exported(2, 3), "AlphaAlpha");
     EXPECT_EQ(Exported(0, 99), "AlphaAlphaAlpha") << "the range is clamped";
 }
@@ -62,7 +62,7 @@ TEST_F(TextExportReference, NothingWithoutCopyPermission) {
     const std::string locked =
         dir.writeFile("locked.pdf", QpdfEncrypted(dir.path(), b.build(), {"128", "--extract=n"}));
     ASSERT_TRUE(Open(locked));
-    EXPECT_EQ(tavro::GetPageText(*book, 1), u"");
+    EXPECT_EQ(book->GetPageText(1), u"");
     EXPECT_EQ(Exported(1, 3), "") << "an empty file, the export itself succeeds";
 }
 

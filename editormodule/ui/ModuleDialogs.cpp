@@ -15,6 +15,7 @@
 #include "editormodule/CInputBM.h"
 #include "editormodule/CPDFPageChange.h"
 #include "editormodule/ModuleStringIds.h"
+#include "editormodule/ui/SaveAsDialogs.h"
 #include "editormodule/ui/SecurityDialogs.h"
 #include "ui/qt/QtPrompt.h"
 
@@ -84,20 +85,22 @@ void CPDFPageChangeDlg::KeepInRange(QComboBox *box, const QString &text) {
     if (kept != text) box->setEditText(kept);
 }
 
-void CPDFPageChangeDlg::OnOk() {
-    for (QComboBox *box : {start_, end_}) {
-        if (box->currentText().isEmpty()) {
+bool CheckPageRange(QWidget *dialog, QComboBox *start, QComboBox *end, const plat::DialogFields &fields) {
+    for (QComboBox *box : {start, end}) {
+        if (box->isEnabled() && box->currentText().isEmpty()) {
             box->setFocus();
-            return;
+            return false;
         }
     }
-    const int first = start_->currentText().toInt(), last = end_->currentText().toInt();
-    if (last < first) {
-        QMessageBox::critical(this, Caption(fields_, kStrPageNumberError), Caption(fields_, kStrEndBeforeStart));
-        end_->setEditText(start_->currentText());
-        end_->setFocus();
-        return;
-    }
+    if (end->currentText().toInt() >= start->currentText().toInt()) return true;
+    QMessageBox::critical(dialog, Caption(fields, kStrPageNumberError), Caption(fields, kStrEndBeforeStart));
+    end->setEditText(start->currentText());
+    end->setFocus();
+    return false;
+}
+
+void CPDFPageChangeDlg::OnOk() {
+    if (!CheckPageRange(this, start_, end_, fields_)) return;
     fields_[kPageChangeFirst] = start_->currentText().toStdString();
     fields_[kPageChangeLast] = end_->currentText().toStdString();
     fields_[kPageChangeSeparate] = QString::number(separate_->isChecked() ? 1 : 0).toStdString();
@@ -157,6 +160,7 @@ void CInputBMDlg::OnApply() {
 
 void RegisterModuleDialogs(plat::QtPrompt &prompt) {
     RegisterSecurityDialogs(prompt);
+    RegisterSaveAsDialogs(prompt);
     prompt.registerDialog(kPageChangeDialog, [](QWidget *parent, plat::DialogFields &fields) {
         CPDFPageChangeDlg dialog(parent, fields);
         return dialog.exec() == QDialog::Accepted ? plat::Answer::Ok : plat::Answer::Cancel;

@@ -47,6 +47,11 @@ private:
     QPlainTextEdit *edit_;
 };
 
+// The page boxes of a dialog checked for OK: an empty enabled box gets
+// the focus; an end before the start is said (strings 38 and 39 of the
+// fields), the end box then takes the start. True when the range holds.
+bool CheckPageRange(QWidget *dialog, QComboBox *start, QComboBox *end, const plat::DialogFields &fields);
+
 void RegisterModuleDialogs(plat::QtPrompt &prompt);
 
 }  // namespace tavro

@@ -55,8 +55,8 @@ std::string RequireCorpus() {
 }
 
 bool IsReferenceTool(const std::string &name) {
-    static const char *const kTools[] = {"mutool", "qpdf",       "gs",  "jbig2dec", "fonttools",
-                                         "ttx",    "pyftsubset", "sox", "soxi",     "xmllint"};
+    static const char *const kTools[] = {"mutool",     "qpdf", "gs",   "jbig2dec", "fonttools", "ttx",
+                                         "pyftsubset", "sox",  "soxi", "xmllint",  "djpeg"};
     const bool plainName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     });

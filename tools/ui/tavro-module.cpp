@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -66,7 +67,8 @@ int Usage() {
             "         ShowExportPage|ShowInputBM PDF, ShowExportPage_Ex PDF, ShowImportPage_Ex PDF PAGE,\n"
             "         ShowInputBM_Ex PDF, ShowInputBM_Ex_InputString PDF TEXT,\n"
             "         ShowEncrypt|ShowDecrypt|ShowFileCompactAsW PDF,\n"
-            "         ShowSetWatermark|ShowSetWatermark_Ex PDF MODE, ShowSetHeaderFooter PDF FOOTER\n");
+            "         ShowSetWatermark|ShowSetWatermark_Ex PDF MODE, ShowSetHeaderFooter PDF FOOTER,\n"
+            "         ShowSaveAsDlgW PDF [DEFAULTNAME [SIZE [FORMAT]]]\n");
     return 2;
 }
 
@@ -101,7 +103,8 @@ void SetControl(QWidget *control, const QString &text) {
 // One look at the modal dialog on top, if any.
 void WorkDialog(Script &script) {
     QWidget *top = QApplication::activeModalWidget();
-    if (!top) return;
+    // A progress box closes by itself.
+    if (!top || qobject_cast<QProgressDialog *>(top)) return;
     if (auto *files = qobject_cast<QFileDialog *>(top)) {
         if (script.files.empty()) {
             files->reject();
@@ -233,6 +236,12 @@ int main(int argc, char **argv) {
     if (entry == "TAVRO_ShowExportPage" || entry == "TAVRO_ShowEncrypt" || entry == "TAVRO_ShowDecrypt" ||
         entry == "TAVRO_ShowFileCompactAsW") {
         result = reinterpret_cast<TAVRO_ShowExportPageFn>(symbol)(pdf.c_str(), out);
+    } else if (entry == "TAVRO_ShowSaveAsDlgW") {
+        const std::u16string name = plat::Utf8ToUtf16(positional.size() > 2 ? positional[2] : "");
+        const int size = positional.size() > 3 ? atoi(positional[3].c_str()) : 100;
+        const int format = positional.size() > 4 ? atoi(positional[4].c_str()) : 0;
+        result = reinterpret_cast<TAVRO_ShowSaveAsDlgWFn>(symbol)(pdf.c_str(), out,
+                                                                  name.empty() ? nullptr : name.c_str(), size, format);
     } else if (entry == "TAVRO_ShowInputBM") {
         result = reinterpret_cast<TAVRO_ShowInputBMFn>(symbol)(pdf.c_str(), out);
     } else if (entry == "TAVRO_ShowExportPage_Ex") {

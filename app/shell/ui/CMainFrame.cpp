@@ -288,7 +288,8 @@ void CMainFrame::CreateBackstage() {
                            const std::string copy = CopySampleToWorkFolder(path, GetTempWorkFolder());
                            if (!copy.empty() && recentHandler_) recentHandler_(copy);
                        }));
-    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint,
+    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint, kCmdSaveAsType,
+                                             kCmdReduceFileSize, kCmdSetPassword, kCmdRemovePassword,
                                              kCmdDocumentProperties, kCmdHeader, kCmdFooter, kCmdWatermark,
                                              kCmdRemoveWatermarks, kCmdPreferences, kCmdFileClose})
         backstage->addCommand(id, RibbonCaption(id));

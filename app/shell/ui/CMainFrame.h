@@ -21,6 +21,7 @@
 #include "shell/ShellGalleries.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/ShellMainWindow.h"
+#include "ui/core/ModuleLoader.h"
 
 class CPDFBook;
 class QComboBox;
@@ -264,6 +265,12 @@ private:
     // Header, Footer, Watermark and Remove Watermarks on the open book
     // (CMainFrameStamps.cpp).
     bool RunStampCommand(int id);
+    // Save As Type, Reduce File Size, Set Password and Remove Password on
+    // the open book (CMainFrameFileRewrite.cpp).
+    bool RunFileRewriteCommand(int id);
+    // An entry point of the editor module, loaded on first use; null
+    // without the module.
+    void *EditorModuleEntry(const char *name);
     // The ribbon's box notifications (code 100); false for other controls.
     bool OnControlNotify(const plat::CommandEvent &event);
     void BindAccelerators();
@@ -280,6 +287,7 @@ private:
     // both exist while the widgets are built).
     std::unique_ptr<FrameCommandHost> commandHost_;
     std::unique_ptr<FrameCommands> commands_;
+    std::unique_ptr<plat::Module> editorModule_;
     plat::Ribbon *ribbon_ = nullptr;
     QPointer<CFernbowSplashWnd> splash_;
     std::array<QDockWidget *, kPaneCount> panes_{};

@@ -65,7 +65,7 @@ bool CMainFrame::RunDialogCommand(int id) {
             dialog.exec();
             return true;
         }
-        default: return RunStampCommand(id);
+        default: return RunStampCommand(id) || RunFileRewriteCommand(id);
     }
 }
 
