@@ -208,7 +208,6 @@ TEST_F(TavroModuleToolCorpusReference, WatermarkAndFooterDialogs) {
     EXPECT_EQ(Run({"ShowSetHeaderFooter", four, "0", "--set", "4022=Head", "--press", "2"}), "result 1\n");
 }
 
-
 TEST_F(TavroModuleToolCorpusReference, SaveAsTypeWritesPicturesAndText) {
     REQUIRE_CORPUS();
     REQUIRE_TOOL("djpeg");
