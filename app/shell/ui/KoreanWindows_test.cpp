@@ -121,6 +121,8 @@ TEST_F(KoreanWindows, TheFrameAndItsBoxesSpeakKorean) {
     boxes.erase(std::remove(boxes.begin(), boxes.end(), tavro::kCmdDownloadForm), boxes.end());
     // Remove Watermarks asks through a message box, not a window of its own.
     boxes.erase(std::remove(boxes.begin(), boxes.end(), tavro::kCmdRemoveWatermarks), boxes.end());
+    // Reduce File Size asks through the seam's file dialog first.
+    boxes.erase(std::remove(boxes.begin(), boxes.end(), tavro::kCmdReduceFileSize), boxes.end());
     boxes.push_back(tavro::kCmdAppAbout);
     boxes.push_back(tavro::kCmdFilePrint);
     for (int id : boxes) {
