@@ -6,6 +6,7 @@
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/flatten/AnnotFlatten.h"
+#include "annotations/richedit/AnnotStyleNames.h"
 #include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "base/Utf16.h"
 #include "book/CMyPDF.h"
@@ -153,6 +154,11 @@ bool CLayerScrap::OnCmdMsg(int id) {
 }
 
 bool CLayerScrap::OnUpdateCmd(int id, tavro::CmdUI &ui) {
+    // The Edit tab's text controls follow the text being edited.
+    if (id == tavro::kCtrlEditFontFace || id == tavro::kCtrlEditFontSize || id == tavro::kCtrlEditFontColor) {
+        ui.enabled = IsEditing();
+        return true;
+    }
     if (m_activeEditor && m_activeEditor->OnUpdateCommand(id, ui)) return true;
     const ToolCommand *c = FindCommand(id);
     if (!c) return false;
@@ -169,14 +175,11 @@ bool CLayerScrap::CanDo(int kind) {
     if (!m_book) return false;
     switch (kind) {
         case tavro::kCanCopy: return HasDocument() && m_book->CanCopy() && HasSelection();
+        case tavro::kCanPaste: return CanPaste();
         case tavro::kHasSelection: return HasSelection();
         default: return false;
     }
 }
-
-void CLayerScrap::Copy() {}
-
-void CLayerScrap::Paste() {}
 
 void CLayerScrap::Deselect() {
     if (m_book) EndTextEdit();
@@ -431,18 +434,45 @@ int CLayerScrap::OnDocEvent(uint32_t code, intptr_t arg) {
             if (arg == 0) {
                 if (!IsEditing()) return 0;
                 if (m_bookView) {
-                    m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_FACE_SHOW, 0);
-                    m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_SIZE_SHOW, 0);
+                    // Fonts of the document itself show no name.
+                    std::string face = m_activeEditor->GetSelectionFontName();
+                    if (face.rfind("emb_", 0) == 0) face.clear();
+                    const std::u16string wide = plat::Utf8ToUtf16(face);
+                    char size[32];
+                    std::snprintf(size, sizeof size, "%.2f", m_activeEditor->GetSelectionFontSize());
+                    const std::u16string sizeText = plat::Utf8ToUtf16(size);
+                    m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_FACE_SHOW, reinterpret_cast<intptr_t>(wide.c_str()));
+                    m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_SIZE_SHOW, reinterpret_cast<intptr_t>(sizeText.c_str()));
                 }
                 return 1;
             }
             if (m_activeEditor && arg == reinterpret_cast<intptr_t>(m_activeEditor)) ApplyTextEdit();
             return 0;
         case DOC_EVENT_TOOL_CHANGED:
+            // An edit tool's own announcement comes after it was chosen and
+            // may arrive after its first click opened the editor: the edit
+            // goes on. Choosing it again ends the edit through its Activate.
+            if (arg == tavro::kToolEditWord || arg == tavro::kToolEditBlock) return 0;
+            ApplyTextEdit();
+            return 0;
         case DOC_EVENT_ANNOT_LIST_RESET:
         case DOC_EVENT_BEFORE_CLOSE:
         case DOC_EVENT_BEFORE_SAVE_PROMPT:
         case DOC_EVENT_BEFORE_SAVE: ApplyTextEdit(); return 0;
+        case DOC_EVENT_EDIT_FONT_FACE_SET:
+            if (!IsEditing() || arg == 0) return 0;
+            m_activeEditor->SetSelectionFontName(
+                plat::Utf16ToUtf8(ResolveFontStyleName(reinterpret_cast<const char16_t *>(arg))).c_str());
+            return 1;
+        case DOC_EVENT_EDIT_FONT_SIZE_SET:
+            if (!IsEditing() || arg == 0) return 0;
+            m_activeEditor->SetSelectionFontSize(double(arg) / 100);
+            return 1;
+        case DOC_EVENT_EDIT_FONT_COLOR_SET:
+            if (!IsEditing() || arg == 0) return 0;
+            m_activeEditor->SetSelectionColor(double(arg & 0xFF) / 255, double((arg >> 8) & 0xFF) / 255,
+                                              double((arg >> 16) & 0xFF) / 255);
+            return 1;
         case DOC_EVENT_CROP_REGION: {
             std::unique_ptr<CScrapTextBlock> block(reinterpret_cast<CScrapTextBlock *>(arg));
             ApplyTextEdit();

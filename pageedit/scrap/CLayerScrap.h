@@ -12,6 +12,7 @@
 #include "view/CLayerBase.h"
 
 class CAnnotRichTextEdit;
+class CTavroStampAnnot;
 class CScrapTextBlock;
 class TPathList;
 
@@ -51,6 +52,12 @@ public:
     int EditedBlockIndex() const;
     CAnnotRichTextEdit *ActiveEditor() const { return m_activeEditor; }
     const CScrapTextBlock *TextBlock() const { return m_textBlock.get(); }
+
+    // Paste takes "TAVRO_PRO" data into an editable document.
+    bool CanPaste() const;
+    // The stamp of a form XObject as an annotation of its page, one undo
+    // step; its index in the annotation manager, -1 when none was made.
+    int CreateStampAnnotation(std::unique_ptr<CTavroStampAnnot> model, int32_t form);
 
     void CreateTextEditor();
     int BeginTextEdit();

@@ -73,10 +73,10 @@ bool RectContains(double x0, double y0, double x1, double y1, double x, double y
     return x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) && y <= std::max(y0, y1);
 }
 
-// The line of the page that holds the word, or -1.
+// The line of the page (from 1) that holds the word, or -1.
 int LineOfWord(CPDFTextExtractor &text, int page, int word) {
     const int lines = text.GetLineCount(page);
-    for (int k = 0; k < lines; ++k) {
+    for (int k = 1; k <= lines; ++k) {
         TextPosition s, e;
         if (text.GetLineRange(page, k, &s, &e) && word >= s.word && word <= e.word) return k;
     }

@@ -33,7 +33,7 @@ namespace tavro::test {
 
 // Pages of 300 x 300, each "Alpha Beta Gamma" in one string; page 1's
 // content is an array of two streams when asked.
-std::string WordPages(int count, bool arrayContents = false) {
+inline std::string WordPages(int count, bool arrayContents = false) {
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;

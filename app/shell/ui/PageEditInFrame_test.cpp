@@ -1,0 +1,125 @@
+// Page text edited in place in the whole program's main window: the Edit
+// Word tool opens the rich-text editor over the line clicked, the typed
+// text replaces the line when another tool is chosen, the saved file holds
+// the new text at the old baseline and not the old glyphs, and one Ctrl+Z
+// gives the page back as it was drawn.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <regex>
+#include <string>
+
+#include "annotations/richedit/CAnnotRichTextEdit.h"
+#include "book/UndoStack.h"
+#include "pageedit/scrap/CLayerScrap.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/Require.h"
+#include "support/ui/qt/AnnotFrameTest.h"
+
+namespace {
+
+using tavro::BookPoint;
+
+// One page of 600 x 800: the line to edit at baseline 600, then a line
+// drawn in a hidden layer's marked content.
+std::string EditPage() {
+    tavro::test::PdfBuilder b;
+    const std::string content = "BT /F1 24 Tf 100 600 Td (Alpha Beta) Tj ET\n"
+                                "/OC /Off BDC BT /F1 24 Tf 100 300 Td (Hidden words) Tj ET EMC\n";
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R /Resources << /Font << "
+                  "/F1 5 0 R >> /Properties << /Off 6 0 R >> >> >>");
+    b.addObjectAt(4, 0, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    b.addObjectAt(6, 0, "<< /Type /OCG /Name (Off) >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+// The baseline (mutool's y, from the top) of the first character of a line
+// of the page's structured text that holds the word; NAN when none.
+double Baseline(const std::string &pdf, const std::string &word) {
+    std::string xml;
+    if (tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "stext", "-o", "-", pdf, "1"}), &xml) !=
+        0)
+        return NAN;
+    const std::regex line("<line[^>]*>([\\s\\S]*?)</line>"), ch("<char [^>]*y=\"([-0-9.]+)\"[^>]*c=\"(.)\"");
+    for (std::sregex_iterator l(xml.begin(), xml.end(), line), end; l != end; ++l) {
+        std::string text;
+        double y = NAN;
+        const std::string body = (*l)[1];
+        for (std::sregex_iterator c(body.begin(), body.end(), ch); c != end; ++c) {
+            if (std::isnan(y)) y = std::stod((*c)[1]);
+            text += (*c)[2];
+        }
+        if (text.find(word) != std::string::npos) return y;
+    }
+    return NAN;
+}
+
+class PageEditInFrameReference : public tavro::test::AnnotFrameTest {
+protected:
+    QPoint At(double x, double y) {
+        const BookPoint p = book->PagePointToDevice(1, float(x), float(y));
+        return {p.x, p.y};
+    }
+    void Click(QPoint at) {
+        QWidget *surface = view->viewport();
+        QTimer::singleShot(0, surface, [=] { QTest::mouseRelease(surface, Qt::LeftButton, {}, at); });
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    CLayerScrap *Scrap() { return dynamic_cast<CLayerScrap *>(view->core().FindLayer(kScrapLayerName)); }
+};
+
+TEST_F(PageEditInFrameReference, AnEditedLineIsSavedAtItsBaselineAndUndoneInOneStep) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    const std::string path = dir.writeFile("edit.pdf", EditPage());
+    Start(path);
+    ActualSize();
+    ASSERT_NE(Scrap(), nullptr);
+    const QImage before = Grab();
+    const double baseline = Baseline(path, "Alpha");
+    ASSERT_FALSE(std::isnan(baseline));
+
+    frame->dispatchCommand(tavro::kToolEditWord);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->core().toolId() == unsigned(tavro::kToolEditWord); }, 5000));
+    Click(At(170, 608));  // inside "Beta"
+    ASSERT_TRUE(Scrap()->IsEditing());
+    EXPECT_EQ(Scrap()->ActiveEditor()->GetPlainText(), u"Alpha Beta");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view, "Tavro");
+    EXPECT_EQ(Scrap()->ActiveEditor()->GetPlainText(), u"Tavro");
+    frame->dispatchCommand(tavro::kToolHand);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Scrap()->IsEditing(); }, 5000));
+    EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+
+    const std::string saved = dir.file("edit-saved.pdf");
+    ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+    std::string text;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}), &text), 0);
+    EXPECT_NE(text.find("Tavro"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Alpha"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Beta"), std::string::npos) << text;
+    EXPECT_NEAR(Baseline(saved, "Tavro"), baseline, 1.0);
+    // Exactly the captured glyphs went: the hidden line is still there.
+    std::string shown;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"qpdf", "--qdf", "--object-streams=disable", saved, "-"}),
+                                   &shown),
+              0);
+    EXPECT_NE(shown.find("Hidden"), std::string::npos);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Grab(), before);
+}
+
+}  // namespace

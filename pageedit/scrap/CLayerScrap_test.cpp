@@ -1,0 +1,115 @@
+// The scrap layer in a view without a display: its selection and copy
+// button, and the text edits it runs over captured blocks, applied or not
+// in each of the ways an edit ends.
+#include "pageedit/scrap/CLayerScrap.h"
+
+#include <gtest/gtest.h>
+
+#include "annotations/richedit/CAnnotRichTextEdit.h"
+#include "book/DocEvents.h"
+#include "book/UndoStack.h"
+#include "pageedit/capture/CaptureTextBlock.h"
+#include "pageedit/scrap/ScrapTexts.h"
+#include "support/view/ScrapViewTest.h"
+
+namespace {
+
+using namespace tavro;
+using tavro::test::WordPages;
+
+class ScrapLayer : public tavro::test::ScrapViewTest {
+protected:
+    // Opens the editor over "Beta" of page 1 with the edit word tool, as a
+    // click on it does.
+    void EditBeta() {
+        ASSERT_TRUE(view->OnCmdMsg(kToolEditWord));
+        window->drain();
+        const BookPoint p = At(1, 1, 1);
+        view->OnLButtonDown(MK_LBUTTON, p);
+        view->OnLButtonUp(0, p);
+        window->drain();
+        ASSERT_TRUE(layer->IsEditing());
+    }
+    void Type(const std::u16string &text) {
+        for (char16_t c : text) layer->ActiveEditor()->OnChar(c);
+    }
+    void SelectAll() {
+        CAnnotRichTextEdit *e = layer->ActiveEditor();
+        e->SetCaret(0);
+        e->MoveCaret(int(e->GetPlainText().size()), 0, true);
+    }
+};
+
+TEST(ScrapBackdrop, LightTextGetsGreyDarkTextWhite) {
+    EXPECT_EQ(ScrapBackdropColor(0, 0, 0), 0xDCFFFFFFu);
+    EXPECT_EQ(ScrapBackdropColor(200, 200, 200), 0xDCFFFFFFu);  // lum exactly 200 + rounding
+    EXPECT_EQ(ScrapBackdropColor(255, 255, 255), 0xDCB4B4B4u);
+    EXPECT_EQ(ScrapBackdropColor(255, 255, 0), 0xDCB4B4B4u);
+}
+
+TEST_F(ScrapLayer, ClicksInsideAreTakenOutsideDropTheSelectionAndEscapeGoesOn) {
+    Make(WordPages(1));
+    const BookPoint a = At(1, 0, 0), b = At(1, 2, 4);
+    float x0 = float(a.x), y0 = float(a.y - 30), x1 = float(b.x), y1 = float(b.y + 30);
+    book->DeviceToPagePointOn(1, &x0, &y0, a.x, a.y - 30);
+    book->DeviceToPagePointOn(1, &x1, &y1, b.x, b.y + 30);
+    layer->SetCapturedRect({x0, y0, x1, y1}, 1);
+    ASSERT_TRUE(layer->HasSelection());
+    EXPECT_TRUE(layer->CanDo(kCanCopy));
+    EXPECT_FALSE(layer->CanDo(kCanPaste));  // nothing of ours on the clipboard
+    EXPECT_TRUE(layer->OnLButtonDown(0, {(a.x + b.x) / 2, a.y}));
+    EXPECT_TRUE(layer->HasSelection());
+    EXPECT_FALSE(layer->OnLButtonDown(0, {b.x + 200, b.y + 200}));
+    EXPECT_FALSE(layer->HasSelection());
+    layer->SetCapturedRect({x0, y0, x1, y1}, 1);
+    EXPECT_FALSE(layer->PreTranslateMessage(ViewMessage(WM_KEYDOWN, VK_ESCAPE, 0)));
+    EXPECT_FALSE(layer->HasSelection());
+}
+
+TEST_F(ScrapLayer, AnUnchangedEditRemovesNothingAndAnEmptiedOneErasesInOneStep) {
+    Make(WordPages(1));
+    EditBeta();
+    EXPECT_EQ(layer->ActiveEditor()->GetPlainText(), u"Alpha Beta Gamma");
+    ASSERT_TRUE(view->OnCmdMsg(kToolHand));
+    window->drain();
+    EXPECT_FALSE(layer->IsEditing());
+    EXPECT_EQ(book->m_undoStack->GetCount(), 0);
+    EXPECT_EQ(Words(1).size(), 3u);
+
+    EditBeta();
+    SelectAll();
+    layer->ActiveEditor()->DeleteAtCaret(VK_DELETE);
+    EXPECT_EQ(layer->ActiveEditor()->GetPlainText(), u"");
+    ASSERT_TRUE(view->OnCmdMsg(kToolHand));
+    window->drain();
+    EXPECT_FALSE(layer->IsEditing());
+    EXPECT_TRUE(Words(1).empty());
+    ASSERT_EQ(book->m_undoStack->GetCount(), 1);
+    EXPECT_GT(book->m_undoStack->Undo(), 0);
+    EXPECT_EQ(Words(1).size(), 3u);
+}
+
+TEST_F(ScrapLayer, EachWayAnEditEndsAppliesIt) {
+    const std::pair<const char *, uint32_t> ends[] = {
+        {"tool changed", DOC_EVENT_TOOL_CHANGED},
+        {"save prompt", DOC_EVENT_BEFORE_SAVE_PROMPT},
+        {"annotation undo", DOC_EVENT_ANNOT_LIST_RESET},
+        {"focus lost", DOC_EVENT_EDITOR_CHANGED},
+    };
+    for (const auto &[what, code] : ends) {
+        Make(WordPages(1));
+        EditBeta();
+        SelectAll();
+        Type(u"Tavro");
+        const intptr_t arg = code == DOC_EVENT_EDITOR_CHANGED ? reinterpret_cast<intptr_t>(layer->ActiveEditor()) : 0;
+        layer->OnDocEvent(code, arg);
+        window->drain();
+        EXPECT_FALSE(layer->IsEditing()) << what;
+        EXPECT_EQ(Words(1), (std::vector<std::string>{"Tavro"})) << what;
+        EXPECT_EQ(book->m_undoStack->GetCount(), 1) << what;
+        view.reset();
+        book.reset();
+    }
+}
+
+}  // namespace
