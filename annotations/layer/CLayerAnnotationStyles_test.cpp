@@ -4,6 +4,8 @@
 // styles, and the common values the tab is shown.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +37,21 @@ std::string FreeText(const std::string &rect, const std::string &font, const std
 
 class AnnotStyles : public test::AnnotModelBookTest {
 protected:
+    // The default styles the requests keep are written to a folder of the
+    // test's own, never the user's.
+    void SetUp() override {
+        if (const char *was = std::getenv("XDG_CONFIG_HOME")) previousConfig = was;
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    }
+    void TearDown() override {
+        // The manager keeps its defaults as it goes: before the folder does.
+        ReleaseBooks();
+        if (previousConfig.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", previousConfig.c_str(), 1);
+    }
+    std::string previousConfig;
     void Make(const std::vector<std::string> &annots) {
         ASSERT_TRUE(OpenBytes(test::AnnotPages({annots})));
         book->CreateUndoStack();
