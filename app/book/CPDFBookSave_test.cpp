@@ -170,3 +170,25 @@ TEST_F(SaveTest, SaveAsOfABlankDocumentRetitlesIt) {
 }
 
 }  // namespace
+
+TEST_F(SaveTest, CompactedOntoAnotherFileAndOntoItsOwn) {
+    const std::string other = dir.file("small.pdf");
+    ASSERT_EQ(book->SaveCompacted(other), 1);
+    CPDFBook reread(kEditorBookName);
+    ASSERT_EQ(reread.OpenFile(other), 1);
+    EXPECT_EQ(reread.m_pageCount, 2);
+    EXPECT_EQ(Bytes(other).find("\nxref"), std::string::npos) << "a cross-reference stream, no table";
+    // Its own file is replaced by rename once complete: the book still
+    // reads the one it opened, and the file opens anew.
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_EQ(book->SaveCompacted(path), 1);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(book->m_pageCount, 2);
+    CPDFBook again(kEditorBookName);
+    EXPECT_EQ(again.OpenFile(path), 1);
+    // A target that cannot be written leaves nothing.
+    EXPECT_EQ(book->SaveCompacted(dir.file("missing/small.pdf")), 0);
+    EXPECT_FALSE(Exists(dir.file("missing/small.pdf")));
+}
