@@ -284,11 +284,11 @@ TEST(TavroBookPrintReference, AnImageSharedByPagesIsEmbeddedOnce) {
     }
 }
 
-// Paths filled with triangle-mesh, axial and radial shadings print as
-// shadings, not as thousands of flat pieces: the printed page of many
+// Paths filled with triangle-mesh, axial, radial and patch-mesh shadings
+// print as shadings, not as thousands of flat pieces: the printed page of many
 // meshes stays near the source's size, and each looks as the source does
 // (an axis extended at one end only, colours through a stitched function).
-TEST(TavroBookPrintReference, MeshAxialAndRadialShadingsPrintAsShadings) {
+TEST(TavroBookPrintReference, MeshAxialRadialAndPatchShadingsPrintAsShadings) {
     REQUIRE_TOOL("mutool", "qpdf");
     TempDir dir;
     PdfBuilder axial;
@@ -308,13 +308,30 @@ TEST(TavroBookPrintReference, MeshAxialAndRadialShadingsPrintAsShadings) {
                       ">> >> /R2 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [150 120 0 150 120 100] /Extend "
                       "[true true] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0.5 0] /N 2 >> >> "
                       ">> /Font << /F1 ");
+    // A Coons patch with curved sides and four corner colours.
+    std::string mesh(1, '\0');
+    auto coordinate = [](double v, double range) {
+        const int c = int(v / range * 65535);
+        return std::string{char(c >> 8), char(c & 0xFF)};
+    };
+    const double points[12][2] = {{100, 100}, {150, 180}, {250, 60},  {300, 120}, {360, 200}, {340, 300},
+                                  {300, 380}, {230, 330}, {150, 420}, {100, 360}, {60, 260},  {120, 180}};
+    for (const auto &p : points) mesh += coordinate(p[0], 612) + coordinate(p[1], 792);
+    mesh += std::string("\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\0", 12);
+    PdfBuilder patch;
+    const int patchShading = patch.addStream("/ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 "
+                                             "/BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 612 0 792 0 1 0 1 0 1]",
+                                             mesh);
+    patch.addPageTree(1, "q 0 0 612 792 re W n /P sh Q");
+    patch.replaceAll("/Font << /F1 ", "/Shading << /P " + std::to_string(patchShading) + " 0 R >> /Font << /F1 ");
     const struct {
         const char *name;
         std::string pdf;
         bool sizeBound;
     } cases[] = {{"meshes", tavro::test::ShadedPathsPage(6, 4), true},
                  {"axial", axial.build(), false},
-                 {"radial", radial.build(), false}};
+                 {"radial", radial.build(), false},
+                 {"patch", patch.build(), false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = dir.writeFile("in.pdf", c.pdf);
@@ -340,6 +357,16 @@ TEST(TavroBookPrintReference, MeshAxialAndRadialShadingsPrintAsShadings) {
         ASSERT_TRUE(tavro::test::MutoolRenderRgb(in, 1, 72, &theirSource, &text)) << text;
         ASSERT_TRUE(tavro::test::MutoolRenderRgb(out, 1, 72, &theirPrint, &text)) << text;
         EXPECT_LE(tavro::test::CompareImages(theirPrint, theirSource, 64).mean, 2);
+        RgbImage ourSource, ourPrint;
+        for (const auto &[pdf, image] : {std::pair{in, &ourSource}, std::pair{out, &ourPrint}}) {
+            const std::string png = dir.file("page.png");
+            ASSERT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH, "-r", "72", "-o", png, pdf}) + " 2>&1", &text), 0)
+                << text;
+            PngImage read;
+            ASSERT_TRUE(tavro::ReadPngRgb(png, &read, &text)) << text;
+            *image = RgbImage{read.width, read.height, read.pixels};
+        }
+        EXPECT_LE(tavro::test::CompareImages(ourPrint, ourSource, 64).mean, 2);
     }
 }
 

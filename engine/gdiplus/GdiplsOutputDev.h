@@ -129,7 +129,7 @@ public:
     bool fillAxialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillRadialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
-    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
+    bool fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) override;
 
     // --- tiling patterns (GdiplsOutputDevPattern.cpp)
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
@@ -218,6 +218,8 @@ private:
     bool shadingTakesRegion() const;
     // A page that keeps vectors, and no transparency: shadings are drawn.
     bool keepsShadings() const;
+    // The device colour of a shading's colour.
+    plat::ARGB shadingColor(const GfxShading *shading, const ColorValue &c) const;
     // The colours of an axial or radial shading at its parameter from t0
     // to t1, as gradient stops.
     std::vector<std::pair<float, plat::ARGB>> gradientStops(const GfxShading *shading, double t0, double t1) const;

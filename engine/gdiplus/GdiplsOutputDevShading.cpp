@@ -134,6 +134,61 @@ bool GdiplsOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading
     return true;
 }
 
+plat::ARGB GdiplsOutputDev::shadingColor(const GfxShading *shading, const ColorValue &c) const {
+    GfxColorSpace *space = shading->getColorSpace();
+    RGBValue rgb;
+    space->toRGB(&c, &rgb);
+    uint8_t bytes[4];
+    getRGBBytes(&rgb, bytes);
+    bytes[3] = 0;
+    return canvas->getState()->makeColor(bytes, 1.0, space->getKind());
+}
+
+bool GdiplsOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) {
+    if (!keepsShadings()) return recordClipRegion();
+    auto *mesh = static_cast<GfxPatchMeshShading *>(shading);
+    const int count = mesh->getPatchCount();
+    if (count < 1 || count > kMaxMeshTriangles) return false;
+    const bool parameterised = mesh->getFunctionCount() > 0;
+    if (parameterised) {
+        double t0 = INFINITY, t1 = -INFINITY;
+        for (int i = 0; i < count; ++i)
+            for (const auto &row : mesh->getPatch(i)->color)
+                for (const ColorValue &c : row) {
+                    t0 = std::min(t0, tavro::ColorCompToDouble(c.c[0]));
+                    t1 = std::max(t1, tavro::ColorCompToDouble(c.c[0]));
+                }
+        if (!(t1 >= t0) || !LinearInParameter(mesh, t0, t1)) return false;
+    }
+    const double *m = state->getCTM();
+    plat::MeshGradientBrush brush;
+    brush.patches.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const ShadingPatch &p = *mesh->getPatch(i);
+        plat::MeshGradientBrush::Patch out;
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b) {
+                const double dx = m[0] * p.x[a][b] + m[2] * p.y[a][b] + m[4];
+                const double dy = m[1] * p.x[a][b] + m[3] * p.y[a][b] + m[5];
+                if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+                out.points[a][b] = plat::PointF{float(dx), float(dy)};
+            }
+        // p00, p03, p33, p30.
+        const ColorValue *corners[4] = {&p.color[0][0], &p.color[0][1], &p.color[1][1], &p.color[1][0]};
+        for (int k = 0; k < 4; ++k) {
+            ColorValue c = *corners[k];
+            if (parameterised) mesh->getParameterizedColor(tavro::ColorCompToDouble(corners[k]->c[0]), &c);
+            out.colors[k] = shadingColor(mesh, c);
+        }
+        brush.patches.push_back(out);
+    }
+    plat::Graphics *g = canvas->getGraphics();
+    plat::RectF area;
+    g->GetClipBounds(&area);
+    if (area.Width > 0 && area.Height > 0) g->FillRectangle(brush, area);
+    return true;
+}
+
 bool GdiplsOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shading) {
     if (!keepsShadings()) return recordClipRegion();
     plat::Graphics *g = canvas->getGraphics();

@@ -331,19 +331,35 @@ bool Graphics::setBrush(const Brush &brush) {
     }
     if (brush.GetKind() == Brush::meshGradient) {
         const auto &mesh = static_cast<const MeshGradientBrush &>(brush);
-        if (mesh.triangles.empty()) return false;
+        if (mesh.triangles.empty() && mesh.patches.empty()) return false;
         cairo_pattern_t *p = cairo_pattern_create_mesh();
+        auto corner = [&](unsigned i, ARGB c) {
+            cairo_mesh_pattern_set_corner_color_rgba(p, i, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                                                     AlphaOf(c) / 255.0);
+        };
+        for (const MeshGradientBrush::Patch &t : mesh.patches) {
+            // Corners p00, p03, p33, p30; each interior point beside its corner.
+            const PointF(&q)[4][4] = t.points;
+            cairo_mesh_pattern_begin_patch(p);
+            cairo_mesh_pattern_move_to(p, q[0][0].X, q[0][0].Y);
+            cairo_mesh_pattern_curve_to(p, q[0][1].X, q[0][1].Y, q[0][2].X, q[0][2].Y, q[0][3].X, q[0][3].Y);
+            cairo_mesh_pattern_curve_to(p, q[1][3].X, q[1][3].Y, q[2][3].X, q[2][3].Y, q[3][3].X, q[3][3].Y);
+            cairo_mesh_pattern_curve_to(p, q[3][2].X, q[3][2].Y, q[3][1].X, q[3][1].Y, q[3][0].X, q[3][0].Y);
+            cairo_mesh_pattern_curve_to(p, q[2][0].X, q[2][0].Y, q[1][0].X, q[1][0].Y, q[0][0].X, q[0][0].Y);
+            cairo_mesh_pattern_set_control_point(p, 0, q[1][1].X, q[1][1].Y);
+            cairo_mesh_pattern_set_control_point(p, 1, q[1][2].X, q[1][2].Y);
+            cairo_mesh_pattern_set_control_point(p, 2, q[2][2].X, q[2][2].Y);
+            cairo_mesh_pattern_set_control_point(p, 3, q[2][1].X, q[2][1].Y);
+            for (unsigned i = 0; i < 4; ++i) corner(i, t.colors[i]);
+            cairo_mesh_pattern_end_patch(p);
+        }
         for (const MeshGradientBrush::Triangle &t : mesh.triangles) {
             // Three sides: a Gouraud triangle.
             cairo_mesh_pattern_begin_patch(p);
             cairo_mesh_pattern_move_to(p, t.corners[0].X, t.corners[0].Y);
             cairo_mesh_pattern_line_to(p, t.corners[1].X, t.corners[1].Y);
             cairo_mesh_pattern_line_to(p, t.corners[2].X, t.corners[2].Y);
-            for (unsigned i = 0; i < 3; ++i) {
-                const ARGB c = t.colors[i];
-                cairo_mesh_pattern_set_corner_color_rgba(p, i, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
-                                                         AlphaOf(c) / 255.0);
-            }
+            for (unsigned i = 0; i < 3; ++i) corner(i, t.colors[i]);
             cairo_mesh_pattern_end_patch(p);
         }
         const bool ok = cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS;

@@ -105,16 +105,25 @@ public:
     std::vector<std::pair<float, ARGB>> stops;
 };
 
-// Gouraud triangles: across each, the colour blends from its corners';
-// outside them nothing is painted. A PDF page keeps them as a shading.
+// Gouraud triangles and tensor-product patches: across each, the colour
+// blends from its corners'; outside them nothing is painted. A PDF page
+// keeps them as a shading.
 class MeshGradientBrush : public Brush {
 public:
     struct Triangle {
         PointF corners[3];
         ARGB colors[3];
     };
+    // A tensor-product patch: points[i][j] is the control point p(i, j)
+    // of PDF's numbering (p00, p03, p33 and p30 its corners); colors are
+    // those of p00, p03, p33 and p30.
+    struct Patch {
+        PointF points[4][4];
+        ARGB colors[4];
+    };
     Kind GetKind() const override { return meshGradient; }
     std::vector<Triangle> triangles;
+    std::vector<Patch> patches;
 };
 
 }  // namespace plat
