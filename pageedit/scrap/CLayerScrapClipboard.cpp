@@ -34,6 +34,8 @@
 #include "ui/core/Clipboard.h"
 #include "ui/core/Services.h"
 #include "view/creators/CreatorServices.h"
+#include "writer/XPDObj.h"
+#include "writer/XTavroIncrementalWriter.h"
 
 namespace {
 
@@ -145,9 +147,19 @@ int CLayerScrap::CreateStampAnnotation(std::unique_ptr<CTavroStampAnnot> model, 
         if (at >= 0) {
             tavro::AnnotDictEdit edit(*editor, at);
             XRefTable *xref = m_book->m_renderer->m_doc->getXRef();
+            tavro::UpdateEditingService *editing = tavro::UpdateEditingOf(*m_book);
+            // The form is a new object of the update: named by its writer
+            // object, not by a number of the file.
+            XPDObj *object =
+                editing && editing->writer() ? editing->writer()->FindObject(form, -1, nullptr, false) : nullptr;
             PDFValue face, shown, ap;
-            xref->makeRef(form, 0, &face);
-            xref->makeRef(form, 0, &shown);
+            if (object) {
+                face.initXPDObj(object);
+                shown.initXPDObj(object);
+            } else {
+                xref->makeRef(form, 0, &face);
+                xref->makeRef(form, 0, &shown);
+            }
             ap.initDict(xref);
             ap.getDict()->set("N", face);
             edit.dict()->set("AP", ap);

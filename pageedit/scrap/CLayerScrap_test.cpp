@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "book/DocEvents.h"
 #include "book/UndoStack.h"
 #include "pageedit/capture/CaptureTextBlock.h"
 #include "pageedit/scrap/ScrapTexts.h"
+#include "shell/CScrapClipboard.h"
+#include "support/Corpus.h"
+#include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/view/ScrapViewTest.h"
 
 namespace {
@@ -110,6 +118,50 @@ TEST_F(ScrapLayer, EachWayAnEditEndsAppliesIt) {
         view.reset();
         book.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+using ScrapLayerCorpusReference = ScrapLayer;
+
+std::string FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ScrapLayerCorpusReference, ARectangleCopiedFromOneDocumentIsAFormStampInAnother) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool", "qpdf");
+    const std::string folder = tavro::test::CorpusFolder() + "/py-pdf-sample-files/";
+    Make(FileBytes(folder + "004-pdflatex-4-pages_pdflatex-4-pages.pdf"));
+    // Round the page's first line, "Hello, here is some text ...".
+    double crop[4];
+    ASSERT_EQ(book->GetPageCropBox(1, crop), 1);
+    layer->SetCapturedRect({crop[0] + 80, crop[3] - 110, crop[2] - 80, crop[3] - 80}, 1);
+    layer->Copy();
+    EXPECT_FALSE(layer->HasSelection());
+    ASSERT_TRUE(ui.clipboard.hasFormat(CScrapClipboard::kFormat));
+
+    view.reset();
+    book.reset();
+    Make(FileBytes(folder + "024-annotations_annotated_pdf.pdf"));
+    ASSERT_TRUE(layer->CanDo(kCanPaste));
+    const int before = book->m_undoStack->GetCount();
+    layer->Paste();
+    window->drain();
+    EXPECT_EQ(book->m_undoStack->GetCount(), before + 1);
+    const std::string saved = Save();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+    std::string text, shown;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}), &text), 0);
+    EXPECT_NE(text.find("Hello"), std::string::npos) << text;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"qpdf", "--qdf", "--object-streams=disable", saved, "-"}),
+                                   &shown),
+              0);
+    EXPECT_NE(shown.find("/Tavro_Form_Stamp"), std::string::npos);
 }
 
 }  // namespace
