@@ -17,6 +17,7 @@
 #include "shell/CScrapClipboard.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/view/ScrapViewTest.h"
 
@@ -162,6 +163,41 @@ TEST_F(ScrapLayerCorpusReference, ARectangleCopiedFromOneDocumentIsAFormStampInA
                                    &shown),
               0);
     EXPECT_NE(shown.find("/Tavro_Form_Stamp"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrapLayer, EditTextHitsATurnedBlockThroughItsTurnedBox) {
+    // One line turned by 30 degrees about (60, 60).
+    test::PdfBuilder b;
+    const std::string text = "BT /F1 20 Tf 0.866 0.5 -0.5 0.866 60 60 Tm (Turned words of a block) Tj ET";
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents 4 0 R /Resources << /Font << /F1 "
+                  "5 0 R >> >> >>");
+    b.addObjectAt(4, 0, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    b.setTrailer("Root", "1 0 R");
+    Make(b.build());
+    ASSERT_TRUE(view->OnCmdMsg(kToolEditText));
+    window->drain();
+    // Inside the upright rectangle of the line but far from the turned
+    // text: its lower right corner region.
+    auto click = [&](double x, double y) {
+        const BookPoint p = book->PagePointToDeviceD(1, x, y);
+        view->OnLButtonDown(MK_LBUTTON, p);
+        view->OnLButtonUp(0, p);
+        window->drain();
+    };
+    click(240, 75);
+    EXPECT_FALSE(layer->IsEditing());
+    // On the baseline half way along: 120 points from the origin at 30
+    // degrees, 5 points above it.
+    click(60 + 120 * 0.866 - 5 * 0.5, 60 + 120 * 0.5 + 5 * 0.866);
+    EXPECT_TRUE(layer->IsEditing());
 }
 
 }  // namespace
