@@ -33,6 +33,12 @@ class XorAnnotCanvas;
 struct AnnotDragContext;
 }  // namespace tavro
 
+// The application's dialogs the layer runs by name (plat::Prompt): the
+// user information, whose fields are the talker's keys, and the stamp
+// library.
+constexpr char kUserInfoDialogName[] = "User Info";
+constexpr char kStampLibraryDialogName[] = "CStampTmplDlg";
+
 // The name the view finds the annotation layer by.
 constexpr char16_t kAnnotationLayerName[] = u"ANNOTATION";
 
@@ -206,6 +212,10 @@ public:
     int FlattenSelectedAnnots();
     // The manager's filters onto every page's annotations.
     void ReapplyFilters();
+    // The stamp library's dialog, then the stamps' change told.
+    void OnManageStamps();
+    // The local talker's "User Info"; its name becomes the next author.
+    void OnUserInfo();
     // Shows or hides the note of every model, one undo step.
     void ShowAllNotes(bool show);
 

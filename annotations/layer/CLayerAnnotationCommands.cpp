@@ -19,12 +19,14 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
 #include "book/UndoStack.h"
 #include "bookscripts/BookAnnotExchange.h"
 #include "commands/CommandIds.h"
 #include "core/DynString.h"
 #include "core/StrHash.h"
 #include "document/PageAnnotation.h"
+#include "talk/Talk.h"
 #include "talk/TalkClient.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -358,6 +360,31 @@ int CLayerAnnotation::FlattenAllAnnots() {
     return flattened;
 }
 
+// --- stamps and the reviewer
+
+void CLayerAnnotation::OnManageStamps() {
+    plat::DialogFields fields;
+    if (plat::Prompt *prompt = plat::services().prompt) prompt->runDialog(kStampLibraryDialogName, fields);
+    // Whatever it answered, the stamps may have changed.
+    Send(DOC_EVENT_ANNOT_COMMAND_DONE, 0);
+}
+
+void CLayerAnnotation::OnUserInfo() {
+    CTalkClient *talks = tavro::BookTalkClient(m_book);
+    plat::Prompt *prompt = plat::services().prompt;
+    // The notes service's identity is not the user's to change.
+    if (!HasDocument() || !talks || !talks->ownTalker || talks->HasIdentity() || !prompt) return;
+    static constexpr const char16_t *kKeys[] = {u"nm", u"telno", u"email", u"company"};
+    plat::DialogFields fields;
+    for (const char16_t *key : kKeys)
+        fields[plat::Utf16ToUtf8(key)] = plat::Utf16ToUtf8(talks->ownTalker->GetValue(key));
+    if (prompt->runDialog(kUserInfoDialogName, fields) != plat::Answer::Ok) return;
+    for (const char16_t *key : kKeys)
+        talks->ownTalker->SetValue(key, plat::Utf8ToUtf16(fields[plat::Utf16ToUtf8(key)]));
+    talks->ownTalker->SaveMySelf();
+    if (CTavroAnnotManager *manager = Manager()) manager->SetDefaultAuthor(talks->ownTalker->GetValue(u"nm"));
+}
+
 // --- the command table
 
 bool CLayerAnnotation::RunAnnotsCommand(int id) {
@@ -389,6 +416,8 @@ bool CLayerAnnotation::RunAnnotsCommand(int id) {
         case kCmdExportAllAnnots:
         case kCmdExportSelectedAnnots: ExportDialog(id == kCmdExportSelectedAnnots); return true;
         case kCmdImportAnnots: ImportDialog(); return true;
+        case kCmdManageStamps: OnManageStamps(); return true;
+        case kCmdReviewer: OnUserInfo(); return true;
         case kCmdAnnotCopy:
             if (CanDo(kCanCopy)) Copy();
             return true;
@@ -421,6 +450,12 @@ bool CLayerAnnotation::UpdateAnnotsCommand(int id, tavro::CmdUI &ui) {
         case kCmdExportAllAnnots: ui.enabled = open; return true;
         case kCmdExportSelectedAnnots: ui.enabled = open && !m_selection.empty(); return true;
         case kCmdImportAnnots: ui.enabled = IsEditable() && manager; return true;
+        case kCmdManageStamps: ui.enabled = true; return true;
+        case kCmdReviewer: {
+            CTalkClient *talks = tavro::BookTalkClient(m_book);
+            ui.enabled = HasDocument() && talks && talks->ownTalker && !talks->HasIdentity();
+            return true;
+        }
         case kCmdAnnotCopy: ui.enabled = CanDo(kCanCopy); return true;
         case kCmdAnnotPaste: ui.enabled = CanDo(kCanPaste); return true;
         case kCmdDeleteAllAnnots: ui.enabled = IsEditable() && models > 0; return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "base/Utf16.h"
 #include "book/BookServices.h"
 #include "book/CPDFBook.h"
+#include "book/DocEvents.h"
 #include "book/UndoStack.h"
 #include "commands/CommandIds.h"
 #include "support/Corpus.h"
@@ -22,6 +24,9 @@
 #include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/view/AnnotLayerViewTest.h"
+#include "talk/Talk.h"
+#include "talk/TalkClient.h"
+#include "view/creators/CreatorServices.h"
 
 namespace {
 
@@ -379,4 +384,42 @@ TEST_F(Commands, AnXmlExportOfTheSelectionHoldsOnlyItsTalksAndNoStamp) {
     layer->ClearSelection();
     layer->SelectModel(Model(5), false);
     EXPECT_EQ(layer->ExportSelectedToFile(dir.file("none.xml")), 0);
+}
+
+// --- stamps and the reviewer
+
+TEST_F(Commands, TheStampLibraryTellsOfItsChangeAlsoWhenCancelled) {
+    Make({{Square("100 600 160 660")}});
+    ui.prompt.answerDialog(kStampLibraryDialogName, plat::Answer::Cancel);
+    host.sent.clear();
+    view->OnCmdMsg(kCmdManageStamps);
+    window->drain();
+    EXPECT_NE(std::find(host.sent.begin(), host.sent.end(),
+                        std::make_pair(uint32_t(DOC_EVENT_ANNOT_COMMAND_DONE), intptr_t(0))),
+              host.sent.end());
+}
+
+TEST_F(Commands, ANewReviewerNameIsTheNextAuthor) {
+    // The talker is saved into the user's folder: this test's own.
+    const char *home = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = home ? home : "";
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    struct Restore {
+        std::string value;
+        bool had;
+        ~Restore() { had ? setenv("XDG_CONFIG_HOME", value.c_str(), 1) : unsetenv("XDG_CONFIG_HOME"); }
+    } restore{kept, home != nullptr};
+    Make({{Square("100 600 160 660")}});
+    CTalkClient *talks = BookTalkClient(book.get());
+    ASSERT_TRUE(talks && talks->ownTalker);
+    ASSERT_TRUE(Enabled(kCmdReviewer));
+    ui.prompt.answerDialog(kUserInfoDialogName, plat::Answer::Ok, {{"nm", "Reviewer Kim"}, {"email", "kim@x"}});
+    view->OnCmdMsg(kCmdReviewer);
+    EXPECT_EQ(talks->ownTalker->GetValue(u"nm"), u"Reviewer Kim");
+    EXPECT_EQ(talks->ownTalker->GetValue(u"email"), u"kim@x");
+    EXPECT_EQ(manager()->m_defaultAuthor, u"Reviewer Kim");
+    // Cancel changes nothing.
+    ui.prompt.answerDialog(kUserInfoDialogName, plat::Answer::Cancel, {{"nm", "Other"}});
+    view->OnCmdMsg(kCmdReviewer);
+    EXPECT_EQ(talks->ownTalker->GetValue(u"nm"), u"Reviewer Kim");
 }

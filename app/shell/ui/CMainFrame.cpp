@@ -446,6 +446,9 @@ void CMainFrame::BuildAnnotationsTab() {
     tab.small(kCmdExportAllAnnots);
     tab.small(kCmdExportSelectedAnnots);
     tab.small(kCmdImportAnnots);
+    tab.group(kGroupReview);
+    tab.small(kCmdManageStamps);
+    tab.small(kCmdReviewer);
 }
 
 void CMainFrame::BuildAnnotationEditTab() {

@@ -1,4 +1,5 @@
 #include "shell/ui/CTavroEditorApp.h"
+#include "shell/ui/SmallDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -248,6 +249,8 @@ bool CTavroEditorApp::InitInstance() {
     if (qtServices_) tavro::InstallPasswordDialog(&qtServices_->prompt);
     // The erase tool's page-range question.
     if (qtServices_) tavro::InstallCropRectDialog(&qtServices_->prompt);
+    // The annotation layer's "User Info" and the stamp library.
+    if (qtServices_) tavro::InstallAnnotationDialogs(&qtServices_->prompt);
     // Media plays over Qt Multimedia once the document is trusted.
     tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
     // The attachment badge over the view's corner.

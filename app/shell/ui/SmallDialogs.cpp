@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "annotations/layer/CLayerAnnotation.h"
+#include "annotations/ui/CStampTmplDlg.h"
 #include "pageedit/scrap/CToolCrop.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/ShellText.h"
@@ -117,6 +119,27 @@ void InstallCropRectDialog(plat::QtPrompt *prompt) {
         fields[kCropRectRangeField] = std::to_string(dialog.m_pageRange);
         fields[kCropRectPagesField] = dialog.m_pageText.toStdString();
         return plat::Answer::Ok;
+    });
+}
+
+}  // namespace tavro
+
+namespace tavro {
+
+void InstallAnnotationDialogs(plat::QtPrompt *prompt) {
+    if (!prompt) return;
+    prompt->registerDialog(kUserInfoDialogName, [](QWidget *parent, plat::DialogFields &fields) {
+        CTalkerSetupDlg dialog(parent);
+        QString *values[4] = {&dialog.name, &dialog.phone, &dialog.email, &dialog.affiliation};
+        const char *keys[4] = {"nm", "telno", "email", "company"};
+        for (int i = 0; i < 4; ++i) *values[i] = QString::fromStdString(fields[keys[i]]);
+        if (dialog.exec() != QDialog::Accepted) return plat::Answer::Cancel;
+        for (int i = 0; i < 4; ++i) fields[keys[i]] = values[i]->toStdString();
+        return plat::Answer::Ok;
+    });
+    prompt->registerDialog(kStampLibraryDialogName, [](QWidget *parent, plat::DialogFields &) {
+        CStampTmplDlg dialog(parent);
+        return dialog.exec() == QDialog::Accepted ? plat::Answer::Ok : plat::Answer::Cancel;
     });
 }
 

@@ -52,5 +52,8 @@ private:
 // The page-range question of the erase tool, run by name on the fields of
 // the tool's dialog request.
 void InstallCropRectDialog(plat::QtPrompt *prompt);
+// The annotation layer's "User Info" (fields "nm", "telno", "email",
+// "company") and the user stamp library, run by name.
+void InstallAnnotationDialogs(plat::QtPrompt *prompt);
 
 }  // namespace tavro
