@@ -52,6 +52,9 @@ namespace {
 
 constexpr int kPaneIds[kPaneCount] = {365, 366, 367, 368, 369, 370, 371, 372};
 constexpr int kSplashCloseMs = 1000;
+// The ribbon's own texts.
+constexpr int kRibbonCustomiseString = 4591, kRibbonMinimiseString = 4592, kBackstageBackString = 4593;
+constexpr int kMoreCommandsString = 4594;
 
 plat::Profile *TheProfile() { return plat::services().profile; }
 
@@ -211,6 +214,9 @@ void CMainFrame::CreateRibbon() {
     ribbon_->setAccessibleName(ShellText(481));
     setMenuWidget(ribbon_);
     ribbon_->setFileButton(RibbonCaption(501), RibbonDescription(501));
+    ribbon_->setOwnTexts(ShellText(kRibbonCustomiseString, "Customize Quick Access Toolbar"),
+                         ShellText(kRibbonMinimiseString, "Minimize the Ribbon"),
+                         ShellText(kBackstageBackString, "Back"));
     LoadCommandIcons();
     for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id)
         if (ribbon_->icons().has(id, 16)) layoutSwitch(id)->setIcon(ribbon_->icons().icon(id, 16));
@@ -244,7 +250,7 @@ void CMainFrame::CreateRibbon() {
     ribbon_->setMinimised(minimised != 0);
 
     ribbon_->setCommandHandler([this](const plat::CommandEvent &event) { onCommand(event); });
-    QAction *more = ribbon_->customiseMenu()->addAction(QStringLiteral("More Commands..."));
+    QAction *more = ribbon_->customiseMenu()->addAction(ShellText(kMoreCommandsString, "More Commands..."));
     connect(more, &QAction::triggered, this, [this] { onCommand({kCmdCustomizeQuickAccess, -1, 0, {}}); });
     ribbon_->setUpdateHook(
         [this](int id, plat::CommandState &state) { CommandState(id, &state.enabled, &state.checked); });

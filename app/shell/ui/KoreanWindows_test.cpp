@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <set>
 
 #include "book/ViewerSettings.h"
@@ -25,6 +26,7 @@
 #include "tavro/ResourceStrings.h"
 #include "ui/core/Profile.h"
 #include "ui/qt/QtTimers.h"
+#include "ui/qt/Ribbon.h"
 
 namespace {
 
@@ -116,6 +118,16 @@ TEST_F(KoreanWindows, TheFrameAndItsBoxesSpeakKorean) {
     Open(dir.writeFile("three.pdf", tavro::test::NumeralPagesDocument(3)));
     ASSERT_STRNE(tavro::FindResourceString(106), "Untitled") << "the Korean table is not loaded";
     EXPECT_EQ(EnglishCaptions(frame, false), std::set<std::string>{}) << "the main window";
+    // The ribbon's own texts: its customisation menu and tooltips.
+    plat::Ribbon *ribbon = frame->ribbon();
+    for (QAction *a : ribbon->customiseMenu()->actions())
+        EXPECT_FALSE(EnglishOnly(a->text())) << a->text().toStdString();
+    for (QToolButton *b : ribbon->findChildren<QToolButton *>())
+        if (b->text().isEmpty() || b->arrowType() != Qt::NoArrow) {
+            EXPECT_FALSE(EnglishOnly(b->toolTip())) << b->toolTip().toStdString();
+        }
+    for (QToolButton *b : ribbon->backstage()->findChildren<QToolButton *>())
+        EXPECT_FALSE(EnglishOnly(b->toolTip())) << b->toolTip().toStdString();
     std::vector<int> boxes(std::begin(tavro::kFrameBoxCommands), std::end(tavro::kFrameBoxCommands));
     // The form download box is its template's plain dialog in every language.
     boxes.erase(std::remove(boxes.begin(), boxes.end(), tavro::kCmdDownloadForm), boxes.end());

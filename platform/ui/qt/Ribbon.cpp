@@ -481,7 +481,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
     customise_->setToolTip(tr("Customize Quick Access Toolbar"));
     customise_->setPopupMode(QToolButton::InstantPopup);
     customiseMenu_ = new QMenu(customise_);
-    customiseMenu_->addSection(tr("Customize Quick Access Toolbar"));
+    customiseSection_ = customiseMenu_->addSection(tr("Customize Quick Access Toolbar"));
     customiseMenu_->addSeparator();
     minimiseAction_ = customiseMenu_->addAction(tr("Minimize the Ribbon"));
     minimiseAction_->setCheckable(true);
@@ -575,9 +575,19 @@ void Ribbon::setFileButton(const QString &caption, const QString &tooltip) {
     fileButton_->setToolTip(tooltip);
 }
 
+void Ribbon::setOwnTexts(const QString &customise, const QString &minimise, const QString &back) {
+    customise_->setToolTip(customise);
+    customiseSection_->setText(customise);
+    minimiseAction_->setText(minimise);
+    minimiseButton_->setToolTip(minimise);
+    backText_ = back;
+    if (backstage_) backstage_->setBackText(back);
+}
+
 RibbonBackstage *Ribbon::backstage() {
     if (!backstage_) {
         backstage_ = new RibbonBackstage(window());
+        if (!backText_.isEmpty()) backstage_->setBackText(backText_);
         backstage_->onCommand = [this](int id) { fire({id, -1, 0, {}}); };
     }
     return backstage_;

@@ -170,6 +170,9 @@ public:
 
     // The File button opens the backstage of the ribbon's window.
     void setFileButton(const QString &caption, const QString &tooltip);
+    // The ribbon's own texts in the program's language: the quick-access
+    // customisation, minimising, and the backstage's back button.
+    void setOwnTexts(const QString &customise, const QString &minimise, const QString &back);
     QToolButton *fileButton() const { return fileButton_; }
     // The older form: the File button opens this menu instead of the
     // backstage (null: the backstage again). The ribbon does not own it.
@@ -224,6 +227,8 @@ private:
     QHBoxLayout *quickRow_;
     QToolButton *customise_;
     QMenu *customiseMenu_;
+    QAction *customiseSection_;
+    QString backText_;
     QAction *minimiseAction_;
     QToolButton *fileButton_;
     QTabBar *tabs_;

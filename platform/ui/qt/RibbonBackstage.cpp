@@ -20,6 +20,8 @@ const char kColumnStyle[] = "QToolButton { color: white; background: transparent
 
 }  // namespace
 
+void RibbonBackstage::setBackText(const QString &text) { back_->setToolTip(text); }
+
 RibbonBackstage::RibbonBackstage(QWidget *window) : QWidget(window) {
     setAutoFillBackground(true);
     auto *row = new QHBoxLayout(this);
@@ -40,9 +42,9 @@ RibbonBackstage::RibbonBackstage(QWidget *window) : QWidget(window) {
     row->addWidget(column);
     pages_ = new QStackedWidget(this);
     row->addWidget(pages_, 1);
-    QToolButton *back = addButton(QString::fromUtf8("\u2190"));
-    back->setToolTip(tr("Back"));
-    connect(back, &QToolButton::clicked, this, [this] { close(); });
+    back_ = addButton(QString::fromUtf8("\u2190"));
+    back_->setToolTip(tr("Back"));
+    connect(back_, &QToolButton::clicked, this, [this] { close(); });
     window->installEventFilter(this);
     // It takes the focus when it opens, so that Escape reaches it.
     setFocusPolicy(Qt::StrongFocus);

@@ -31,6 +31,8 @@ public:
     int currentPage() const;
     // The buttons of the left column in order (the back button first).
     const std::vector<QToolButton *> &buttons() const { return buttons_; }
+    // The back button's tooltip in the program's language.
+    void setBackText(const QString &text);
 
 protected:
     bool event(QEvent *e) override;
@@ -39,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QToolButton *back_ = nullptr;
     QToolButton *addButton(const QString &caption);
 
     QVBoxLayout *column_;
