@@ -42,10 +42,6 @@ constexpr int kPlacementMargin = 10;
 constexpr int kRepaintMargin = 2;
 // The caret is this many device pixels wide.
 constexpr int kCaretPixels = 2;
-// The selection darkens what it covers by this colour; a composition is
-// outlined in XOR white.
-constexpr uint32_t kSelectionRgb = 0x99C9EF;
-constexpr uint32_t kXorWhite = 0xFFFFFF;
 // Field flags the editor reads.
 constexpr int32_t kFfReadOnly = 0x1;
 constexpr int32_t kFfMultiline = 0x1000;
@@ -541,15 +537,7 @@ void CAnnotTextEdit::DrawSelection(tavro::ViewDC *dc) {
         }
         if (band[2] == band[0]) band[2] = band[0] + (band[3] - band[1]) / 4;
         const TQuad q = TextRectToDevice(band.data());
-        if (m_composing) {
-            const std::vector<tavro::BookPoint> p = tavro::QuadCorners(q);
-            for (int i = 0; i < 4; ++i)
-                tavro::XorLinePixels(dc->pixels, p[size_t(i)], p[size_t(i + 1) % 4], 1, kXorWhite);
-        } else {
-            tavro::EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
-                if (q.ContainsPoint(x + 0.5, y + 0.5)) *p = tavro::DarkenPixel(*p, kSelectionRgb);
-            });
-        }
+        tavro::PaintSelectionBand(*dc, q, m_composing);
     }
 }
 
@@ -557,12 +545,5 @@ void CAnnotTextEdit::DrawCaret(tavro::ViewDC *dc) {
     if (!m_focused || !m_caretShown || m_caretWidth < 1 || m_caretHeight < 1) return;
     TQuad q;
     if (!GetCaretQuad(&q)) return;
-    if (ComposingHangul()) {
-        const std::vector<tavro::BookPoint> p = tavro::QuadCorners(q);
-        tavro::XorPolygonPixels(dc->pixels, p.data(), 4, kXorWhite);
-        return;
-    }
-    tavro::EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
-        if (q.ContainsPoint(x + 0.5, y + 0.5)) *p ^= kXorWhite;
-    });
+    tavro::PaintCaret(*dc, q, ComposingHangul());
 }

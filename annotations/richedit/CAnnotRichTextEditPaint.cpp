@@ -19,10 +19,8 @@
 
 namespace {
 
-// The frame's colour and the selection's (which darkens what it covers).
+// The frame's colour and width.
 constexpr uint32_t kFrameArgb = 0x640000FF;
-constexpr uint32_t kSelectionRgb = 0x99C9EF;
-constexpr uint32_t kXorWhite = 0xFFFFFF;
 constexpr double kFrameWidth = 2;
 constexpr double kPointsPerInch = 72;
 
@@ -103,15 +101,7 @@ void CAnnotRichTextEdit::DrawSelection(tavro::ViewDC *dc) {
             band[2] = std::max(band[2], c[2]);
         }
         const TQuad q = TextRectToDevice(band.data());
-        if (m_composing) {
-            const std::vector<tavro::BookPoint> p = tavro::QuadCorners(q);
-            for (int i = 0; i < 4; ++i)
-                tavro::XorLinePixels(dc->pixels, p[size_t(i)], p[size_t(i + 1) % 4], 1, kXorWhite);
-        } else {
-            tavro::EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
-                if (q.ContainsPoint(x + 0.5, y + 0.5)) *p = tavro::DarkenPixel(*p, kSelectionRgb);
-            });
-        }
+        tavro::PaintSelectionBand(*dc, q, m_composing);
     }
 }
 
@@ -119,13 +109,5 @@ void CAnnotRichTextEdit::DrawCaret(tavro::ViewDC *dc) {
     if (!m_caretShown || m_caretWidth < 1 || m_caretHeight < 1) return;
     TQuad q;
     if (!GetCaretQuad(&q)) return;
-    if (ComposingHangul()) {
-        // The syllable being composed shows as an inverted box.
-        const std::vector<tavro::BookPoint> p = tavro::QuadCorners(q);
-        tavro::XorPolygonPixels(dc->pixels, p.data(), 4, kXorWhite);
-        return;
-    }
-    tavro::EachPixelIn(*dc, q, 0, [&](int x, int y, uint32_t *p) {
-        if (q.ContainsPoint(x + 0.5, y + 0.5)) *p ^= kXorWhite;
-    });
+    tavro::PaintCaret(*dc, q, ComposingHangul());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/BookGeometry.h"
+#include "book/BookPaint.h"
 #include "geometry/PlaneGeometry.h"
 #include "view/ViewDC.h"
 
@@ -38,6 +39,37 @@ inline std::vector<BookPoint> QuadCorners(const TQuad &q) {
     std::vector<BookPoint> p;
     for (const TFPoint &c : q.p) p.push_back({int(std::lround(c.x)), int(std::lround(c.y))});
     return p;
+}
+
+// The selection darkens what it covers by this colour; a composition and
+// the caret show in XOR white.
+constexpr uint32_t kEditorSelectionRgb = 0x99C9EF;
+constexpr uint32_t kEditorXorWhite = 0xFFFFFF;
+
+// One line's selection band: outlined while a composition runs, else
+// darkened.
+inline void PaintSelectionBand(const ViewDC &dc, const TQuad &q, bool composing) {
+    if (composing) {
+        const std::vector<BookPoint> p = QuadCorners(q);
+        for (int i = 0; i < 4; ++i) XorLinePixels(dc.pixels, p[size_t(i)], p[size_t(i + 1) % 4], 1, kEditorXorWhite);
+        return;
+    }
+    EachPixelIn(dc, q, 0, [&](int x, int y, uint32_t *p) {
+        if (q.ContainsPoint(x + 0.5, y + 0.5)) *p = DarkenPixel(*p, kEditorSelectionRgb);
+    });
+}
+
+// The caret, inverted; the Hangul syllable being composed shows as an
+// inverted box.
+inline void PaintCaret(const ViewDC &dc, const TQuad &q, bool composingHangul) {
+    if (composingHangul) {
+        const std::vector<BookPoint> p = QuadCorners(q);
+        XorPolygonPixels(dc.pixels, p.data(), 4, kEditorXorWhite);
+        return;
+    }
+    EachPixelIn(dc, q, 0, [&](int x, int y, uint32_t *p) {
+        if (q.ContainsPoint(x + 0.5, y + 0.5)) *p ^= kEditorXorWhite;
+    });
 }
 
 // Hangul syllables, Jamo and compatibility Jamo.
