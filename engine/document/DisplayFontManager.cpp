@@ -44,8 +44,10 @@ void Extents(const GfxFont *font, double *ascent, double *descent) {
 
 // A simple font the file does not embed is drawn by a substitute face,
 // and a form's font often lists widths only for the characters its values
-// used: the codes it leaves out take the standard face's widths, so typed
-// text does not pile up at zero advance. Null when the font needs none.
+// used, leaving the others out or at 0: those codes take the standard
+// face's widths, so typed text does not pile up at zero advance (other
+// readers lay such values out in a face of their own). Null when the font
+// needs none.
 PDFDict *WithFaceWidths(XRefTable *xref, PDFDict *dict, const GfxFont *font) {
     // A MissingWidth the file gives is its answer for the codes left out.
     if (font->IsCIDFont() || font->kind == fontType3 || font->hasEmbeddedFile() || font->missingWidth != 0)
@@ -78,7 +80,8 @@ PDFDict *WithFaceWidths(XRefTable *xref, PDFDict *dict, const GfxFont *font) {
     merged.initArray(xref);
     for (int code = 0; code < 256; ++code) {
         double w = simple->getWidth(code);
-        if ((code < firstChar || code > lastChar) && faced && faced->getWidth(code) > 0) {
+        const bool leftOut = code < firstChar || code > lastChar || w == 0;
+        if (leftOut && faced && faced->getWidth(code) > 0) {
             w = faced->getWidth(code);
             taken = true;
         }

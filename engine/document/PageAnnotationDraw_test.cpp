@@ -258,18 +258,20 @@ TEST(PageAnnotationDraw, MissingFieldAndFreeTextAppearancesAreBuiltForDisplay) {
     EXPECT_NE(ap.find("1.0000 0.0000 0.0000 rg"), std::string::npos) << ap;
 }
 
-// A form font the file does not embed, with widths only for "8": the
-// other characters take the standard face's widths, so a value does not
-// pile up at one place; a MissingWidth the file gives stays its answer.
+// A form font the file does not embed, with widths only for "8" (the
+// others left out or 0): the other characters take the standard face's
+// widths, so a value does not pile up at one place; a MissingWidth the file
+// gives stays its answer.
 TEST(PageAnnotationDraw, FormFontsWithPartialWidthsTakeTheFacesWidthsForTheRest) {
     TestEngineConfig config;
     config.load("");
     struct Case {
-        const char *name, *descriptor;
+        const char *name, *widths, *descriptor;
         double one, eight;  // widths of "1" and "8" in ems
     } cases[] = {
-        {"widths only for 8", "", 0.6, 0.7},
-        {"with MissingWidth",
+        {"widths only for 8", "/FirstChar 56 /LastChar 56 /Widths [700]", "", 0.6, 0.7},
+        {"zero widths around 8", "/FirstChar 48 /LastChar 57 /Widths [0 0 0 0 0 0 0 0 700 0]", "", 0.6, 0.7},
+        {"with MissingWidth", "/FirstChar 56 /LastChar 56 /Widths [700]",
          "/FontDescriptor << /Type /FontDescriptor /FontName /CourierNew /Flags 32 "
          "/MissingWidth 250 >>",
          0.25, 0.7},
@@ -283,9 +285,8 @@ TEST(PageAnnotationDraw, FormFontsWithPartialWidthsTakeTheFacesWidthsForTheRest)
         b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Annots [4 0 R] >>");
         b.addObject("<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 10 190 40] /F 4 /FT /Tx /T (f) "
                     "/V (1289) /DA (/CourierNew 12 Tf 0 g) >>");
-        b.addObject(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /CourierNew /FirstChar 56 "
-                                "/LastChar 56 /Widths [700] /Encoding /WinAnsiEncoding ") +
-                    c.descriptor + " >>");
+        b.addObject(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /CourierNew ") + c.widths +
+                    " /Encoding /WinAnsiEncoding " + c.descriptor + " >>");
         b.setTrailer("Root", "1 0 R");
         auto doc = OpenPdfBytes(b.build());
         ASSERT_TRUE(doc->isOk());
