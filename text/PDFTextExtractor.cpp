@@ -207,6 +207,12 @@ CTextPageCacheEntry *CPDFTextExtractor::LockPageText(int page, bool keep, bool a
     return pendingEntry.get();
 }
 
+void CPDFTextExtractor::KeepPending(const CTextPageCacheEntry *entry) {
+    if (!entry || pendingEntry.get() != entry || !cache) return;
+    const int page = pendingEntry->page;
+    cache->Insert(page, std::move(pendingEntry));
+}
+
 int CPDFTextExtractor::ReleasePending() {
     pendingEntry.reset();
     lock.unlock();

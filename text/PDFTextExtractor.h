@@ -54,6 +54,10 @@ public:
     // The same, telling whether the lock was taken.
     CTextPageCacheEntry *LockPageText(int page, bool keep, bool analyse, bool mergeRuns, bool *locked);
     int ReleasePending();
+    // Moves entry, when it is the one held without keeping, into the cache
+    // (under the lock), so that what follows on its page (a hit's boxes)
+    // reads it again rather than a new extraction.
+    void KeepPending(const CTextPageCacheEntry *entry);
     void Lock() { lock.lock(); }
     // Enters the lock only when no other thread holds it.
     bool TryLock() { return lock.try_lock(); }

@@ -273,6 +273,8 @@ std::unique_ptr<CTextSelection> CPDFTextExtractor::FindTextOnPage(int page, cons
         if (!entry->lineIndex) BuildLineIndex(page, entry);
         if (!AnalyseBlocks(entry)) break;
     }
+    // The hits are shown next (their boxes, their text): from this extraction.
+    KeepPending(entry);
     auto result = std::make_unique<CTextSelection>(page);
     for (const Hit &h : hits) result->AddRange(h.start.word, h.start.caret, h.end.word, h.end.caret);
     return result;

@@ -129,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"OnlySpaces", Plain(250, "some text"), u"   ", false, false, kAnyTerm, {}}),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
+TEST(TextSearchExtractions, APageWithHitsIsExtractedOnceForTheHitsAndTheirBoxes) {
+    TextTestEngine engine;
+    TextBookStandIn book(TextDocBytes({{Plain(250, "one two one")}}));
+    CPDFTextExtractor &t = *book.GetTextPage();
+    std::unique_ptr<CTextSelection> hits(t.FindTextOnPage(1, u"one", false, false, kAnyTerm, false));
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->GetRangeCount(), 2);
+    for (int h = 0; h < hits->GetRangeCount(); ++h) {
+        const TextRange &r = *hits->GetRange(h);
+        CTextSelection one(1, r[0], r[1], r[2], r[3]);
+        std::unique_ptr<CTextSelection> quads(t.BuildSelectionQuads(&one));
+        ASSERT_TRUE(quads);
+        EXPECT_EQ(quads->quads.size(), 1u);
+    }
+    EXPECT_EQ(t.extractions, 1);
+}
+
 TEST(TextSearchRightToLeft, HebrewGivesTheSameRangesBeforeAndAfterAnalysis) {
     TextTestEngine engine;
     // Glyphs in display order, as right-to-left text is drawn: the logical
