@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "support/Require.h"
+#include "support/engine/FaultPages.h"
 #include "support/text/TextPageDoc.h"
 #include "text/PageTextLock.h"
 #include "text/TextBlockRec.h"
@@ -459,6 +461,24 @@ TEST(TextCodes, UnembeddedOfficeFontReadsThroughItsStandInsGlyphs) {
                 "2000 1040] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 >> >>] >>");
     b.setTrailer("Root", "1 0 R");
     TextBookStandIn book(b.build());
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, true);
+    ASSERT_TRUE(held.entry && held.entry->WordCount() == 2);
+    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {1, held.entry->Word(1)->count}), u"Hello World");
+}
+
+}  // namespace
+
+namespace {
+
+// A CID font over an OpenType font with CID-keyed CFF outlines reads
+// through its ToUnicode map, as the reference reads it.
+TEST(TextCodesReference, OpenTypeCffCidFontReadsThroughItsToUnicodeMap) {
+    REQUIRE_TOOL("fonttools");
+    const std::string pdf = tavro::test::OpenTypeCffCidPage();
+    if (pdf.empty()) GTEST_SKIP() << "fonts-urw-base35 not installed";
+    TextTestEngine engine;
+    TextBookStandIn book(pdf);
     CPDFTextExtractor &t = *book.GetTextPage();
     PageTextLock held(t, 1, true, true);
     ASSERT_TRUE(held.entry && held.entry->WordCount() == 2);

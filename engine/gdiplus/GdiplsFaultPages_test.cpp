@@ -15,7 +15,7 @@ class GdiplsFaultPagesReference : public FaultPagesTest {};
 // Glyph bitmaps are placed at whole pixels (the reference places them at
 // fractions): text edges move by up to a pixel, mean up to 3.7.
 TEST_F(GdiplsFaultPagesReference, MatchReference) {
-    REQUIRE_TOOL("mutool", "gs", "opj_compress");
+    REQUIRE_TOOL("mutool", "gs", "opj_compress", "fonttools");
     constexpr double kWholePixelGlyphs = 1.8;
     ExpectFaultPagesMatchReference([](EngineDocument *d, int dpi) { return RenderPageGdiplus(d, 1, dpi); },
                                    "gdiplus-fault-", kWholePixelGlyphs, true);

@@ -13,6 +13,6 @@ class RasterFaultPagesReference : public FaultPagesTest {};
 }  // namespace
 
 TEST_F(RasterFaultPagesReference, MatchReference) {
-    REQUIRE_TOOL("mutool", "gs", "opj_compress");
+    REQUIRE_TOOL("mutool", "gs", "opj_compress", "fonttools");
     ExpectFaultPagesMatchReference([](EngineDocument *d, int dpi) { return RenderPageRgb(d, 1, dpi); }, "fault-");
 }

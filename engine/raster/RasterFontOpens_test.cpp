@@ -45,7 +45,7 @@ std::string FaultPagePdf(const std::string &name) {
 using RasterFontOpensReference = RasterFontOpens;
 
 TEST_F(RasterFontOpensReference, OneNonEmbeddedTrueTypeFontOpensAHandfulOfFiles) {
-    REQUIRE_TOOL("opj_compress");
+    REQUIRE_TOOL("opj_compress", "fonttools");
     const std::string simple = PageDocument(
         "BT /F1 24 Tf 10 40 Td (Hello) Tj ET", 200, 100, "/Font << /F1 5 0 R >>",
         {"<< /Type /Font /Subtype /TrueType /BaseFont /Verdana /Encoding /WinAnsiEncoding /FontDescriptor << "
@@ -59,7 +59,7 @@ TEST_F(RasterFontOpensReference, OneNonEmbeddedTrueTypeFontOpensAHandfulOfFiles)
 // from the configuration's character sets, and only the face chosen is
 // opened for its class (serif, fixed pitch).
 TEST_F(RasterFontOpensReference, ACollectionFontOpensOnlyTheFacesItChooses) {
-    REQUIRE_TOOL("opj_compress");
+    REQUIRE_TOOL("opj_compress", "fonttools");
     EXPECT_LE(opensToDraw(FaultPagePdf("cid-h-cmap")), kHandful);
 }
 

@@ -367,13 +367,17 @@ tavro::RefPtr<RasterFTFontFile> SharedFontEngine::openProgram(GfxFont *font, int
             if (cid->cidToGlyph) {
                 map = CopyMap(cid->cidToGlyph.get(), cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
-            } else if (unicode) {
-                charmapFont = cid;
-            } else if (!freeType->cidKeyedFaces && fromMemory) {
+            } else if (fromMemory) {
+                // An embedded program's glyphs are chosen by CID: through
+                // the charset of a CID-keyed CFF table (FreeType takes the
+                // glyph indices of a wrapped CFF as they are), else the CID
+                // is the glyph index; its character map is not consulted.
                 std::unique_ptr<FontProgTrueType> tt(FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0));
                 const uint8_t *cff = nullptr;
                 int cffLength = 0;
                 if (tt && tt->getCffBlock(&cff, &cffLength)) map = CffCharsetMap(cff, cffLength, &mapLength);
+            } else if (unicode) {
+                charmapFont = cid;
             }
             if (unicode) unicode->release();
             break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 #include "support/TestNeeds.h"
 
 namespace tavro::test {
@@ -316,6 +317,59 @@ std::string FontToolsPython() {
     }();
     NoteToolRun("fonttools");
     return found;
+}
+
+const char kToCidKeyedScript[] = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.cffLib import FDArrayIndex, FontDict, FDSelect
+f = TTFont(sys.argv[1])
+cff = f['CFF '].cff
+td = cff.topDictIndex[0]
+order = f.getGlyphOrder()
+cids = ['.notdef'] + ['cid%05d' % (2 * i) for i in range(1, len(order))]
+cs = td.CharStrings
+cs.charStrings = {c: cs.charStrings[n] for n, c in zip(order, cids)}
+td.charset = cids
+f.setGlyphOrder(cids)
+td.ROS = ('Adobe', 'Identity', 0)
+fda = FDArrayIndex()
+fda.strings = cff.strings
+fda.GlobalSubrs = cff.GlobalSubrs
+for k in range(2):
+    fd = FontDict()
+    fd.Private = td.Private
+    fda.append(fd)
+td.FDArray = fda
+sel = FDSelect()
+sel.format = 3
+sel.gidArray = [0 if i < len(order) // 2 else 1 for i in range(len(order))]
+td.FDSelect = sel
+del td.rawDict['Private']
+del td.Private
+if hasattr(td, 'Encoding'):
+    del td.Encoding
+cs.fdSelect = sel
+cs.fdArray = fda
+open(sys.argv[2], 'wb').write(f['CFF '].compile(f))
+if len(sys.argv) > 4 and sys.argv[4] == 'nocmap':
+    del f['cmap']
+f.save(sys.argv[3])
+print(len(order))
+)";
+
+std::string CidKeyedOpenType(const std::string &path, bool withCmap) {
+    const std::string python = FontToolsPython();
+    if (python.empty()) return {};
+    TempDir dir;
+    const std::string cffPath = dir.file("cid.cff"), otfPath = dir.file("cid.otf");
+    std::string out, bytes;
+    if (RunTool(CommandLine({python, "-c", kToCidKeyedScript, path, cffPath, otfPath, withCmap ? "" : "nocmap"}) +
+                    " 2>&1",
+                &out) != 0)
+        return {};
+    ReadFileBytes(otfPath, &bytes);
+    return bytes;
 }
 
 }  // namespace tavro::test

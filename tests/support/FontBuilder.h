@@ -96,4 +96,14 @@ std::string BuildCff(const CffSpec &spec);
 // A Python interpreter that can import fontTools, or empty when there is none.
 std::string FontToolsPython();
 
+// A fontTools script (run as python -c SCRIPT IN.otf OUT.cff OUT.otf
+// [nocmap]) that makes a name-keyed OpenType CFF font CID-keyed: glyph i
+// gets CID 2i (.notdef 0), the glyphs are split over two font DICTs, the
+// bare CFF and the OpenType font (without its character map for nocmap)
+// are written, and the glyph count is printed.
+extern const char kToCidKeyedScript[];
+// The OpenType font kToCidKeyedScript makes of the font at path; empty when
+// fontTools or the font is missing.
+std::string CidKeyedOpenType(const std::string &path, bool withCmap = true);
+
 }  // namespace tavro::test

@@ -298,43 +298,6 @@ namespace {
 // Turns the CFF of an OpenType font into a CID-keyed one (glyph i gets CID
 // 2i, two font dictionaries split the glyphs at the middle) and saves both
 // the bare CFF and the OpenType font.
-const char kToCidScript[] = R"(
-import sys
-from fontTools.ttLib import TTFont
-from fontTools.cffLib import FDArrayIndex, FontDict, FDSelect
-f = TTFont(sys.argv[1])
-cff = f['CFF '].cff
-td = cff.topDictIndex[0]
-order = f.getGlyphOrder()
-cids = ['.notdef'] + ['cid%05d' % (2 * i) for i in range(1, len(order))]
-cs = td.CharStrings
-cs.charStrings = {c: cs.charStrings[n] for n, c in zip(order, cids)}
-td.charset = cids
-f.setGlyphOrder(cids)
-td.ROS = ('Adobe', 'Identity', 0)
-fda = FDArrayIndex()
-fda.strings = cff.strings
-fda.GlobalSubrs = cff.GlobalSubrs
-for k in range(2):
-    fd = FontDict()
-    fd.Private = td.Private
-    fda.append(fd)
-td.FDArray = fda
-sel = FDSelect()
-sel.format = 3
-sel.gidArray = [0 if i < len(order) // 2 else 1 for i in range(len(order))]
-td.FDSelect = sel
-del td.rawDict['Private']
-del td.Private
-if hasattr(td, 'Encoding'):
-    del td.Encoding
-cs.fdSelect = sel
-cs.fdArray = fda
-open(sys.argv[2], 'wb').write(f['CFF '].compile(f))
-f.save(sys.argv[3])
-print(len(order))
-)";
-
 const char kDumpScript[] = R"(
 import sys
 from fontTools.ttLib import TTFont
@@ -441,7 +404,8 @@ TEST(FontProgType1CReference, CidKeyedFromFontTools) {
     TempDir dir;
     std::string cffPath = dir.file("cid.cff"), otfPath = dir.file("cid.otf");
     std::string out;
-    ASSERT_EQ(RunTool(CommandLine({python, "-c", kToCidScript, kOtf, cffPath, otfPath}) + " 2>&1", &out), 0) << out;
+    ASSERT_EQ(RunTool(CommandLine({python, "-c", kToCidKeyedScript, kOtf, cffPath, otfPath}) + " 2>&1", &out), 0)
+        << out;
     int glyphs = atoi(out.c_str());
     ASSERT_GT(glyphs, 10);
 

@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t kMonoGlyphOffset = 29;
 constexpr uint32_t kFirstPrintable = 32, kLastPrintable = 126;
 constexpr int kSubstituteBlocksPerInch = 24;
+constexpr const char *kNimbusSansOtf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
 uint32_t ReadBE32(const std::string &s, size_t at) {
     if (at + 4 > s.size()) return 0;
@@ -238,6 +239,29 @@ std::string ProgramResourceConfig() {
     return t;
 }
 
+std::string OpenTypeCffCidPage() {
+    const std::string font = CidKeyedOpenType(kNimbusSansOtf, false);
+    if (font.empty()) return {};
+    // Glyph ids in Nimbus Sans of "Hello World"; the font's CIDs are twice
+    // them.
+    const int glyphs[] = {41, 70, 77, 77, 80, 1, 56, 80, 83, 77, 69};
+    const std::string text = "Hello World";
+    std::string shown = "<", pairs;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char cid[16], uni[16];
+        snprintf(cid, sizeof cid, "%04X", unsigned(2 * glyphs[i]));
+        snprintf(uni, sizeof uni, "%04X", unsigned(uint8_t(text[i])));
+        shown += cid;
+        pairs += std::string("<") + cid + "> <" + uni + "> ";
+    }
+    shown += ">";
+    const std::string toUnicode = ToUnicodeCMap(std::to_string(text.size()) + " beginbfchar " + pairs + "endbfchar");
+    return CidFontPage("BT /F1 24 Tf 8 40 Td " + shown + " Tj ET", "NimbusCID", "CIDFontType0",
+                       "/Encoding /Identity-H /ToUnicode 8 0 R", "Identity", "/Flags 4 /FontFile3 9 0 R",
+                       "/DW 556 /W [2 [278] 82 [722] 112 [944] 154 [222] 166 [333]]",
+                       {"stream:\n" + toUnicode, "stream:/Subtype /OpenType\n" + font});
+}
+
 int SubstituteBlock(int dpi) { return std::max(1, dpi / kSubstituteBlocksPerInch); }
 
 std::vector<FaultPage> FaultPages() {
@@ -311,6 +335,10 @@ std::vector<FaultPage> FaultPages() {
     pages.push_back(
         {{"type3-invisible", TextPage("0 0 1 rg BT 3 Tr /T3 30 Tf 10 50 Td (aaaa) Tj 0 Tr /T3 20 Tf (ab) Tj ET")},
          Text()});
+    // A CID font over an OpenType font with CID-keyed CFF outlines and no
+    // character map: its glyphs are chosen by CID through the CFF charset.
+    if (const std::string page = OpenTypeCffCidPage(); !page.empty())
+        pages.push_back({{"opentype-cff-cid", page}, Text()});
     // Type 3 glyphs declared with an empty d1 box (no width, no height):
     // drawn unclipped; the red they set is ignored, as the d1 glyph is a
     // shape in the fill colour in force (blue).

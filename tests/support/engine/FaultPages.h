@@ -60,4 +60,10 @@ std::string ProgramResourceConfig();
 // format 12 for the printable ASCII codes; empty when the font is missing.
 std::string MonoFontWithFormat12Cmap();
 
+// "Hello World" in a CID font whose program is an OpenType font with
+// CID-keyed CFF outlines (Nimbus Sans made CID-keyed by fontTools, its
+// character map dropped), with a ToUnicode map; empty when fontTools or the
+// font is missing.
+std::string OpenTypeCffCidPage();
+
 }  // namespace tavro::test
