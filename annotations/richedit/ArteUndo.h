@@ -67,3 +67,25 @@ public:
     ARTE_UndoTextAlign(int anchor, int caret, int32_t oldA, int32_t newA)
         : ARTE_UndoFirstStyleValue(anchor, caret, Kind::TextAlign, oldA, newA) {}
 };
+
+// A text block's box widened by width (text space), its baseline's end
+// moved by (dx, dy) (page space); undo applies the opposite.
+class ARTE_UndoIncBoxWidth final : public ARTE_Undo {
+public:
+    ARTE_UndoIncBoxWidth(int anchor, int caret, double widthA, double dxA, double dyA)
+        : ARTE_Undo(anchor, caret), width(widthA), dx(dxA), dy(dyA) {}
+    void Undo(CAnnotRichTextEdit *editor) override;
+    void Redo(CAnnotRichTextEdit *editor) override;
+
+    const double width, dx, dy;
+};
+
+// A text block's box moved by (dx, dy), page space.
+class ARTE_UndoMoveBox final : public ARTE_Undo {
+public:
+    ARTE_UndoMoveBox(int anchor, int caret, double dxA, double dyA) : ARTE_Undo(anchor, caret), dx(dxA), dy(dyA) {}
+    void Undo(CAnnotRichTextEdit *editor) override;
+    void Redo(CAnnotRichTextEdit *editor) override;
+
+    const double dx, dy;
+};

@@ -113,6 +113,8 @@ public:
     const PDFValue *GetDict() const { return m_dict.get(); }
     const double *GetTextBox() const { return m_textBox; }
     const double *GetFirstLineBox() const { return m_firstLineBox; }
+    // The frame of the laid-out text, text space.
+    const double *GetFrameBox() const { return m_frameBox; }
     int GetLineCount() const { return int(m_lineRanges.size()); }
     int GetAnnotIndex() const { return m_annotIndex; }
     bool IsTypewriter() const { return m_typewriter != 0; }
@@ -193,6 +195,25 @@ public:
     int SetParagraphAlignment(int32_t align);
     // The context menu of the editing mode.
     int ContextMenu() const;
+
+    // --- a text block's box (CAnnotRichTextEditBox.cpp)
+    // What lies under a client point: kFrameText, or outside the frame the
+    // band that moves (kFrameMove) or widens (kFrameWiden) the box;
+    // kFrameText while frame editing is not allowed.
+    int HitTestFrame(tavro::BookPoint point) const;
+    // Widens the box by width (text space; negative narrows), or moves it
+    // by (dx, dy) (page space), laid out and placed, undone as one step
+    // when withUndo. ResizeBox gives the width change made: the box never
+    // narrows past a pixel.
+    double ResizeBox(double width, bool withUndo);
+    void MoveBox(double dx, double dy, bool withUndo);
+    // What the box records apply: the baseline and the annotation, not
+    // laid out (the caller lays out).
+    void ApplyBoxWidth(double width, double dx, double dy);
+    void ApplyBoxMove(double dx, double dy);
+    static constexpr int kFrameText = 0;
+    static constexpr int kFrameMove = 2;
+    static constexpr int kFrameWiden = 3;
     // The alignment an alignment command sets, -1 for another command.
     static int AlignmentOfCommand(int id);
 
@@ -267,6 +288,18 @@ private:
     std::unique_ptr<ARTE_Undo> MakeFirstStyleRecord(ARTE_UndoFirstStyleValue::Kind kind, int32_t oldValue,
                                                     int32_t newValue) const;
 
+    // Box helpers (CAnnotRichTextEditBox.cpp).
+    // One screen pixel in text (and page) units.
+    double PixelInText() const;
+    // The frame box, for a typewriter grown to its size at opening.
+    Box FrameRect() const;
+    // The Ctrl+Alt(+Shift)+arrow keys: true when they were box keys.
+    bool OnBoxKey(unsigned key, bool shift);
+    bool StartBoxDrag(tavro::BookPoint point);
+    void BoxDragStep(tavro::BookPoint point);
+    void EndBoxDrag(tavro::BookPoint point);
+    void ShowFrameCursor(int area);
+
     // Layout helpers.
     void ResetLayoutLists();
     PageAnnotEditor *Service() const { return m_service; }
@@ -333,8 +366,11 @@ private:
     int m_caretAtLineEnd = 0;
     int m_caretWidth = 0, m_caretHeight = 0;
     int m_dragMode = 0;
+    // The pointer in text space at the last step of a box drag, and what
+    // the drag has changed so far (its one undo record at the end).
     double m_dragAnchor[2] = {0, 0};
-    double m_dragStart[2] = {0, 0};
+    double m_dragWidth = 0;
+    double m_dragShift[2] = {0, 0};
     int m_verticalBaseline = 0;
     mutable std::recursive_mutex m_lock;
     PDFValue m_savedAppearance;

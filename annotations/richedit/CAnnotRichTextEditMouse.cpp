@@ -111,6 +111,7 @@ void CAnnotRichTextEdit::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
     }
     m_lastClick = now;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (StartBoxDrag(point)) return;
     const int anchor = m_anchor, caret = m_caret;
     m_dragMode = 1;
     int atEnd = 0;
@@ -124,7 +125,13 @@ void CAnnotRichTextEdit::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
 }
 
 void CAnnotRichTextEdit::OnMouseMove(unsigned, tavro::BookPoint point) {
-    if (m_dragMode != 1 || !IsOpen()) return;
+    if (!IsOpen()) return;
+    if (m_dragMode == kFrameMove || m_dragMode == kFrameWiden) {
+        BoxDragStep(point);
+        return;
+    }
+    if (m_dragMode == 0 && m_annotIndex < 0) ShowFrameCursor(HitTestFrame(point));
+    if (m_dragMode != 1) return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     int atEnd = 0;
     const int pos = PosFromPoint(point, &atEnd);
@@ -139,6 +146,7 @@ void CAnnotRichTextEdit::OnMouseMove(unsigned, tavro::BookPoint point) {
 void CAnnotRichTextEdit::OnLButtonUp(unsigned flags, tavro::BookPoint point) {
     if (m_dragMode == 0) return;
     if (m_dragMode == 1) OnMouseMove(flags, point);
+    if ((m_dragMode == kFrameMove || m_dragMode == kFrameWiden) && IsOpen()) EndBoxDrag(point);
     m_dragMode = 0;
     UpdateCaret(1);
 }

@@ -313,9 +313,9 @@ void CAnnotRichTextEdit::OnKeyDown(unsigned key, unsigned modifiers) {
             break;
         case VK_LEFT:
         case VK_RIGHT:
+            if (ctrl && alt && OnBoxKey(key, shift)) break;
             if (ctrl) {
-                if (!alt)
-                    shift ? AdjustSpacing(key == VK_LEFT ? -1 : 1) : AdjustHorizontalScale(key == VK_LEFT ? -1 : 1);
+                shift ? AdjustSpacing(key == VK_LEFT ? -1 : 1) : AdjustHorizontalScale(key == VK_LEFT ? -1 : 1);
                 break;
             }
             if (shift || SelectionEmpty()) {
@@ -330,8 +330,8 @@ void CAnnotRichTextEdit::OnKeyDown(unsigned key, unsigned modifiers) {
             break;
         case VK_UP:
         case VK_DOWN:
+            if (ctrl && alt && OnBoxKey(key, shift)) break;
             if (ctrl) {
-                if (alt) break;
                 // Up makes more room, down less.
                 if (shift)
                     AdjustParagraphSpacing(key == VK_UP ? kParagraphSpacingKeyStep : -kParagraphSpacingKeyStep);

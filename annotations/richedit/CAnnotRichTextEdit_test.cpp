@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/model/AnnotDrawing.h"
 #include "annotations/richedit/EditorPageHold.h"
 #include "annotations/richedit/RichEditClipboard.h"
 #include "annotations/richedit/RichEditText.h"
@@ -645,6 +647,230 @@ TEST_F(RichEdit, AnInternalBlockPastesOnlyIntoItsOwnRunAndCraftedOnesAreRefused)
     edit->OpenTextBlock(1, rect2, nullptr, 0, std::move(again));
     edit->OnCommand(kCmdPaste);
     EXPECT_EQ(edit->GetPlainText(), u"block\n");
+}
+
+// A free-text block of a frame-editing owner over the rectangle, turned by
+// rotation, along baseline when given.
+class RichEditBox : public RichEdit {
+protected:
+    void OpenBlock(int rotation, const double *baseline, bool freeText = true) {
+        auto doc = std::make_unique<CRichTextDoc>();
+        auto *fonts = dynamic_cast<FontManager *>(editor()->updateEditor()->GetFontManager());
+        RichTextStyle properties(nullptr, nullptr, true);
+        properties.parseFontFamily("Helvetica");
+        auto style = std::make_unique<CRichTextStyle>(nullptr, &properties, fonts);
+        style->fontSize = 12;
+        doc->AppendUtf8("box text\n", 9, doc->InternStyle(std::move(style)));
+        double rect[4] = {200, 400, 300, 420};
+        edit->m_keepAsFreeText = freeText ? 1 : 0;
+        edit->m_frameEditing = 1;
+        edit->OpenTextBlock(1, rect, baseline, rotation, std::move(doc));
+        ASSERT_TRUE(edit->IsOpen());
+    }
+    std::array<double, 4> Rect() const {
+        const double *r = edit->GetAnnot()->rect;
+        return {r[0], r[1], r[2], r[3]};
+    }
+    std::vector<double> Baseline() const {
+        const double *b = edit->GetBaselineBox();
+        return b ? std::vector<double>(b, b + 4) : std::vector<double>();
+    }
+    // The dictionary's private baseline, empty when it has none.
+    std::vector<double> DictBaseline() const {
+        ScopedValue v;
+        edit->GetDict()->getDict()->getResolved("_BASELINE_", &v);
+        std::vector<double> out;
+        for (int i = 0; v->isArray() && i < v->arrayGetLength(); ++i) {
+            ScopedValue e;
+            v->arrayGetResolved(i, &e);
+            out.push_back(e->getNum());
+        }
+        return out;
+    }
+    // A client point of a text-space point.
+    BookPoint Client(double x, double y) const {
+        const TFPoint d = edit->TextToDevice({x, y});
+        return {int(std::lround(d.x)), int(std::lround(d.y))};
+    }
+    // The page offset of a client step.
+    TFPoint PageStep(int dx, int dy) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        book->DeviceToPagePointOn(1, &x0, &y0, 100, 100);
+        book->DeviceToPagePointOn(1, &x1, &y1, 100 + dx, 100 + dy);
+        return {double(x1) - x0, double(y1) - y0};
+    }
+};
+
+TEST_F(RichEditBox, WideningGrowsTheSideTheRotationNamesOrTheTurnedBaselineAndUndoesAsOneStep) {
+    Make({});
+    const double turned[4] = {200, 400, 200 + 86.6025, 450};
+    struct Case {
+        int rotation;
+        const double *baseline;
+        int side;  // the Rect entry that moves, -1 the baseline instead
+        double sign;
+    };
+    const Case cases[] = {
+        {0, nullptr, 2, 1}, {90, nullptr, 3, 1}, {180, nullptr, 0, -1}, {270, nullptr, 1, -1}, {30, turned, -1, 0}};
+    for (const Case &c : cases) {
+        OpenBlock(c.rotation, c.baseline);
+        const auto before = Rect();
+        const auto baseBefore = Baseline();
+        EXPECT_DOUBLE_EQ(edit->ResizeBox(10, true), 10) << c.rotation;
+        const auto after = Rect();
+        if (c.side >= 0) {
+            EXPECT_NEAR(after[size_t(c.side)] - before[size_t(c.side)], 10 * c.sign, 1e-9) << c.rotation;
+        } else {
+            const auto b = Baseline();
+            EXPECT_NEAR(b[2] - baseBefore[2], 10 * std::cos(std::atan2(50, 86.6025)), 1e-6);
+            EXPECT_NEAR(b[3] - baseBefore[3], 10 * std::sin(std::atan2(50, 86.6025)), 1e-6);
+            EXPECT_EQ(DictBaseline(), b);
+        }
+        edit->Undo();
+        EXPECT_EQ(Rect(), before) << c.rotation;
+        EXPECT_EQ(Baseline(), baseBefore);
+        EXPECT_FALSE(edit->CanUndo());
+        edit->Redo();
+        EXPECT_EQ(Rect(), after) << c.rotation;
+        // Without undo nothing is recorded.
+        edit->Undo();
+        edit->ResizeBox(5, false);
+        EXPECT_FALSE(edit->CanUndo());
+    }
+    // The box never turns inside out.
+    OpenBlock(0, nullptr);
+    const double narrowed = edit->ResizeBox(-1000, true);
+    EXPECT_LT(narrowed, 0);
+    EXPECT_GT(Rect()[2], Rect()[0]);
+}
+
+TEST_F(RichEditBox, MovingCarriesTheBaselineAndTheBoxAndUndoPutsThemBackKeepingTheText) {
+    Make({});
+    const double flat[4] = {200, 405, 300, 405}, turned[4] = {200, 400, 200 + 86.6025, 450};
+    for (const double *baseline : {flat, turned}) {
+        OpenBlock(baseline == flat ? 0 : 30, baseline);
+        Type(u"X");
+        const auto before = Rect();
+        const auto baseBefore = Baseline();
+        edit->MoveBox(5, -7, true);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(Rect()[size_t(i)] - before[size_t(i)], i % 2 ? -7 : 5, 1e-6);
+        EXPECT_NEAR(Baseline()[0] - baseBefore[0], 5, 1e-9);
+        EXPECT_NEAR(Baseline()[3] - baseBefore[3], -7, 1e-9);
+        if (baseline == turned) {
+            EXPECT_EQ(DictBaseline(), Baseline());
+        }
+        edit->Undo();
+        EXPECT_EQ(Baseline(), baseBefore);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(Rect()[size_t(i)], before[size_t(i)], 1e-9);
+        EXPECT_EQ(edit->GetPlainText(), u"Xbox text");
+        edit->Redo();
+        EXPECT_NEAR(Rect()[0] - before[0], 5, 1e-6);
+    }
+}
+
+TEST_F(RichEditBox, TheFrameBandMovesOrWidensByWhereItIsHit) {
+    Make({});
+    OpenBlock(0, nullptr);
+    const double *f = edit->GetFrameBox();
+    const double x0 = std::min(f[0], f[2]), x1 = std::max(f[0], f[2]);
+    const double y0 = std::min(f[1], f[3]), y1 = std::max(f[1], f[3]), mid = (y0 + y1) / 2;
+    const double px = 72 / RendererResolution(book.get());
+    struct Case {
+        double x, y;
+        int typewriterToo;  // the answer for a typewriter block
+        int answer;
+    };
+    const Case cases[] = {
+        {(x0 + x1) / 2, mid, 0, 0},          // inside
+        {x1 - px, y1 - px, 0, 0},            // just inside a corner
+        {x1 + 3 * px, mid, 2, 3},            // the widening handle
+        {x1 + 3 * px, y1 + 3 * px, 2, 2},    // beside the frame, away from its middle
+        {(x0 + x1) / 2, y0 - 3 * px, 2, 2},  // above or below
+    };
+    for (const Case &c : cases) EXPECT_EQ(edit->HitTestFrame(Client(c.x, c.y)), c.answer) << c.x << "," << c.y;
+    edit->m_frameEditing = 0;
+    EXPECT_EQ(edit->HitTestFrame(Client(x1 + 3 * px, mid)), 0);
+    OpenBlock(0, nullptr, false);
+    ASSERT_TRUE(edit->IsTypewriter());
+    const double *g = edit->GetFrameBox();
+    const double gx1 = std::max(g[0], g[2]), gmid = (g[1] + g[3]) / 2;
+    EXPECT_EQ(edit->HitTestFrame(Client(gx1 + 3 * px, gmid)), 2);
+}
+
+TEST_F(RichEditBox, CtrlAltArrowsWidenAndMoveByAPixelOnlyWhileTheFrameMayBeEdited) {
+    Make({});
+    const double px = 72 / RendererResolution(book.get());
+    const TFPoint right = PageStep(1, 0), up = PageStep(0, -1);
+    const unsigned ctrlAlt = kModCtrl | kModAlt, ctrlAltShift = ctrlAlt | kModShift;
+    struct Case {
+        bool typewriter, frameEditing;
+        unsigned key, mods;
+        double dx0, dy0, dx1, dy1;  // the Rect's change
+        int scale;                  // the first cell's horizontal scale after
+    };
+    const Case cases[] = {
+        {false, true, VK_RIGHT, ctrlAlt, 0, 0, px, 0, 100},
+        {false, true, VK_LEFT, ctrlAlt, 0, 0, -px, 0, 100},
+        {false, true, VK_UP, ctrlAlt, 0, 0, 0, 0, 100},
+        {true, true, VK_RIGHT, ctrlAlt, 0, 0, 0, 0, 100},
+        {false, true, VK_RIGHT, ctrlAltShift, right.x, right.y, right.x, right.y, 100},
+        {true, true, VK_UP, ctrlAltShift, up.x, up.y, up.x, up.y, 100},
+        // Without frame editing the Ctrl rows hold.
+        {false, false, VK_RIGHT, ctrlAlt, 0, 0, 0, 0, 101},
+    };
+    for (const Case &c : cases) {
+        OpenBlock(0, nullptr, !c.typewriter);
+        edit->m_frameEditing = c.frameEditing ? 1 : 0;
+        edit->OnCommand(kCmdSelectAll);
+        const auto before = Rect();
+        Key(c.key, c.mods);
+        const auto after = Rect();
+        EXPECT_NEAR(after[0] - before[0], c.dx0, 1e-4) << c.key << "/" << c.mods << "/" << c.typewriter;
+        EXPECT_NEAR(after[1] - before[1], c.dy0, 1e-4) << c.key << "/" << c.mods;
+        EXPECT_NEAR(after[2] - before[2], c.dx1, 1e-4) << c.key << "/" << c.mods << "/" << c.typewriter;
+        EXPECT_NEAR(after[3] - before[3], c.dy1, 1e-4) << c.key << "/" << c.mods;
+        EXPECT_EQ(FirstStyle()->horizontalScale, c.scale);
+        const bool changed = after != before || c.scale != 100;
+        EXPECT_EQ(edit->CanUndo(), changed) << c.key << "/" << c.mods;
+    }
+}
+
+TEST_F(RichEditBox, DraggingTheBandMovesOrWidensTheBoxAsOneUndoStep) {
+    Make({});
+    const double px = 72 / RendererResolution(book.get());
+    OpenBlock(0, nullptr);
+    const double *f = edit->GetFrameBox();
+    const double x1 = std::max(f[0], f[2]), y1 = std::max(f[1], f[3]), mid = (std::min(f[1], f[3]) + y1) / 2;
+    const auto start = Rect();
+    // Widening: from the handle 30 pixels to the right in three steps.
+    BookPoint p = Client(x1 + 3 * px, mid);
+    edit->OnLButtonDown(MK_LBUTTON, p);
+    ASSERT_TRUE(edit->HasCapture());
+    for (int i = 1; i <= 3; ++i) edit->OnMouseMove(MK_LBUTTON, {p.x + 10 * i, p.y});
+    edit->OnLButtonUp(0, {p.x + 30, p.y});
+    EXPECT_FALSE(edit->HasCapture());
+    EXPECT_NEAR(Rect()[2] - start[2], 30 * px, 2 * px);
+    EXPECT_DOUBLE_EQ(Rect()[0], start[0]);
+    const auto widened = Rect();
+    // Moving: from above the frame 20 pixels right and 10 down.
+    p = Client((std::min(f[0], f[2]) + x1) / 2, y1 + 3 * px);
+    edit->OnLButtonDown(MK_LBUTTON, p);
+    edit->OnMouseMove(MK_LBUTTON, {p.x + 10, p.y + 5});
+    edit->OnLButtonUp(0, {p.x + 20, p.y + 10});
+    const TFPoint step = PageStep(20, 10);
+    EXPECT_NEAR(Rect()[0] - widened[0], step.x, 1e-3);
+    EXPECT_NEAR(Rect()[1] - widened[1], step.y, 1e-3);
+    EXPECT_EQ(edit->GetPlainText(), u"box text");
+    // Two records, one per drag; undo gives each box back.
+    edit->Undo();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(Rect()[size_t(i)], widened[size_t(i)], 1e-9);
+    edit->Undo();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(Rect()[size_t(i)], start[size_t(i)], 1e-9);
+    EXPECT_FALSE(edit->CanUndo());
+    // A press on the band that never moves leaves no record.
+    edit->OnLButtonDown(MK_LBUTTON, p);
+    edit->OnLButtonUp(0, p);
+    EXPECT_FALSE(edit->CanUndo());
 }
 
 }  // namespace

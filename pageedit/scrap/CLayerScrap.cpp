@@ -360,6 +360,11 @@ int CLayerScrap::BeginTextEdit() {
     m_activeEditor = m_editor.get();
     m_activeEditor->m_multiLine = block.multiLine;
     m_activeEditor->m_keepAsFreeText = 0;
+    // A captured block or paragraph can be moved and widened by its frame;
+    // a word or a selection stays where it is.
+    const bool frame = block.mode != kCaptureEditWord && block.mode != kCaptureEditSelection;
+    m_activeEditor->m_frameEditing = frame ? 1 : 0;
+    m_activeEditor->m_showFrame = frame ? 1 : 0;
     m_activeEditor->OpenTextBlock(block.page, bounds, segment, rotation, std::move(block.richText));
     if (!m_activeEditor->IsOpen()) {
         m_activeEditor = nullptr;
