@@ -328,6 +328,10 @@ void PageTextLayout::combineAccents(TextCharRec &c, bool &dropped) {
     }
 }
 
+void PageTextLayout::countHiddenChars(int byteCount) {
+    if (byteCount > 0) charPos += byteCount;
+}
+
 void PageTextLayout::addChar(const TextCharRec &record, uint32_t code, int nBytes, const uint32_t *unicode,
                              int unicodeCount) {
     int32_t pos = charPos;

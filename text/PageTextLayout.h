@@ -24,6 +24,11 @@ public:
     // Geometry, colour and state come in the record; the layout fills in the
     // code, position counter, Unicode values, size, font and spaced flag.
     void addChar(const TextCharRec &record, uint32_t code, int nBytes, const uint32_t *unicode, int unicodeCount);
+    // String bytes that optional content hides: they show nothing but move
+    // the position counter, which numbers a glyph by the string bytes shown
+    // before it in the content with every layer on (what a page rewrite
+    // removes by).
+    void countHiddenChars(int byteCount);
     void beginReplacementText(const uint32_t *unicode, int count);
     void endReplacementText();
     void addImageRect(const PageImageRect &rect);

@@ -13,6 +13,7 @@
 #include "core/DynString.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
+#include "document/OptContentConfig.h"
 #include "geometry/BoxBounds.h"
 #include "text/GlyphNameUnicode.h"
 #include "text/TextGeometry.h"
@@ -285,7 +286,14 @@ void TextOutputDev::beginReplacementText(GfxDrawState *, const uint32_t *text, i
 
 void TextOutputDev::endReplacementText(GfxDrawState *) { layout->endReplacementText(); }
 
+void TextOutputDev::countHiddenChars(int byteCount) { layout->countHiddenChars(byteCount); }
+
 void TextOutputDev::paintImageXObject(GfxDrawState *state, GfxXObject *image) {
+    // An image of a hidden layer is no area of the page.
+    if (image->getKind() == xobjImage) {
+        const OptContentMembership *membership = static_cast<GfxImageXObject *>(image)->getMembership();
+        if (membership && !membership->isVisible()) return;
+    }
     double box[4];
     const double unit[4] = {0, 0, 1, 1};
     tavro::MapBoxCorners(state->getCTM(), unit, box);

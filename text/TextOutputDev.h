@@ -27,7 +27,10 @@ public:
     bool takesImageXObjects() override { return true; }
     bool interpretsType3Glyphs() override { return false; }
     bool needsNonText() override { return false; }
-    bool needsHiddenCharCount() override { return false; }
+    // Hidden text still numbers the glyphs after it; hidden images are no
+    // image areas.
+    bool needsHiddenCharCount() override { return true; }
+    bool needsHiddenImages() override { return false; }
 
     void beginPage(int pageNum, GfxDrawState *state) override;
     void finishPage() override;
@@ -37,6 +40,7 @@ public:
                    uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
     void beginReplacementText(GfxDrawState *state, const uint32_t *text, int count) override;
     void endReplacementText(GfxDrawState *state) override;
+    void countHiddenChars(int byteCount) override;
     void paintImageXObject(GfxDrawState *state, GfxXObject *image) override;
     bool isObjectVisible(double x0, double y0, double x1, double y1, int kind, const double *matrix,
                          GfxDrawState *state, const ObjRef *ref) override;

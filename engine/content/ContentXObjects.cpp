@@ -78,6 +78,7 @@ void ContentInterpreter::drawXObject(GfxXObject *xObject) {
     if (!contentVisible && !outputDev->needsHiddenCharCount()) return;
     switch (xObject->getKind()) {
         case xobjImage: {
+            if (!contentVisible && !outputDev->needsHiddenImages()) return;
             const ObjRef ref = xObject->getCacheKey();
             if (!outputDev->isObjectVisible(0, 0, 1, 1, visibleImage, nullptr, state.get(), &ref)) return;
             if (outputDev->takesImageXObjects())

@@ -70,6 +70,9 @@ public:
     virtual bool needsNonText() { return true; }
     // True keeps processing content hidden by optional content.
     virtual bool needsHiddenCharCount() { return false; }
+    // With needsHiddenCharCount: true also sends image XObjects that optional
+    // content hides (a device that counts what is hidden).
+    virtual bool needsHiddenImages() { return needsHiddenCharCount(); }
 
     // --- page
     // Stores m and its inverse (the interpreter passes a matrix of nonzero

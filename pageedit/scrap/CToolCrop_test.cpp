@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
+#include "document/OptContentConfig.h"
 #include "pageedit/scrap/CLayerScrap.h"
 #include "pageedit/scrap/CUndoTouchupPage.h"
 #include "support/Fixtures.h"
@@ -75,6 +77,39 @@ TEST_F(EraseTool, DeleteTextOverHalfAWordTakesTheWholeWordAndUndoGivesItBack) {
     EXPECT_EQ(Words(1), (std::vector<std::string>{"Alpha", "Gamma"}));
     EXPECT_GT(book->m_undoStack->Undo(), 0);
     EXPECT_EQ(Words(1), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
+// A page of WordPages whose content first draws a line in a layer that is
+// off.
+std::string HiddenLineFirst() {
+    test::PdfBuilder b;
+    const std::string content = "/OC /Off BDC BT /F1 24 Tf 20 100 Td (Hidden words) Tj ET EMC\n"
+                                "BT /F1 24 Tf 20 200 Td (Alpha Beta Gamma) Tj ET";
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /Font << /F1 5 "
+                  "0 R >> /Properties << /Off 6 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", content);
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    b.addObjectAt(6, 0, "<< /Type /OCG /Name (Off) >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+TEST_F(EraseTool, DeleteTextAfterAHiddenLayerTakesTheSelectedWordOnly) {
+    Make(HiddenLineFirst());
+    ASSERT_EQ(Words(1), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    Tool(kToolDeleteText);
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    Drag(At(1, 1, 0), At(1, 1, 3));
+    EXPECT_EQ(Words(1), (std::vector<std::string>{"Alpha", "Gamma"}));
+    // The hidden line is still drawn once its layer is on.
+    book->m_renderer->m_doc->getOptContentConfig()->setAllOn();
+    book->GetTextPage()->InvalidatePage(1);
+    std::vector<std::string> all = Words(1);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"Alpha", "Gamma", "Hidden", "words"}));
 }
 
 TEST_F(EraseTool, NoKeepsTheDocumentAndDropsTheHighlight) {

@@ -24,12 +24,12 @@ namespace {
 
 using tavro::BookPoint;
 
-// One page of 600 x 800: the line to edit at baseline 600, then a line
-// drawn in a hidden layer's marked content.
+// One page of 600 x 800: a line drawn in a hidden layer's marked content,
+// then the line to edit at baseline 600.
 std::string EditPage() {
     tavro::test::PdfBuilder b;
-    const std::string content = "BT /F1 24 Tf 100 600 Td (Alpha Beta) Tj ET\n"
-                                "/OC /Off BDC BT /F1 24 Tf 100 300 Td (Hidden words) Tj ET EMC\n";
+    const std::string content = "/OC /Off BDC BT /F1 24 Tf 100 300 Td (Hidden words) Tj ET EMC\n"
+                                "BT /F1 24 Tf 100 600 Td (Alpha Beta) Tj ET\n";
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >> >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObjectAt(3, 0,
@@ -115,7 +115,7 @@ TEST_F(PageEditInFrameReference, AnEditedLineIsSavedAtItsBaselineAndUndoneInOneS
     ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"qpdf", "--qdf", "--object-streams=disable", saved, "-"}),
                                    &shown),
               0);
-    EXPECT_NE(shown.find("Hidden"), std::string::npos);
+    EXPECT_NE(shown.find("Hidden words"), std::string::npos);
 
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
