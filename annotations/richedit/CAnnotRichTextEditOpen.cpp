@@ -250,11 +250,14 @@ void CAnnotRichTextEdit::OpenTextBlock(int page, double *rect, const double *bas
         annot->flags |= AnnotHiddenInView;
         m_annot = list->addAnnot(list->getCount(), std::move(annot));
     }
+    // The block's styles name the document's fonts by index until it closes.
+    m_fonts->HoldDocumentFonts(true);
     FinishOpening();
 }
 
 void CAnnotRichTextEdit::CloseEditor() {
     StopBlink();
+    if (m_fonts) m_fonts->HoldDocumentFonts(false);
     if (m_annot && m_service) {
         if (m_annotIndex >= 0) {
             m_service->SelectPage(m_page);

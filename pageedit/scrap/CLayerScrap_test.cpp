@@ -165,6 +165,52 @@ TEST_F(ScrapLayerCorpusReference, ARectangleCopiedFromOneDocumentIsAFormStampInA
     EXPECT_NE(shown.find("/Tavro_Form_Stamp"), std::string::npos);
 }
 
+// An edited line of a TeX file is written in the line's own embedded font
+// where it has the glyphs; a character its subset lacks comes from another
+// font, and only that one.
+TEST_F(ScrapLayerCorpusReference, AnEditedLineKeepsItsEmbeddedFont) {
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("mutool", "qpdf");
+    const std::string folder = tavro::test::CorpusFolder() + "/py-pdf-sample-files/";
+    struct Case {
+        std::u16string typed;
+        std::string shown, fonts;
+    } cases[] = {{u"Tavro wrote", "Tavro wrote", "Fonts (1):"}, {u"Tavro @ home", "Tavro @ home", "Fonts (2):"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        Make(FileBytes(folder + "004-pdflatex-4-pages_pdflatex-4-pages.pdf"));
+        ASSERT_TRUE(view->OnCmdMsg(kToolEditWord));
+        window->drain();
+        const BookPoint p = At(1, 1, 1);  // "here" of the first line
+        view->OnLButtonDown(MK_LBUTTON, p);
+        view->OnLButtonUp(0, p);
+        window->drain();
+        ASSERT_TRUE(layer->IsEditing());
+        SelectAll();
+        Type(c.typed);
+        ASSERT_TRUE(view->OnCmdMsg(kToolHand));
+        window->drain();
+        ASSERT_FALSE(layer->IsEditing());
+        EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+        const std::string saved = Save();
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+        std::string text, fonts;
+        ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}), &text),
+                  0);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_NE(text.rfind("Hello", 0), 0u) << "the first line was replaced: " << text;
+        // With -X mutool also lists the fonts of the page's forms, where
+        // the edit is written.
+        ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "info", "-F", "-X", saved, "1"}), &fonts),
+                  0);
+        EXPECT_NE(fonts.find(c.fonts), std::string::npos) << fonts;
+        EXPECT_NE(fonts.find("CMR10"), std::string::npos) << fonts;
+        view.reset();
+        book.reset();
+    }
+}
+
 }  // namespace
 
 namespace {

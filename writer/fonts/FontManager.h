@@ -121,6 +121,10 @@ public:
     std::string MapToSubstituteFont(GfxFont *font, const char16_t *text, int length, bool *exact,
                                     bool nameTried = false);
     void ResetTemporaryFonts();
+    // While held, resetting keeps the document fonts: a captured text block
+    // names them by index in its styles for as long as it is edited, over
+    // the appearance builds that reset after every layout.
+    void HoldDocumentFonts(bool hold) { documentFontsHeld = hold; }
 
     // --- writing
     int WriteTextAppearance(TextLayoutCall &call, XBuffer *out);
@@ -165,6 +169,7 @@ public:
     bool defaultEmbeddingPresent = false;
     // Widgets leave the form's default-resource fonts alone while set.
     bool ownFontsOnly = false;
+    bool documentFontsHeld = false;
 
     // Optional results of a layout, set by the caller before it and read
     // after it.

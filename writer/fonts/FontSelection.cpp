@@ -128,6 +128,7 @@ int FontManager::AddFallbackFontFor(uint32_t u) {
 
 void FontManager::ResetTemporaryFonts() {
     preferred.clear();
+    if (documentFontsHeld) return;
     for (size_t i = fonts.size(); i-- > 0;)
         if (fonts[i]->isDocumentFont()) fonts.erase(fonts.begin() + std::ptrdiff_t(i));
 }
