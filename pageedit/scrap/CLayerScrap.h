@@ -12,6 +12,7 @@
 #include "view/CLayerBase.h"
 
 class CAnnotRichTextEdit;
+class PageAnnotEditor;
 class CTavroStampAnnot;
 class CScrapTextBlock;
 class TPathList;
@@ -72,6 +73,8 @@ public:
     static constexpr int kCursorCopyButton = 502;
 
 private:
+    // A stamp on a page shown turned reads upright on it.
+    void FaceTurnedPage(PageAnnotEditor &editor, int at, CTavroStampAnnot &model);
     bool HasDocument() const;
     bool CanEdit() const;
     plat::ui::Rect SelectionDevice() const;

@@ -45,6 +45,7 @@ constexpr uint32_t kNoStampColor = 0xFFFFFFFFu;
 constexpr char16_t kFormStampName[] = u"Tavro_Form_Stamp";
 // The fragment has one page.
 constexpr int kFragmentPage = 1;
+constexpr int kFullTurn = 360;
 
 std::string TempPath(CPDFBook &book) { return book.MakeTempFilePath(plat::Utf16ToUtf8(book.GetFilePath()), ".pdf"); }
 
@@ -120,6 +121,22 @@ void CLayerScrap::Paste() {
     }
 }
 
+void CLayerScrap::FaceTurnedPage(PageAnnotEditor &editor, int at, CTavroStampAnnot &model) {
+    EngineDocument *doc = m_book->m_renderer->m_doc.get();
+    DocPage *page = doc->getCatalog() ? doc->getCatalog()->getPage(model.page) : nullptr;
+    const int turn = page ? ((page->getRotate() % kFullTurn) + kFullTurn) % kFullTurn : 0;
+    if (turn == 0) return;
+    // Upright against the page as shown: the stamp's face is drawn again
+    // turned back by the page's rotation and fitted to the rectangle (the
+    // file keeps the turn in Rotate), and the model takes what was written.
+    editor.SetRotation(at, 0);
+    const double *r = model.rect;
+    editor.SetRect(at, false, r[0], r[1], r[2], r[3]);
+    double box[4];
+    if (editor.GetRect(at, &box[0], &box[1], &box[2], &box[3]) > 0) std::copy(box, box + 4, model.rect);
+    model.rotation = turn;
+}
+
 int CLayerScrap::CreateStampAnnotation(std::unique_ptr<CTavroStampAnnot> model, int32_t form) {
     CTavroAnnotManager *manager = tavro::BookAnnotManager(m_book);
     PageAnnotEditor *editor = tavro::BookAnnotEditor(m_book);
@@ -168,6 +185,7 @@ int CLayerScrap::CreateStampAnnotation(std::unique_ptr<CTavroStampAnnot> model, 
             edit.annot()->dropAppearanceForm();
             edit.Commit(false);
         }
+        if (at >= 0) FaceTurnedPage(*editor, at, *model);
     }
     m_book->FlushAnnotChanges();
     const int index = manager->AddAnnotation(std::move(model));

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "book/DocEvents.h"
 #include "book/UndoStack.h"
@@ -20,6 +21,7 @@
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/view/ScrapViewTest.h"
+#include "view/creators/CreatorServices.h"
 
 namespace {
 
@@ -126,6 +128,7 @@ TEST_F(ScrapLayer, EachWayAnEditEndsAppliesIt) {
 namespace {
 
 using ScrapLayerCorpusReference = ScrapLayer;
+using ScrapLayerReference = ScrapLayer;
 
 std::string FileBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -163,6 +166,48 @@ TEST_F(ScrapLayerCorpusReference, ARectangleCopiedFromOneDocumentIsAFormStampInA
                                    &shown),
               0);
     EXPECT_NE(shown.find("/Tavro_Form_Stamp"), std::string::npos);
+}
+
+// A part of an upright page pasted on a page turned a quarter: the stamp
+// is centred with width and height exchanged and reads upright as the page
+// is shown, here and in other readers.
+TEST_F(ScrapLayerReference, APasteOnAQuarterTurnedPageReadsUpright) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    Make(WordPages(1));
+    layer->SetCapturedRect({10, 180, 290, 240}, 1);
+    layer->Copy();
+    ASSERT_TRUE(ui.clipboard.hasFormat(CScrapClipboard::kFormat));
+    view.reset();
+    book.reset();
+    test::PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 600] /Rotate 90 /Contents 4 0 R >>");
+    b.addStreamAt(4, 0, "", "");
+    b.setTrailer("Root", "1 0 R");
+    Make(b.build());
+    layer->Paste();
+    window->drain();
+    CTavroAnnotManager *manager = tavro::BookAnnotManager(book.get());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetCount(), 1);
+    const double *r = manager->GetAnnotation(0)->rect;
+    EXPECT_NEAR(r[2] - r[0], 60, 0.5);
+    EXPECT_NEAR(r[3] - r[1], 280, 0.5);
+    EXPECT_NEAR((r[0] + r[2]) / 2, 200, 0.5);
+    EXPECT_NEAR((r[1] + r[3]) / 2, 300, 0.5);
+    const std::string saved = Save();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+    // mutool's structured text is in the page's shown space: an upright
+    // line runs along x.
+    std::string xml;
+    ASSERT_EQ(
+        tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "stext", "-o", "-", saved, "1"}), &xml),
+        0);
+    EXPECT_NE(xml.find("c=\"B\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("dir=\"1 0\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("dir=\"0 "), std::string::npos) << xml;
 }
 
 // An edited line of a TeX file is written in the line's own embedded font
