@@ -11,6 +11,7 @@
 // automatic save), CLayerAnnotationMove.cpp (the drags and moves).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -277,6 +278,18 @@ private:
                        const std::function<bool(CTavroAnnotation *, PageAnnotEditor &, int)> &visit);
     int EditorStyleRequest(uint32_t code, intptr_t arg);
     void SendText(int code, const std::u16string &text);
+    // What the update handlers show in the tab, by display event: a value
+    // goes again only when it differs from the last one sent, so a box the
+    // user is typing into keeps the typing.
+    void ShowControlText(int code, const std::u16string &text);
+    void ShowControlColor(int code, int64_t color);
+    // The selected models' common colour (-1 when they differ or none
+    // passes), the walk stopping at the first difference.
+    int64_t CommonColor(const std::function<bool(const CTavroAnnotation &)> &passes,
+                        const std::function<int64_t(const CTavroAnnotation &)> &color) const;
+    // A selected annotation is not a form stamp (one not on its page
+    // counts as none).
+    bool SelectionHasNonFormStamp() const;
 
     // The filters' commands; the author of the filter's index (the local
     // one for a negative index).
@@ -307,6 +320,8 @@ private:
     void PageLeft();
 
     tavro::AnnotSelection m_selection;
+    std::map<int, std::u16string> m_shownTexts;
+    std::map<int, int64_t> m_shownColors;
     std::unique_ptr<tavro::PopupNoteWindow> m_noteWindow;
     // Made on the first opening, kept for the layer's life; the active
     // editor is it while it edits.

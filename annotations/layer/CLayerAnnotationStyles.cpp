@@ -10,6 +10,7 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/layer/AnnotStyleUndo.h"
 #include "annotations/layer/CLayerAnnotation.h"
+#include "annotations/layer/PopupNoteWindow.h"
 #include "annotations/model/AnnotMarks.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/richedit/AnnotStyleNames.h"
@@ -19,6 +20,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/UndoStack.h"
+#include "commands/CommandIds.h"
 #include "core/DynString.h"
 #include "core/DynStringPtr.h"
 #include "document/PageAnnotation.h"
@@ -244,7 +246,9 @@ int CLayerAnnotation::SetSelectionColorOf(int target, int64_t color) {
             default: FreeTextOf(m)->textColor = uint32_t(color); break;
         }
     };
+    const CTavroAnnotation *lastVisited = nullptr;
     const int changed = VisitSelection(passes, [&](CTavroAnnotation *m, PageAnnotEditor &editor, int at) {
+        lastVisited = m;
         if (modelColor(m) != color) setModel(m);
         if (at < 0) return false;
         double old[3] = {-1, -1, -1};
@@ -268,6 +272,9 @@ int CLayerAnnotation::SetSelectionColorOf(int target, int64_t color) {
         return true;
     });
     if (any) SaveDefaults();
+    // A note being typed into takes the line colour at once.
+    if (target == CUndoAnnotSetColor::kMainColor && lastVisited && m_noteWindow && m_noteWindow->TextHasFocus())
+        m_noteWindow->SetColor(lastVisited->color);
     if (changed > 0) CommitRichTextEditor();
     FinishStyleChange(changed);
     return changed;
@@ -403,7 +410,46 @@ void CLayerAnnotation::OnFontStyleCommand(int id) {
 // --- the ribbon's requests and what it shows
 
 void CLayerAnnotation::SendText(int code, const std::u16string &text) {
+    m_shownTexts[code] = text;
     Send(code, reinterpret_cast<intptr_t>(text.c_str()));
+}
+
+void CLayerAnnotation::ShowControlText(int code, const std::u16string &text) {
+    const auto shown = m_shownTexts.find(code);
+    if (shown == m_shownTexts.end() || shown->second != text) SendText(code, text);
+}
+
+void CLayerAnnotation::ShowControlColor(int code, int64_t color) {
+    const auto shown = m_shownColors.find(code);
+    if (shown != m_shownColors.end() && shown->second == color) return;
+    m_shownColors[code] = color;
+    Send(code, intptr_t(int32_t(color)));
+}
+
+int64_t CLayerAnnotation::CommonColor(const std::function<bool(const CTavroAnnotation &)> &passes,
+                                      const std::function<int64_t(const CTavroAnnotation &)> &color) const {
+    bool found = false;
+    int64_t common = -1;
+    for (const auto &entry : m_selection.entries()) {
+        if (!entry.model || !passes(*entry.model)) continue;
+        const int64_t c = color(*entry.model);
+        if (found && c != common) return -1;
+        found = true;
+        common = c;
+    }
+    return common;
+}
+
+bool CLayerAnnotation::SelectionHasNonFormStamp() const {
+    PageAnnotEditor *editor = tavro::BookAnnotEditor(m_book);
+    for (const auto &entry : m_selection.entries()) {
+        if (!entry.model) continue;
+        if (!editor) return true;
+        AnnotPageSelection selection(*editor, entry.model->page);
+        const int at = selection.locked() ? editor->FindAnnotByObjNum(entry.model->annotNumber) : -1;
+        if (at < 0 || !editor->IsFormStamp(at)) return true;
+    }
+    return false;
 }
 
 int CLayerAnnotation::OnStyleRequest(uint32_t code, intptr_t arg) {
@@ -465,8 +511,7 @@ int CLayerAnnotation::EditorStyleRequest(uint32_t code, intptr_t arg) {
 
 void CLayerAnnotation::UpdateStyleControls(int activateTab) {
     if (!IsEditable()) return;
-    // The frame has no request that brings a ribbon tab forward yet.
-    (void)activateTab;
+    if (activateTab) Send(DOC_EVENT_SHOW_RIBBON_TAB, kTabAnnotationEdit);
     CTavroAnnotation *reference = m_selection.at(0);
     if (!reference) return;
     if (FreeTextOf(reference)) {
@@ -566,22 +611,55 @@ bool CLayerAnnotation::UpdateStyleCommand(int id, tavro::CmdUI &ui) {
         }
         case kCtrlFontFace:
         case kCtrlFontSize:
-        case kCtrlFontColor:
-            ui.enabled = RichTextEditorOpen() ||
-                         (editable && anySelected([](const CTavroAnnotation &m) { return m.type == kAnnotFreeText; }));
+        case kCtrlFontColor: {
+            const auto isText = [](const CTavroAnnotation &m) { return m.type == kAnnotFreeText; };
+            CAnnotRichTextEdit *editor = RichTextEditorOpen() ? m_activeEditor : nullptr;
+            ui.enabled = editor || (editable && anySelected(isText));
+            if (id == kCtrlFontColor) {
+                if (!ui.enabled) return true;
+                const auto textColor = [](const CTavroAnnotation &m) {
+                    return int64_t(FreeTextOf(const_cast<CTavroAnnotation *>(&m))->textColor);
+                };
+                ShowControlColor(DOC_EVENT_ANNOT_FONT_COLOR_SHOW,
+                                 editor ? int64_t(editor->GetSelectionColor()) : CommonColor(isText, textColor));
+            } else if (editor) {
+                if (id == kCtrlFontFace)
+                    ShowControlText(DOC_EVENT_ANNOT_EDITOR_FONT_SHOW,
+                                    plat::Utf8ToUtf16(editor->GetSelectionFontName()));
+                else
+                    ShowControlText(DOC_EVENT_ANNOT_FONT_SIZE_SHOW, Formatted("%.2f", editor->GetSelectionFontSize()));
+            } else if (!ui.enabled) {
+                ShowControlText(id == kCtrlFontFace ? DOC_EVENT_ANNOT_FONT_FACE_SHOW : DOC_EVENT_ANNOT_FONT_SIZE_SHOW,
+                                u"");
+            }
             return true;
-        case kCtrlLineColor:
-            ui.enabled = editable && anySelected([](const CTavroAnnotation &m) { return AnnotHasLineColor(&m); });
+        }
+        case kCtrlLineColor: {
+            const auto lined = [](const CTavroAnnotation &m) { return AnnotHasLineColor(&m); };
+            ui.enabled = editable && anySelected(lined);
+            if (ui.enabled)
+                ShowControlColor(DOC_EVENT_ANNOT_LINE_COLOR_SHOW,
+                                 CommonColor(lined, [](const CTavroAnnotation &m) { return int64_t(m.color); }));
             return true;
+        }
         case kCmdNoFill:
-        case kCtrlFillColor:
-            ui.enabled = editable && anySelected([](const CTavroAnnotation &m) { return m.HasFillColor(); });
+        case kCtrlFillColor: {
+            const auto filled = [](const CTavroAnnotation &m) { return m.HasFillColor(); };
+            ui.enabled = editable && anySelected(filled);
+            if (ui.enabled && id == kCtrlFillColor)
+                ShowControlColor(DOC_EVENT_ANNOT_FILL_COLOR_SHOW,
+                                 CommonColor(filled, [](const CTavroAnnotation &m) { return int64_t(m.fillColor); }));
             return true;
+        }
         case kCtrlOpacity:
         case kCmdOpacityDown:
-        case kCmdOpacityUp: ui.enabled = editable && !m_selection.empty(); return true;
+        case kCmdOpacityUp:
+            ui.enabled = editable && SelectionHasNonFormStamp();
+            if (!ui.enabled && id == kCtrlOpacity) ShowControlText(DOC_EVENT_ANNOT_OPACITY_SHOW, u"");
+            return true;
         case kCtrlLineWidth:
             ui.enabled = editable && anySelected([](const CTavroAnnotation &m) { return m.HasBorderWidth(); });
+            if (!ui.enabled) ShowControlText(DOC_EVENT_ANNOT_LINE_WIDTH_SHOW, u"");
             return true;
         default: return false;
     }

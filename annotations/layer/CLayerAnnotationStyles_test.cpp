@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "annotations/layer/CLayerAnnotation.h"
+#include "annotations/layer/PopupNoteWindow.h"
 #include "annotations/model/AnnotMarks.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/richedit/AnnotStyleNames.h"
+#include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "base/Utf16.h"
 #include "book/UndoStack.h"
 #include "core/DynString.h"
@@ -60,7 +62,9 @@ protected:
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
             if (code >= DOC_EVENT_ANNOT_FONT_SIZE_SHOW && code <= DOC_EVENT_ANNOT_LINE_WIDTH_SHOW && lParam)
-                shown[code] = reinterpret_cast<const char16_t *>(lParam);
+                shown[code] = reinterpret_cast<const char16_t *>(lParam), ++sends[code];
+            if (code >= DOC_EVENT_SHOW_RIBBON_TAB && code <= DOC_EVENT_ANNOT_FILL_COLOR_SHOW)
+                values[code] = lParam, ++sends[code];
             return view->OnDocEvent(code, lParam);
         });
         PageView::SetLayerFactory(MakeProgramLayers);
@@ -112,6 +116,8 @@ protected:
     std::unique_ptr<PageView> view;
     CLayerAnnotation *layer = nullptr;
     std::map<uint32_t, std::u16string> shown;
+    std::map<uint32_t, intptr_t> values;
+    std::map<uint32_t, int> sends;
 };
 
 TEST(ResolveFontStyleName, WritesOutTheStylePart) {
@@ -255,6 +261,106 @@ TEST_F(AnnotStyles, TheTabShowsTheCommonSizeFaceOpacityAndWidth) {
     }
     EXPECT_EQ(shown[DOC_EVENT_ANNOT_OPACITY_SHOW], u"100");
     EXPECT_EQ(shown[DOC_EVENT_ANNOT_LINE_WIDTH_SHOW], u"1.0");
+}
+
+std::string Square(const std::string &rect, const std::string &colours) {
+    return "<< /Type /Annot /Subtype /Square /Rect [" + rect + "] " + colours + " >>";
+}
+
+TEST_F(AnnotStyles, TheUpdateHandlersShowTheCommonColoursAndEmptyTheBoxesOfGreyControls) {
+    Make({Square("100 600 200 700", "/C [1 0 0] /IC [0 1 0]"), Square("300 600 400 700", "/C [1 0 0] /IC [0 1 0]"),
+          FreeText("100 300 300 400", "Helv")});
+    CmdUI state;
+    // Nothing selected: the boxes are grey and emptied, once.
+    layer->ClearSelection();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int id : {kCtrlFontFace, kCtrlFontSize, kCtrlOpacity, kCtrlLineWidth}) {
+            ASSERT_TRUE(layer->OnUpdateCmd(id, state));
+            EXPECT_FALSE(state.enabled) << id;
+        }
+    for (uint32_t code : {DOC_EVENT_ANNOT_FONT_FACE_SHOW, DOC_EVENT_ANNOT_FONT_SIZE_SHOW, DOC_EVENT_ANNOT_OPACITY_SHOW,
+                          DOC_EVENT_ANNOT_LINE_WIDTH_SHOW}) {
+        EXPECT_EQ(shown.count(code), 1u) << code;
+        EXPECT_EQ(shown[code], u"") << code;
+        EXPECT_EQ(sends[code], 1) << code;
+    }
+    // The colours of the selection, -1 once they differ.
+    Select({4, 5});
+    struct Case {
+        int control;
+        uint32_t code;
+        intptr_t same, mixed;
+    };
+    const Case cases[] = {{kCtrlLineColor, DOC_EVENT_ANNOT_LINE_COLOR_SHOW, 0x0000FF, -1},
+                          {kCtrlFillColor, DOC_EVENT_ANNOT_FILL_COLOR_SHOW, 0x00FF00, -1}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(layer->OnUpdateCmd(c.control, state));
+        EXPECT_TRUE(state.enabled);
+        EXPECT_EQ(values[c.code], c.same) << c.control;
+    }
+    Model(5)->color = 0xFF0000;
+    Model(5)->fillColor = 0x000001;
+    for (const Case &c : cases) {
+        layer->OnUpdateCmd(c.control, state);
+        layer->OnUpdateCmd(c.control, state);
+        EXPECT_EQ(values[c.code], c.mixed) << c.control;
+        EXPECT_EQ(sends[c.code], 2) << c.control;
+    }
+    Text(6)->textColor = 0x123456;
+    Select({6});
+    ASSERT_TRUE(layer->OnUpdateCmd(kCtrlFontColor, state));
+    EXPECT_EQ(values[DOC_EVENT_ANNOT_FONT_COLOR_SHOW], 0x123456);
+    // A new selection brings the Annotation Edit tab forward.
+    layer->UpdateStyleControls(1);
+    EXPECT_EQ(values[DOC_EVENT_SHOW_RIBBON_TAB], kTabAnnotationEdit);
+
+    // While the editor is open its selection's face, size and colour show.
+    ASSERT_EQ(layer->OpenRichTextEditor(Text(6)), 1);
+    CAnnotRichTextEdit *edit = layer->GetRichTextEditor();
+    edit->SetSelectionColor(1, 0, 0);
+    for (int id : {kCtrlFontFace, kCtrlFontSize, kCtrlFontColor}) {
+        ASSERT_TRUE(layer->OnUpdateCmd(id, state));
+        EXPECT_TRUE(state.enabled) << id;
+    }
+    EXPECT_EQ(shown[DOC_EVENT_ANNOT_EDITOR_FONT_SHOW], plat::Utf8ToUtf16(edit->GetSelectionFontName()));
+    EXPECT_FALSE(shown[DOC_EVENT_ANNOT_EDITOR_FONT_SHOW].empty());
+    EXPECT_EQ(shown[DOC_EVENT_ANNOT_FONT_SIZE_SHOW], u"12.00");
+    EXPECT_EQ(values[DOC_EVENT_ANNOT_FONT_COLOR_SHOW], 0x0000FF);
+    layer->CloseRichTextEditor();
+}
+
+// A note whose text box has the focus, or not.
+class FocusedNote : public PopupNoteWindow {
+public:
+    FocusedNote(CTavroAnnotation *model, bool focused, uint32_t *given)
+        : model_(model), focused_(focused), given_(given) {}
+    CTavroAnnotation *Model() const override { return model_; }
+    void Commit() override {}
+    plat::ui::Rect Area() const override { return {10, 10, 160, 130}; }
+    bool TextHasFocus() const override { return focused_; }
+    void SetColor(uint32_t color) override { *given_ = color; }
+
+private:
+    CTavroAnnotation *model_;
+    bool focused_;
+    uint32_t *given_;
+};
+
+TEST_F(AnnotStyles, ANoteBeingTypedIntoTakesTheLineColour) {
+    Make({Square("100 600 200 700", "/C [1 0 0]"), Square("300 600 400 700", "/C [1 0 0]")});
+    for (bool focused : {true, false}) {
+        uint32_t given = 7;
+        SetPopupNoteMaker([&](CPDFBook *, plat::Window *, CTavroAnnotation *m) {
+            return std::make_unique<FocusedNote>(m, focused, &given);
+        });
+        layer->OpenPopupNote(Model(4));
+        ASSERT_TRUE(layer->HasPopupNote());
+        Select({4, 5});
+        Request(DOC_EVENT_ANNOT_LINE_COLOR_SET, focused ? 0x00C864 : 0x010203);
+        EXPECT_EQ(given, focused ? 0x00C864u : 7u);
+        layer->ClosePopupNote();
+    }
+    SetPopupNoteMaker({});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a model's note (the side panes build it on Qt and install its maker at
 // start-up). Without a maker no note window opens: double-clicks and the
 // pop-up commands do nothing and open no undo group.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,10 @@ public:
     virtual void Commit() = 0;
     // Where it shows, in client pixels of the view.
     virtual plat::ui::Rect Area() const = 0;
+    // Its text box has the keyboard focus.
+    virtual bool TextHasFocus() const { return false; }
+    // The colour it draws the note in (0x00BBGGRR).
+    virtual void SetColor(uint32_t /*color*/) {}
 };
 
 // A note window in editing mode for the model, shown; null when none opens.

@@ -97,6 +97,14 @@ constexpr int DOC_EVENT_EDIT_FONT_FACE_SHOW = 3346;
 constexpr int DOC_EVENT_EDIT_FONT_FACE_SET = 3347;
 constexpr int DOC_EVENT_EDIT_FONT_SIZE_SET = 3348;
 constexpr int DOC_EVENT_EDIT_FONT_COLOR_SET = 3350;
+// The annotation layer's values for the Annotation Edit tab: the ribbon
+// tab it brings forward (lParam its id); the selection's text, line and
+// fill colour (a COLORREF, -1 mixed), which the colour galleries mark and
+// the frame remembers for its colour buttons.
+constexpr int DOC_EVENT_SHOW_RIBBON_TAB = 3584;
+constexpr int DOC_EVENT_ANNOT_FONT_COLOR_SHOW = 3585;
+constexpr int DOC_EVENT_ANNOT_LINE_COLOR_SHOW = 3586;
+constexpr int DOC_EVENT_ANNOT_FILL_COLOR_SHOW = 3587;
 constexpr int DOC_EVENT_ANNOT_FONT_SIZE_SHOW = 3588;
 constexpr int DOC_EVENT_ANNOT_FONT_FACE_SHOW = 3589;
 constexpr int DOC_EVENT_ANNOT_OPACITY_SHOW = 3591;

@@ -313,6 +313,9 @@ constexpr int kCmdZoomToolsMenu = 362;
 constexpr int kCmdZoomMenuAlias = 466;
 constexpr int kCmdAnnotToolsMenu = 493;
 
+// --- ribbon tabs the document side brings forward
+constexpr int kTabAnnotationEdit = 373;
+
 // --- ribbon controls that notify the frame
 constexpr int kCtrlFontFace = 375;
 constexpr int kCtrlFontSize = 376;

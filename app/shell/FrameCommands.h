@@ -115,6 +115,8 @@ public:
     // The remembered colours: 0 text, 1 line, 2 fill.
     uint32_t rememberedColor(int which) const;
     void rememberTextColor(uint32_t color) { textColor_ = color; }
+    // which: 1 line, 2 fill.
+    void rememberColor(int which, uint32_t color) { (which == 1 ? lineColor_ : fillColor_) = color; }
     // Waits for the update checks the user started.
     void WaitForUpdateChecks();
 

@@ -122,10 +122,24 @@ intptr_t RelayDocEvent(FrameEventHost &host, uint32_t code, intptr_t lParam) {
             break;
         case DOC_EVENT_EDIT_FONT_SIZE_SHOW: host.showControlText(kCtrlEditFontSize, EventText(lParam)); break;
         case DOC_EVENT_EDIT_FONT_FACE_SHOW: host.showControlText(kCtrlEditFontFace, EventText(lParam)); break;
-        case kDocEventAnnotFontColorShow:
-            host.markGalleryColor(kCtrlFontColor, uint32_t(lParam));
-            host.rememberTextColor(uint32_t(lParam));
+        case DOC_EVENT_ANNOT_FONT_COLOR_SHOW:
+        case DOC_EVENT_ANNOT_LINE_COLOR_SHOW:
+        case DOC_EVENT_ANNOT_FILL_COLOR_SHOW: {
+            const int which = int(code) - DOC_EVENT_ANNOT_FONT_COLOR_SHOW;
+            host.markGalleryColor(which == 0   ? kCtrlFontColor
+                                  : which == 1 ? kCtrlLineColor
+                                               : kCtrlFillColor,
+                                  uint32_t(lParam));
+            // A mixed selection marks nothing and leaves the colour the
+            // buttons apply as it was.
+            if (int32_t(lParam) == -1) break;
+            if (which == 0)
+                host.rememberTextColor(uint32_t(lParam));
+            else
+                host.rememberColor(which, uint32_t(lParam));
             break;
+        }
+        case DOC_EVENT_SHOW_RIBBON_TAB: host.showRibbonTab(int(lParam)); break;
         case DOC_EVENT_ANNOT_FONT_SIZE_SHOW: host.showControlText(kCtrlFontSize, EventText(lParam)); break;
         case DOC_EVENT_ANNOT_FONT_FACE_SHOW:
             if (lParam) host.showControlText(kCtrlFontFace, EventText(lParam));

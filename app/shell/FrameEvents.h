@@ -16,7 +16,6 @@ namespace tavro {
 
 // Codes of the editors' display events beside the document controller's.
 constexpr uint32_t kDocEventEditTextColorShow = 3344;
-constexpr uint32_t kDocEventAnnotFontColorShow = 3585;
 constexpr uint32_t kDocEventViewUpdated = 256;  // a layout change of the view ended
 constexpr uint32_t kDocEventUndoBegin = 267, kDocEventUndoEnd = 268;
 
@@ -38,6 +37,10 @@ public:
     // A colour gallery marks the colour as checked.
     virtual void markGalleryColor(int gallery, uint32_t color) = 0;
     virtual void rememberTextColor(uint32_t color) = 0;
+    // which: 1 the line colour, 2 the fill colour.
+    virtual void rememberColor(int /*which*/, uint32_t /*color*/) {}
+    // The ribbon brings the tab of that id forward.
+    virtual void showRibbonTab(int /*id*/) {}
     // 513: the document took the book's path.
     virtual void documentOpened(CPDFBook *book, intptr_t lParam) = 0;
     // 1792: full screen closed, the frame restores placement and panes.

@@ -41,7 +41,11 @@ TEST(FrameEvents, EachCodeReachesItsPane) {
         {DOC_EVENT_REDACTIONS_CHANGED, 0, {"pane3 send 52 0"}},
         {kDocEventViewUpdated, 0, {"pane0 thumbnail -1 0", "frame rebuild"}},
         {DOC_EVENT_DOC_ATTACHED, 0, {"frame status", "view focus", "frame rebuild"}},
-        {kDocEventAnnotFontColorShow, 0xff, {"frame mark 377 255", "frame colour 255 0"}},
+        {DOC_EVENT_ANNOT_FONT_COLOR_SHOW, 0xff, {"frame mark 377 255", "frame colour 255 0"}},
+        {DOC_EVENT_ANNOT_FONT_COLOR_SHOW, -1, {"frame mark 377 4294967295"}},
+        {DOC_EVENT_ANNOT_LINE_COLOR_SHOW, 0x20, {"frame mark 379 32", "frame remember 1 32"}},
+        {DOC_EVENT_ANNOT_FILL_COLOR_SHOW, 0x30, {"frame mark 384 48", "frame remember 2 48"}},
+        {DOC_EVENT_SHOW_RIBBON_TAB, 373, {"frame tab 373 0"}},
         {kDocEventEditTextColorShow, 0x10, {"frame mark 31191 16", "frame colour 16 0"}},
         {DOC_EVENT_ANNOT_FONT_FACE_SHOW, 0, {}},  // a null face is ignored
         {DOC_EVENT_ANNOT_EDITOR_FONT_SHOW, 0, {"frame text 375 0"}},

@@ -458,7 +458,7 @@ void CMainFrame::BuildAnnotationsTab() {
 }
 
 void CMainFrame::BuildAnnotationEditTab() {
-    RibbonTabBuilder tab(ribbon_->addTab(373, RibbonCaption(373)), ScaleOf(this));
+    RibbonTabBuilder tab(ribbon_->addTab(kTabAnnotationEdit, RibbonCaption(kTabAnnotationEdit)), ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(374);
     fontCombo_ =

@@ -216,6 +216,8 @@ public:
     void markGalleryColor(int gallery, uint32_t color) override;
     void showTextEditGroup(bool shown) override;
     void rememberTextColor(uint32_t color) override;
+    void rememberColor(int which, uint32_t color) override;
+    void showRibbonTab(int id) override;
     void documentOpened(CPDFBook *book, intptr_t lParam) override;
     void fullScreenClosed() override;
     void showScriptsStopped(bool shown) override;

@@ -113,6 +113,13 @@ uint32_t CMainFrame::rememberedColor(int which) const { return commands_->rememb
 
 void CMainFrame::rememberTextColor(uint32_t color) { commands_->rememberTextColor(color); }
 
+void CMainFrame::rememberColor(int which, uint32_t color) { commands_->rememberColor(which, color); }
+
+void CMainFrame::showRibbonTab(int id) {
+    for (int i = 0; i < ribbon_->tabCount(); ++i)
+        if (ribbon_->tab(i)->id() == id && ribbon_->currentTab() != i) ribbon_->setCurrentTab(i);
+}
+
 void CMainFrame::WaitForUpdateChecks() { commands_->WaitForUpdateChecks(); }
 
 QLineEdit *CMainFrame::FindBox() const {

@@ -210,8 +210,15 @@ void CPopupNoteDlg::UpdateTexts() {
     }
 }
 
+void CPopupNoteDlg::SetNoteColor(uint32_t color) {
+    m_noteColor = color;
+    SetBackgroundColor(color);
+    LayoutControls();
+    update();
+}
+
 QColor CPopupNoteDlg::HeaderTextColor() const {
-    const uint32_t c = annotation ? annotation->color : 0;
+    const uint32_t c = m_noteColor >= 0 ? uint32_t(m_noteColor) : annotation ? annotation->color : 0;
     return tavro::HeaderTextIsWhite(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)) ? Qt::white : Qt::black;
 }
 

@@ -5,6 +5,7 @@
 // (the annotation layer's live note, and the hidden window whose picture
 // becomes the note's snapshot); template 345 a frameless top-level tool
 // window at the same opacity (the annotation pane's reply editor).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +80,8 @@ public:
     const PopupGeometry &Geometry() const { return m_geometry; }
     // The header's text colour (white on dark notes).
     QColor HeaderTextColor() const;
+    // Draws the note in the colour (0x00BBGGRR), its header text to match.
+    void SetNoteColor(uint32_t color);
     CImageCommandMap &CommandMap() { return *m_map; }
     // The window's commands as the menus and buttons run them.
     void OnCommand(int id);
@@ -118,6 +121,8 @@ private:
     bool m_readOnly = false;
     bool m_snapshot = false;
     bool m_moved = false;
+    // The colour given after opening, -1 none (the annotation's then).
+    int64_t m_noteColor = -1;
     bool m_ending = false;
     bool m_wasActive = false;
     // A resize from a corner: the corner and where it started.

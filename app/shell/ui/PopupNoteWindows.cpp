@@ -72,6 +72,15 @@ public:
         return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     }
 
+    bool TextHasFocus() const override {
+        CPopupNoteDlg *dialog = note_.get();
+        return dialog && dialog->edit() && dialog->edit()->hasFocus();
+    }
+
+    void SetColor(uint32_t color) override {
+        if (CPopupNoteDlg *dialog = note_.get()) dialog->SetNoteColor(color);
+    }
+
 private:
     CPDFBook *book_;
     CTavroAnnotation *model_;

@@ -110,6 +110,8 @@ public:
     }
     void markGalleryColor(int gallery, uint32_t color) override { log_.push_back(Call("frame mark", gallery, color)); }
     void rememberTextColor(uint32_t color) override { log_.push_back(Call("frame colour", color)); }
+    void rememberColor(int which, uint32_t color) override { log_.push_back(Call("frame remember", which, color)); }
+    void showRibbonTab(int id) override { log_.push_back(Call("frame tab", id)); }
     void documentOpened(CPDFBook *, intptr_t lParam) override { log_.push_back(Call("frame opened", lParam)); }
     void fullScreenClosed() override { log_.push_back("frame loaded"); }
     void showScriptsStopped(bool shown) override { log_.push_back(Call("frame scripts stopped", shown)); }
