@@ -29,13 +29,14 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 }
 
 int usage() {
-    fprintf(stderr, "usage: tavro-write IN OUT [--password PW] [--compact] [--decrypt]\n"
+    fprintf(stderr, "usage: tavro-write IN OUT [--password PW] [--compact] [--decrypt] [--keep-streams]\n"
                     "                  [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O\n"
                     "                   [--permissions LIST]]\n"
                     "--encrypt writes the document with new passwords; the user password opening it\n"
                     "grants only the permissions in LIST, a comma-separated list of print, modify,\n"
                     "copy, annotate, fill, extract, assemble and print-high (none when absent; the\n"
-                    "owner password grants all).\n");
+                    "owner password grants all). Streams without a filter are Flate-compressed unless\n"
+                    "--keep-streams is given.\n");
     return 2;
 }
 
@@ -116,6 +117,7 @@ int main(int argc, char **argv) {
     const char *permissionList = "";
     bool compactSave = false;
     bool decrypt = false;
+    bool keepStreams = false;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (std::strcmp(a, "--password") == 0 && i + 1 < argc) {
@@ -124,6 +126,8 @@ int main(int argc, char **argv) {
             compactSave = true;
         } else if (std::strcmp(a, "--decrypt") == 0) {
             decrypt = true;
+        } else if (std::strcmp(a, "--keep-streams") == 0) {
+            keepStreams = true;
         } else if (std::strcmp(a, "--encrypt") == 0 && i + 1 < argc) {
             encryptName = argv[++i];
         } else if (std::strcmp(a, "--user") == 0 && i + 1 < argc) {
@@ -168,8 +172,10 @@ int main(int argc, char **argv) {
         writer.useXRefStream = true;
         writer.useObjectStreams = true;
         writer.renumber = true;
-        writer.compressPlainStreams = 1;
     }
+    // As qpdf does by default: a plain rewrite is no larger for the
+    // uncompressed streams of its source.
+    writer.compressPlainStreams = keepStreams ? 0 : 1;
     LastSystemErrorCode.store(0);
     const bool existed = access(out, F_OK) == 0;
     const int result = writer.WriteToFile(out);

@@ -70,6 +70,29 @@ TEST(TavroWriteReference, EncryptionGrantsTheListedPermissionsOnly) {
     EXPECT_NE(out.find("print-high"), std::string::npos) << out;  // the usage names them
 }
 
+TEST(TavroWriteReference, PlainRewritesCompressUnfilteredStreamsUnlessAskedToKeepThem) {
+    REQUIRE_TOOL("qpdf");
+    TempDir dir;
+    std::string content;
+    for (int i = 0; i < 40; ++i) content += "BT /F1 12 Tf 72 " + std::to_string(700 - 15 * i) + " Td (line) Tj ET\n";
+    const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(2, content));
+    std::string out, kept, packed;
+    ASSERT_EQ(RunWrite({in, dir.file("kept.pdf"), "--keep-streams"}, &out), 0) << out;
+    ASSERT_EQ(RunWrite({in, dir.file("packed.pdf")}, &out), 0) << out;
+    ASSERT_TRUE(dir.readFile("kept.pdf", &kept) && dir.readFile("packed.pdf", &packed));
+    EXPECT_EQ(kept.find("/FlateDecode"), std::string::npos);
+    EXPECT_NE(packed.find("/FlateDecode"), std::string::npos);
+    EXPECT_LT(packed.size() * 2, kept.size());
+    std::string source;
+    RunTool(CommandLine({TAVRO_RENDER_PATH, "--text", in}), &source);
+    EXPECT_NE(source.find("line line"), std::string::npos) << source;
+    for (const char *name : {"kept.pdf", "packed.pdf"}) {
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", dir.file(name)}) + " > /dev/null 2>&1", &out), 0) << name;
+        RunTool(CommandLine({TAVRO_RENDER_PATH, "--text", dir.file(name)}), &out);
+        EXPECT_EQ(out, source) << name;
+    }
+}
+
 TEST(TavroWrite, FailuresExitWithOne) {
     TempDir dir;
     std::string out;

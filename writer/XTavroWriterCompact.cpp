@@ -375,7 +375,10 @@ int XTavroWriter::WriteObjectFromTempStream(XPDObj *obj, XBuffer *out, int mode)
     } else if (mode > 0) {
         XRefEntry *e = obj->sourceEntry();
         XRefTable *x = xref();
-        if (e && (e->flags & xrefIsStream) && !x->isEncrypted()) s = CompressPlainStream(obj);
+        // Compaction's walk marked the streams; a plain rewrite has not
+        // walked, so each object is looked at.
+        const bool walked = compact || (useXRefStream && useObjectStreams);
+        if (e && (!walked || (e->flags & xrefIsStream)) && !x->isEncrypted()) s = CompressPlainStream(obj);
     }
     if (!s) return 0;
     PDFValue v;
