@@ -44,9 +44,11 @@ constexpr double kPointsPerInch = 72.0;
 
 plat::Prompt *ThePrompt() { return plat::services().prompt; }
 
+// A real folder: a link in its place is not one, so nothing is written
+// outside the folder the user chose.
 bool IsFolder(const std::string &path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string &path) {
@@ -80,20 +82,6 @@ std::string Format1(const std::string &pattern, const std::string &value) {
     if (at != std::string::npos) out.replace(at, 2, value);
     return out;
 }
-
-// The page header every HTML page file starts with.
-const char kHtmlHeader[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE html>\n"
-    "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ko\">\n"
-    "<head>\n"
-    "<meta charset=\"UTF-8\"/>\n"
-    "<style type=\"text/css\">\n"
-    "body { margin: 0px; font-family: Gothic; background-color: transparent; background-image: none; }\n"
-    "div.base { }\n"
-    "div.pos { }\n"
-    "</style>\n"
-    "</head>\n";
 
 }  // namespace
 
@@ -352,7 +340,7 @@ bool CPageToAsFile::ConvertHtml(ConvertJob &job) {
     const std::string base = SaveAsBaseName(job.name);
     const std::string folder = job.target + "/" + base;
     if (!MakeFolder(folder) || !MakeFolder(folder + "/image")) return false;
-    if (auto header = reinterpret_cast<SetHtmlHeaderFn>(job.library->symbol("SetHtmlHeader"))) header(kHtmlHeader);
+    if (auto header = reinterpret_cast<SetHtmlHeaderFn>(job.library->symbol("SetHtmlHeader"))) header(kHtmlPageHeader);
     auto convert = reinterpret_cast<PDFtoHTMLFn>(job.library->symbol("PDFtoHTML"));
     bool ok = convert != nullptr;
     for (int p = job.firstPage; ok && p <= job.lastPage; ++p) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/Utf16.h"
 #include "editormodule/CTavroEditorModuleApp.h"
+#include "editormodule/ConverterApi.h"
 #include "editormodule/EditorModuleEntries.h"
 #include "editormodule/TavroEditorModule.h"
 #include "support/Fixtures.h"
@@ -143,6 +145,37 @@ TEST_F(SaveAsType, ConvertersComeFromTheProgramFolder) {
     EXPECT_EQ(Run(pages_, u"report.pdf", 100, 0), kModuleCancelled);
     EXPECT_EQ(ui_.prompt.messageBoxes().back().text, "libConvHtml.so not found.");
     EXPECT_EQ(ui_.modules.asked(), std::vector<std::string>{"libConvHtml.so"});
+
+    // Ours, from the program folder: a page file and its picture per page,
+    // in a folder named after the document.
+    {
+        plat::DlModuleLoader loader(TAVRO_BIN_DIR);
+        plat::Services services = plat::services();
+        services.modules = &loader;
+        plat::ScopedServices scope(services);
+        const std::string folder = dir_.file("H");
+        mkdir(folder.c_str(), 0700);
+        Choose(kSaveAsHtml, 2, 3);
+        ui_.prompt.answerFileDialog(FileDialogResult{{folder}, 0});
+        ASSERT_EQ(Run(pages_, u"report.pdf", 100, 0), kModuleDone);
+        EXPECT_EQ(Out(), folder);
+        struct stat st;
+        for (const char *name : {"page_2.xhtml", "page_3.xhtml", "image/page_2.jpg", "image/page_3.jpg"})
+            EXPECT_EQ(stat((folder + "/report/" + name).c_str(), &st), 0) << name;
+        EXPECT_NE(stat((folder + "/report/page_1.xhtml").c_str(), &st), 0);
+        // A failing page says the converter's code and produces nothing:
+        // a link in place of a page file is not written through.
+        const std::string mine = dir_.writeFile("mine.txt", "mine");
+        ASSERT_EQ(symlink(mine.c_str(), (folder + "/report/page_1.xhtml").c_str()), 0);
+        Choose(kSaveAsHtml, 1, 1);
+        ui_.prompt.answerFileDialog(FileDialogResult{{folder}, 0});
+        ui_.prompt.answerMessageBox(Answer::Ok);
+        EXPECT_EQ(Run(pages_, u"report.pdf", 100, 0), kModuleNoFile);
+        EXPECT_EQ(ui_.prompt.messageBoxes().back().text, "ERROR CODE: " + std::to_string(kHtmlWriteFailed));
+        std::string kept;
+        ASSERT_TRUE(test::ReadFileBytes(mine, &kept));
+        EXPECT_EQ(kept, "mine");
+    }
 
     struct Case {
         const char *name;

@@ -16,6 +16,32 @@ struct HtmlErrorRecord {
     int32_t reserved[7] = {};
 };
 
+// Our HTML converter's codes.
+enum HtmlErrorCode : int32_t {
+    kHtmlOk = 0,
+    kHtmlBadArguments = 1,  // a null path, a page below 1, a scale not above 0
+    kHtmlCannotOpen = 2,    // the PDF file does not open (without a password)
+    kHtmlNoSuchPage = 3,
+    kHtmlBadFolder = 4,  // the HTML folder or its image folder is missing, a link or not a folder
+    kHtmlPictureFailed = 5,
+    kHtmlWriteFailed = 6,  // the page file could not be written, or a link stands in its place
+};
+
+// The page header the host hands SetHtmlHeader: every page file starts
+// with it (the converter uses it too when none was given).
+inline constexpr char kHtmlPageHeader[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE html>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ko\">\n"
+    "<head>\n"
+    "<meta charset=\"UTF-8\"/>\n"
+    "<style type=\"text/css\">\n"
+    "body { margin: 0px; font-family: Gothic; background-color: transparent; background-image: none; }\n"
+    "div.base { }\n"
+    "div.pos { }\n"
+    "</style>\n"
+    "</head>\n";
+
 }  // namespace tavro
 
 extern "C" {

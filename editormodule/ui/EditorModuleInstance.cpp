@@ -1,7 +1,6 @@
 #include "editormodule/ui/EditorModuleInstance.h"
 
 #include <QApplication>
-#include <dlfcn.h>
 
 #include <memory>
 #include <string>
@@ -20,13 +19,7 @@ namespace {
 
 // The folder of the module file itself (the program folder when it is
 // installed beside the program).
-std::string ThisModuleFolder() {
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(&ThisModuleFolder), &info) || !info.dli_fname) return plat::ProgramFolder();
-    const std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
+std::string ThisModuleFolder() { return plat::LoadedFileFolder(reinterpret_cast<const void *>(&ThisModuleFolder)); }
 
 // The module's copies of the process-wide services: the seam over Qt in a
 // host with a QApplication (the profile alone in one without), and the book

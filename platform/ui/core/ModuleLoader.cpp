@@ -28,6 +28,14 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+std::string LoadedFileFolder(const void *address) {
+    Dl_info info;
+    if (!dladdr(address, &info) || !info.dli_fname) return ProgramFolder();
+    const std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 DlModuleLoader::DlModuleLoader() : folder_(ProgramFolder()) {}
 
 std::unique_ptr<Module> DlModuleLoader::load(const std::string &fileName) {

@@ -36,5 +36,8 @@ private:
 
 // The folder of the running executable, without a trailing '/'.
 std::string ProgramFolder();
+// The folder of the loaded file (program or library) that holds address,
+// without a trailing '/'; the program folder when it cannot be told.
+std::string LoadedFileFolder(const void *address);
 
 }  // namespace plat
