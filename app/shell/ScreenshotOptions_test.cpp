@@ -78,17 +78,41 @@ TEST(ScreenshotOptions, RefusesMalformedValues) {
 
 TEST(ScreenshotOptions, StepsKeepTheirOrderWithThePointForms) {
     using Kind = tavro::ScreenshotStep::Kind;
-    std::vector<std::string> args = {
-        "TavroReader",  "--screenshot", "o.png", "--command", "157",        "--drag",    "1@170,707,230,707",
-        "--click",      "12,34",        "--key", "Ctrl+Z",    "--dblclick", "2@10.5,-3", "--ime",
-        "\xED\x95\x9C", "--save-as",    "o.pdf", "--type",    "Ab\\n",      "--answer",  "no",
-        "--dump-panes", "p.txt",        "f.pdf"};
+    std::vector<std::string> args = {"TavroReader",
+                                     "--screenshot",
+                                     "o.png",
+                                     "--command",
+                                     "157",
+                                     "--drag",
+                                     "1@170,707,230,707",
+                                     "--click",
+                                     "12,34",
+                                     "--key",
+                                     "Ctrl+Z",
+                                     "--dblclick",
+                                     "2@10.5,-3",
+                                     "--ime",
+                                     "\xED\x95\x9C",
+                                     "--save-as",
+                                     "o.pdf",
+                                     "--type",
+                                     "Ab\\n",
+                                     "--answer",
+                                     "no",
+                                     "--dump-panes",
+                                     "p.txt",
+                                     "--dialog-press",
+                                     "3024",
+                                     "--dialog-file",
+                                     "out",
+                                     "f.pdf"};
     const tavro::ScreenshotOptions o = tavro::TakeScreenshotOptions(args);
     ASSERT_EQ(o.error, "");
     std::vector<Kind> kinds;
     for (const tavro::ScreenshotStep &s : o.steps) kinds.push_back(s.kind);
     EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Command, Kind::Drag, Kind::Click, Kind::Key, Kind::DoubleClick, Kind::Ime,
-                                        Kind::SaveAs, Kind::Type, Kind::Answer, Kind::DumpPanes}));
+                                        Kind::SaveAs, Kind::Type, Kind::Answer, Kind::DumpPanes, Kind::DialogPress,
+                                        Kind::DialogFile}));
     EXPECT_EQ(o.steps[1].point, (tavro::ScreenshotPoint{1, 170, 707}));
     EXPECT_EQ(o.steps[1].to, (tavro::ScreenshotPoint{1, 230, 707}));
     EXPECT_EQ(o.steps[2].point, (tavro::ScreenshotPoint{0, 12, 34}));
@@ -98,6 +122,8 @@ TEST(ScreenshotOptions, StepsKeepTheirOrderWithThePointForms) {
     EXPECT_EQ(o.steps[7].text, "Ab\\n");
     EXPECT_FALSE(o.steps[8].yes);
     EXPECT_EQ(o.steps[9].text, "p.txt");
+    EXPECT_EQ(o.steps[10].text, "3024");
+    EXPECT_EQ(o.steps[11].text, "out");
     EXPECT_EQ(args, (std::vector<std::string>{"TavroReader", "f.pdf"}));
 }
 
@@ -109,6 +135,7 @@ TEST(ScreenshotOptions, MalformedStepsAreRefusedNamingTheirOption) {
         {"--drag", "1,2,3,4.5"}, {"--key", ""},          {"--key", "Ctrl+"},     {"--key", "Hyper+Z"},
         {"--key", "Z+Ctrl+"},    {"--ime", ""},          {"--save-as", ""},      {"--type", ""},
         {"--answer", "maybe"},   {"--dump-panes", ""},   {"--command", "65536"}, {"--click", "1@2000000000,3"},
+        {"--dialog-press", ""},  {"--dialog-file", ""},
     };
     for (const auto &[option, value] : bad) {
         std::vector<std::string> args = {"TavroReader", "--screenshot", "x.png", option, value};

@@ -26,6 +26,8 @@ constexpr StepName kSteps[] = {
     {"--save-as", Kind::SaveAs},
     {"--dump-panes", Kind::DumpPanes},
     {"--backstage", Kind::Backstage},
+    {"--dialog-press", Kind::DialogPress},
+    {"--dialog-file", Kind::DialogFile},
 };
 
 bool ParseNumber(const std::string &text, bool whole, double *out) {
@@ -137,9 +139,13 @@ bool ParseScreenshotStep(const std::string &option, const std::string &value, Sc
         case Kind::Ime:
         case Kind::SaveAs:
         case Kind::DumpPanes:
+        case Kind::DialogPress:
+        case Kind::DialogFile:
             if (value.empty() || value.size() > kMaxStepText) {
-                const bool path = s.kind == Kind::SaveAs || s.kind == Kind::DumpPanes;
-                *error = option + (path ? " takes a file name" : " takes a text");
+                const bool path = s.kind == Kind::SaveAs || s.kind == Kind::DumpPanes || s.kind == Kind::DialogFile;
+                *error = option + (path                          ? " takes a file name"
+                                   : s.kind == Kind::DialogPress ? " takes a control's name"
+                                                                 : " takes a text");
                 return false;
             }
             s.text = value;

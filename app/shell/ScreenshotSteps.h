@@ -15,7 +15,23 @@ struct ScreenshotPoint {
 };
 
 struct ScreenshotStep {
-    enum class Kind { Command, Click, DoubleClick, Drag, Key, Type, Ime, Answer, SaveAs, DumpPanes, Backstage };
+    enum class Kind {
+        Command,
+        Click,
+        DoubleClick,
+        Drag,
+        Key,
+        Type,
+        Ime,
+        Answer,
+        SaveAs,
+        DumpPanes,
+        Backstage,
+        // On the box or dialog on top, once it is up: press its control of
+        // that object name; choose the path in its file dialog.
+        DialogPress,
+        DialogFile,
+    };
     Kind kind = Kind::Command;
     int command = 0;  // also the backstage page (its caption id)
     ScreenshotPoint point;
@@ -24,6 +40,11 @@ struct ScreenshotStep {
     bool yes = false;    // the answer
     bool operator==(const ScreenshotStep &) const = default;
 };
+
+// Whether the step works the box on top (and waits for one).
+inline bool IsDialogStep(ScreenshotStep::Kind kind) {
+    return kind == ScreenshotStep::Kind::DialogPress || kind == ScreenshotStep::Kind::DialogFile;
+}
 
 // Bounds of the values a step accepts.
 constexpr int kMaxStepPage = 1000000;

@@ -1,9 +1,11 @@
 #include "shell/ui/ScreenshotRun.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +28,29 @@ namespace {
 constexpr int kPollMs = 50;
 // A box is given this long to paint before the picture is taken.
 constexpr int kModalPaintMs = 300;
+
+// A step on the box on top: its control pressed, or its file dialog's
+// choice made; both after this poll, since either may start another box.
+bool RunDialogStep(QWidget *top, const ScreenshotStep &step, std::string *error) {
+    const QString text = QString::fromStdString(step.text);
+    if (step.kind == ScreenshotStep::Kind::DialogFile) {
+        auto *files = qobject_cast<QFileDialog *>(top);
+        if (!files) {
+            *error = "the box on top is not a file dialog";
+            return false;
+        }
+        files->selectFile(QFileInfo(text).absoluteFilePath());
+        QTimer::singleShot(0, files, [files] { static_cast<QDialog *>(files)->accept(); });
+        return true;
+    }
+    auto *button = top->findChild<QAbstractButton *>(text);
+    if (!button || !button->isEnabled()) {
+        *error = "no enabled control " + step.text + " in the box on top";
+        return false;
+    }
+    QTimer::singleShot(0, button, &QAbstractButton::click);
+    return true;
+}
 
 }  // namespace
 
@@ -100,9 +125,21 @@ void ScreenshotRun::poll() {
         modalSeenAt_ = -1;
         return;
     }
-    if (QApplication::activeModalWidget()) {
+    const bool dialogStep =
+        state_ == State::Steps && nextStep_ < options_.steps.size() && IsDialogStep(options_.steps[nextStep_].kind);
+    if (QWidget *top = QApplication::activeModalWidget()) {
         // A box or dialog is up: it is part of the picture once painted.
         if (modalSeenAt_ < 0) modalSeenAt_ = clock_.elapsed();
+        if (dialogStep) {
+            if (clock_.elapsed() - modalSeenAt_ < kModalPaintMs) return;
+            std::string error;
+            modalSeenAt_ = -1;
+            if (!RunDialogStep(top, options_.steps[nextStep_++], &error)) {
+                fprintf(stderr, "TavroReader: %s\n", error.c_str());
+                finish(1);
+            }
+            return;
+        }
         const bool commandsWaited = state_ != State::Commands || clock_.elapsed() >= commandsAt_ + options_.waitMs;
         if (clock_.elapsed() - modalSeenAt_ >= kModalPaintMs && commandsWaited) finish(open ? 0 : 1);
         return;
@@ -122,6 +159,8 @@ void ScreenshotRun::poll() {
     }
     if (state_ == State::Steps) {
         if (open && !frame->view()->settled()) return;
+        // A step on a box waits for the box (at most the run's bound).
+        if (dialogStep) return;
         if (nextStep_ < options_.steps.size()) {
             runStep(options_.steps[nextStep_++]);
             return;
