@@ -3,7 +3,9 @@
 for the desktop's hicolor theme), and as PNG files (pure Python, zlib) the
 ribbon's File icon 300, the splash picture 559 (the program
 writes the product name on it), the signed-document bar's seal 696 and the
-secured-document badge into the art folder. Run from the source folder:
+secured-document badge, and the backstage Sample page's pictures (the
+category icons 4353, the Download and Open buttons 4355 and 4356, the
+small download icon 4357) into the art folder. Run from the source folder:
     tools/make-shell-art.py resources/shell
 """
 import os
@@ -162,6 +164,65 @@ def padlock(size=16):
     return png(size, size, pixels)
 
 
+def rounded_button(width, height, colour, radius=4):
+    # A filled button with rounded corners, its edge softened by coverage.
+    pixels = bytearray(width * height * 4)
+    for y in range(height):
+        for x in range(width):
+            dx = max(radius - x - 0.5, 0, x + 0.5 - (width - radius))
+            dy = max(radius - y - 0.5, 0, y + 0.5 - (height - radius))
+            cover = min(1.0, max(0.0, radius + 0.5 - (dx * dx + dy * dy) ** 0.5)) if dx or dy else 1.0
+            if cover <= 0:
+                continue
+            i = (y * width + x) * 4
+            pixels[i:i + 4] = bytes((*colour, int(255 * cover + 0.5)))
+    return png(width, height, pixels)
+
+
+def download_icon(size=12):
+    # A white arrow down into a tray, on nothing.
+    pixels = bytearray(size * size * 4)
+    mid = size // 2
+
+    def ink(x, y):
+        if 0 <= x < size and 0 <= y < size:
+            i = (y * size + x) * 4
+            pixels[i:i + 4] = bytes((255, 255, 255, 255))
+
+    for y in range(0, size - 4):
+        ink(mid - 1, y)
+        ink(mid, y)
+    for k in range(4):
+        for w in (0, 1):
+            ink(mid - 2 - k + w, size - 5 - k)
+            ink(mid + 1 + k - w, size - 5 - k)
+    for x in range(size):
+        ink(x, size - 2)
+        ink(x, size - 1)
+    return png(size, size, pixels)
+
+
+def category_icons(size=32):
+    # Two icons side by side: "ALL" as four tiles, a category as a folder.
+    width = size * 2
+    pixels = bytearray(width * size * 4)
+
+    def put(x, y, colour):
+        i = (y * width + x) * 4
+        pixels[i:i + 4] = bytes((*colour, 255))
+
+    for y in range(size):
+        for x in range(size):
+            tile = 6 <= x < 26 and 6 <= y < 26 and not (14 <= x < 18 or 14 <= y < 18)
+            if tile:
+                put(x, y, (43, 87, 154))
+            tab = 5 <= x < 14 and 7 <= y < 10
+            body = 5 <= x < 27 and 10 <= y < 25
+            if tab or body:
+                put(size + x, y, (232, 176, 52) if body and y > 11 else (196, 140, 30))
+    return png(width, size, pixels)
+
+
 # Bitmap 449: the seven line styles of the annotation properties' Style
 # list, 76 x 16 each side by side, black lines on silver (the key colour).
 DASH_WIDTH, DASH_HEIGHT = 76, 16
@@ -225,6 +286,14 @@ def main():
         f.write(padlock())
     with open(os.path.join(art, "dash-449.png"), "wb") as f:
         f.write(dash_styles())
+    with open(os.path.join(art, "sample-4353.png"), "wb") as f:
+        f.write(category_icons())
+    with open(os.path.join(art, "sample-4355.png"), "wb") as f:
+        f.write(rounded_button(120, 36, (46, 125, 50)))
+    with open(os.path.join(art, "sample-4356.png"), "wb") as f:
+        f.write(rounded_button(120, 36, (43, 87, 154)))
+    with open(os.path.join(art, "sample-4357.png"), "wb") as f:
+        f.write(download_icon())
 
 
 if __name__ == "__main__":

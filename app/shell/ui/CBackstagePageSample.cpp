@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -27,6 +29,28 @@ constexpr int kCellGap = 17;
 constexpr int kTitleHeight = 24;
 constexpr QSize kButtonSize(120, 36);
 constexpr int kNameRole = Qt::UserRole + 1;
+// The category column: its buttons' width and height, the icon side, and
+// the scroll of one line.
+constexpr int kCategoryWidth = 160, kCategoryHeight = 32, kCategoryIcon = 32, kCategoryLineStep = 10;
+// The default look before the frame gives its own.
+constexpr QRgb kDefaultAccent = 0xFF2B579A, kDefaultText = 0xFF5E5E5E;
+
+// The page's pictures, drawn by tools/make-shell-art.py: the two category
+// icons side by side, the Download and Open buttons and the small download
+// icon.
+const QImage &PageArt(int id) {
+    static const QImage icons(QStringLiteral(":/shell/art/sample-4353.png"));
+    static const QImage download(QStringLiteral(":/shell/art/sample-4355.png"));
+    static const QImage open(QStringLiteral(":/shell/art/sample-4356.png"));
+    static const QImage arrow(QStringLiteral(":/shell/art/sample-4357.png"));
+    return id == 4353 ? icons : id == 4355 ? download : id == 4356 ? open : arrow;
+}
+
+// Icon i (0 "ALL", 1 a category) of the category strip.
+QIcon CategoryIcon(int i) {
+    const QImage &strip = PageArt(4353);
+    return QIcon(QPixmap::fromImage(strip.copy(i * kCategoryIcon, 0, kCategoryIcon, kCategoryIcon)));
+}
 
 QFont Bold(const QFont &base, int pixels) {
     QFont f = base;
@@ -62,28 +86,21 @@ public:
             const std::string name = index.data(kNameRole).toString().toStdString();
             const bool local = list_->isLocal && list_->isLocal(name);
             const QRect button = ButtonRectIn(cell);
-            p->setRenderHint(QPainter::Antialiasing);
-            p->setPen(Qt::NoPen);
-            p->setBrush(local ? QColor(43, 87, 154) : QColor(46, 125, 50));
-            p->drawRoundedRect(button, 4, 4);
+            p->drawImage(button, PageArt(local ? 4356 : 4355));
             p->setPen(Qt::white);
             p->setFont(Bold(option.font, 16));
             const QString label = ShellText(local ? kTextOpen : kTextDownload);
             if (local) {
                 p->drawText(button, Qt::AlignCenter | Qt::TextSingleLine, label);
             } else {
-                // A small arrow into a tray, 2 pixels before the label, the
-                // two centred together.
+                // The small download icon 2 pixels before the label, the two
+                // centred together.
+                const QImage &icon = PageArt(4357);
                 const int textWidth = p->fontMetrics().horizontalAdvance(label);
-                const int iconSide = 12, total = iconSide + 2 + textWidth;
-                const int x0 = button.x() + (button.width() - total) / 2, cy = button.center().y();
-                QPen pen(Qt::white, 2);
-                p->setPen(pen);
-                p->drawLine(x0 + iconSide / 2, cy - 6, x0 + iconSide / 2, cy + 3);
-                p->drawLine(x0 + 2, cy - 1, x0 + iconSide / 2, cy + 3);
-                p->drawLine(x0 + iconSide - 2, cy - 1, x0 + iconSide / 2, cy + 3);
-                p->drawLine(x0, cy + 6, x0 + iconSide, cy + 6);
-                p->drawText(QRect(x0 + iconSide + 2, button.y(), textWidth + 1, button.height()),
+                const int total = icon.width() + 2 + textWidth;
+                const int x0 = button.x() + (button.width() - total) / 2;
+                p->drawImage(QPoint(x0, button.center().y() - icon.height() / 2), icon);
+                p->drawText(QRect(x0 + icon.width() + 2, button.y(), textWidth + 1, button.height()),
                             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
             }
         }
@@ -269,14 +286,23 @@ void CBackstagePageSample_Downloading::Finish(bool ok) {
 CBackstagePageSample_View::CBackstagePageSample_View(std::string folder, std::function<void(const std::string &)> open,
                                                      QWidget *parent)
     : QWidget(parent), folder_(std::move(folder)), open_(std::move(open)), group_(new QButtonGroup(this)),
+      title_(new QLabel(ShellText(kTextTitle, "Sample"))), categoryArea_(new QScrollArea),
       grid_(new CCorvaleImageList) {
     setObjectName(QStringLiteral("samplePage"));
     auto *layout = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    auto *title = new QLabel(ShellText(kTextTitle, "Sample"));
-    title->setObjectName(QStringLiteral("4506"));
-    title->setStyleSheet(QStringLiteral("color: #5E5E5E; font-size: 20px;"));
-    left->addWidget(title);
+    auto *side = new QVBoxLayout;
+    title_->setObjectName(QStringLiteral("4506"));
+    side->addWidget(title_);
+    // The buttons scroll (vertically only) when the page is too low for them.
+    auto *column = new QWidget;
+    auto *left = new QVBoxLayout(column);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    categoryArea_->setObjectName(QStringLiteral("4361"));
+    categoryArea_->setFrameShape(QFrame::NoFrame);
+    categoryArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    categoryArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    categoryArea_->verticalScrollBar()->setSingleStep(kCategoryLineStep);
     std::vector<std::string> texts = SampleCategoryButtons(folder_);
     texts.insert(texts.begin(), ShellText(kTextAll, "ALL").toStdString());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -285,8 +311,10 @@ CBackstagePageSample_View::CBackstagePageSample_View(std::string folder, std::fu
         b->setText(QString::fromStdString(texts[i]));
         b->setCheckable(true);
         b->setAutoRaise(true);
-        b->setFixedWidth(160);
-        b->setMinimumHeight(32);
+        b->setFixedSize(kCategoryWidth, kCategoryHeight);
+        b->setIcon(CategoryIcon(i == 0 ? 0 : 1));
+        b->setIconSize(QSize(kCategoryIcon, kCategoryIcon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         group_->addButton(b);
         left->addWidget(b);
         buttons_.push_back(b);
@@ -300,7 +328,11 @@ CBackstagePageSample_View::CBackstagePageSample_View(std::string folder, std::fu
     }
     group_->setExclusive(true);
     left->addStretch();
-    layout->addLayout(left);
+    categoryArea_->setWidget(column);
+    categoryArea_->setWidgetResizable(true);
+    categoryArea_->setFixedWidth(kCategoryWidth + categoryArea_->verticalScrollBar()->sizeHint().width());
+    side->addWidget(categoryArea_, 1);
+    layout->addLayout(side);
     auto *separator = new QFrame;
     separator->setObjectName(QStringLiteral("4717"));
     separator->setFrameShape(QFrame::VLine);
@@ -310,6 +342,27 @@ CBackstagePageSample_View::CBackstagePageSample_View(std::string folder, std::fu
     grid_->onButton = [this](const std::string &name) { OpenSample(name); };
     ShowAllSamples();
     buttons_[0]->setChecked(true);
+    ApplyLook(QColor::fromRgb(kDefaultAccent), QColor::fromRgb(kDefaultText), palette().color(QPalette::Window));
+}
+
+void CBackstagePageSample_View::ApplyLook(const QColor &accent, const QColor &text, const QColor &background) {
+    title_->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(text.name()));
+    for (QToolButton *b : buttons_)
+        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; text-align: left; padding-left: 6px; }"
+                                        "QToolButton:hover { background: %2; }"
+                                        "QToolButton:checked { background: %3; color: white; }")
+                             .arg(text.name(), accent.lighter(180).name(), accent.name()));
+    QPalette page = palette();
+    page.setColor(QPalette::Window, background);
+    page.setColor(QPalette::WindowText, text);
+    setPalette(page);
+    categoryArea_->viewport()->setAutoFillBackground(false);
+    categoryArea_->widget()->setAutoFillBackground(false);
+    QPalette list = grid_->palette();
+    list.setColor(QPalette::Highlight, accent);
+    list.setColor(QPalette::Text, text);
+    grid_->setPalette(list);
+    grid_->viewport()->update();
 }
 
 void CBackstagePageSample_View::ShowAllSamples() {

@@ -18,6 +18,7 @@
 
 class QButtonGroup;
 class QLabel;
+class QScrollArea;
 class QStandardItemModel;
 class QToolButton;
 
@@ -96,12 +97,18 @@ public:
     const std::vector<QToolButton *> &categoryButtons() const { return buttons_; }
     // A sample's Open or Download.
     void OpenSample(const std::string &name);
+    // The frame's look passed on to the page, its buttons and the grid.
+    void ApplyLook(const QColor &accent, const QColor &text, const QColor &background);
+    // The category buttons' column, which scrolls when they outgrow it.
+    QScrollArea *categoryArea() const { return categoryArea_; }
 
 private:
     std::string folder_;
     std::function<void(const std::string &)> open_;
     std::vector<QToolButton *> buttons_;
     QButtonGroup *group_;
+    QLabel *title_;
+    QScrollArea *categoryArea_;
     CCorvaleImageList *grid_;
 };
 

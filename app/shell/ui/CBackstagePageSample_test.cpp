@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -113,6 +115,46 @@ TEST_F(SamplePage, CategoriesAndOpen) {
     EXPECT_TRUE(page->grid()->selectionModel()->isSelected(page->grid()->model()->index(0, 0)));
     ClickButton(0);
     EXPECT_EQ(opened, std::vector<std::string>{dir.file("here.pdf")});
+}
+
+TEST_F(SamplePage, TheLookIsPassedOnAndTheButtonsAreTheDrawnPictures) {
+    const QColor accent(200, 40, 60);
+    page->ApplyLook(accent, QColor(20, 20, 20), QColor(250, 250, 250));
+    QToolButton *all = page->categoryButtons()[0];
+    ASSERT_TRUE(all->isChecked());
+    // Past the icon, right of the text: the checked button's background.
+    EXPECT_EQ(QColor(all->grab().toImage().pixel(all->width() - 3, all->height() / 2)), accent);
+    EXPECT_EQ(page->grid()->palette().color(QPalette::Highlight), accent);
+    EXPECT_FALSE(all->icon().isNull());
+
+    // A selected sample shows its button picture: Open (blue) for one in
+    // the folder, Download (green) for one that is not.
+    struct Case {
+        int row;
+        QColor colour;
+    } cases[] = {{0, QColor(43, 87, 154)}, {1, QColor(46, 125, 50)}};
+    tavro::CCorvaleImageList *grid = page->grid();
+    for (const Case &c : cases) {
+        const QModelIndex index = grid->model()->index(c.row, 0);
+        grid->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        const QRect button = grid->ButtonRect(index);
+        const QImage shot = grid->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(button.x() + 3, button.center().y())), c.colour) << grid->sampleName(c.row);
+    }
+}
+
+TEST_F(SamplePage, TheCategoryColumnScrollsWhenThePageIsLow) {
+    QScrollArea *area = page->categoryArea();
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+    page->resize(900, 90);
+    QTest::qWait(50);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area->verticalScrollBar()->singleStep(), 10);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    // The last button comes into sight.
+    QToolButton *last = page->categoryButtons().back();
+    const QPoint at = last->mapTo(area->viewport(), QPoint(0, last->height() - 1));
+    EXPECT_LE(at.y(), area->viewport()->height());
 }
 
 TEST_F(SamplePage, DownloadThenOpenAndCancelLeavesNoFile) {

@@ -289,11 +289,12 @@ void CMainFrame::CreateBackstage() {
     // The user's samples folder starts as a copy of the program's.
     const std::string samples = SamplesFolder();
     SeedSamplesFolder(GetProgramFolder() + "/Resource/Samples", samples);
-    backstage->addPage(RibbonCaption(666), new CBackstagePageSample_View(samples, [this](const std::string &path) {
-                           ribbon_->backstage()->close();
-                           const std::string copy = CopySampleToWorkFolder(path, GetTempWorkFolder());
-                           if (!copy.empty() && recentHandler_) recentHandler_(copy);
-                       }));
+    samplePage_ = new CBackstagePageSample_View(samples, [this](const std::string &path) {
+        ribbon_->backstage()->close();
+        const std::string copy = CopySampleToWorkFolder(path, GetTempWorkFolder());
+        if (!copy.empty() && recentHandler_) recentHandler_(copy);
+    });
+    backstage->addPage(RibbonCaption(666), samplePage_);
     for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint, kCmdSaveAsType,
                                              kCmdReduceFileSize, kCmdSetPassword, kCmdRemovePassword,
                                              kCmdDocumentProperties, kCmdHeader, kCmdFooter, kCmdWatermark,
@@ -588,6 +589,8 @@ void CMainFrame::ApplyThemeIndex(int index) {
                                .arg(look->ribbon, look->text, look->accent));
     ApplyLookPalette(this, *look);
     ApplyPaneColors();
+    // The backstage is a window of its own: its Sample page is told.
+    if (samplePage_) samplePage_->ApplyLook(accent_, QColor(look->text), QColor(look->window));
 }
 
 // --- status bar

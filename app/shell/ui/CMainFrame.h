@@ -49,6 +49,7 @@ class RibbonTabBuilder;
 class FrameCommandBridge;
 class CSignedPDFBar;
 class CXTPStyleDialog;
+class CBackstagePageSample_View;
 class PaneThemeSource;
 
 constexpr int kPaneCount = 8;
@@ -114,6 +115,7 @@ public:
     void setRecentHandler(std::function<void(const std::string &)> handler) { recentHandler_ = std::move(handler); }
     bool OpenBackstagePage(int captionId) override;
     QListWidget *recentPage() const { return recentPage_; }
+    tavro::CBackstagePageSample_View *samplePage() const { return samplePage_; }
 
     // The commands the customise page offers.
     std::vector<int> QuickAccessCandidates() const;
@@ -306,6 +308,7 @@ private:
     std::function<void(const plat::CommandEvent &)> observer_;
     std::function<void(const std::string &)> recentHandler_;
     QListWidget *recentPage_ = nullptr;
+    tavro::CBackstagePageSample_View *samplePage_ = nullptr;
     std::vector<int> backstagePages_;  // the pages' caption ids, in order
     plat::RibbonGalleryCombo *fontCombo_ = nullptr;
     // The Edit tab's text-editing group, shown while an edit tool is current.
