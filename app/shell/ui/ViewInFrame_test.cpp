@@ -13,19 +13,14 @@
 
 #include "book/CPDFBook.h"
 #include "book/ViewerSettings.h"
-#include "shell/CommandLine.h"
-#include "shell/EditorBook.h"
-#include "shell/ShellFolders.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
-#include "shell/ui/CTavroEditorApp.h"
 #include "support/Corpus.h"
 #include "support/NumeralPages.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
-#include "support/TempDir.h"
-#include "support/shell/ui/TestFrameOptions.h"
+#include "support/shell/ui/WholeProgramTest.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
@@ -38,50 +33,27 @@
 
 namespace {
 
-class ViewInFrame : public ::testing::Test {
+class ViewInFrame : public tavro::test::WholeProgramTest {
 protected:
-    void SetUp() override {
-        tavro::CommandLine() = {};
-        tavro::SetProgramArguments({"TavroReader"});
-        tavro::ResetShellFolderCaches();
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    }
     void TearDown() override {
+        WholeProgramTest::TearDown();
         tavro::UnloadStringTable();
-        tavro::ResetShellFolderCaches();
-        tavro::CommandLine() = {};
-        unsetenv("XDG_DATA_HOME");
     }
     // The program at the screenshot run's size on a file.
     void Start(const std::string &path) {
-        app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1280, 960));
-        ASSERT_TRUE(app->InitInstance());
-        ASSERT_TRUE(app->OpenDocumentFile(path));
-        frame = app->mainWindow();
+        Open(path);
         view = frame->view();
-        book = &static_cast<tavro::EditorBook &>(app->document()->book()).book();
-        ASSERT_TRUE(Settle());
+        book = &WholeProgramTest::book();
     }
     void Finish() {
         EXPECT_EQ(app->ExitInstance(), 0);
         app.reset();
-    }
-    bool Settle() {
-        return QTest::qWaitFor(
-            [&] {
-                view->viewport()->repaint();
-                return view->settled();
-            },
-            20000);
     }
 
     plat::test::TestUi ui;
     plat::QtTimers timers;
     plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
                                                  &ui.printers, &ui.http, &ui.profile}};
-    tavro::test::TempDir dir;
-    std::unique_ptr<CTavroEditorApp> app;
-    tavro::CMainFrame *frame = nullptr;
     tavro::BookView *view = nullptr;
     CPDFBook *book = nullptr;
 };

@@ -19,9 +19,6 @@
 #include "book/ViewerSettings.h"
 #include "shell/AppViewSettings.h"
 #include "shell/CImageCommandMap.h"
-#include "shell/CommandLine.h"
-#include "shell/EditorBook.h"
-#include "shell/ShellFolders.h"
 #include "shell/fullscreen/FullScreenPage.h"
 #include "shell/fullscreen/FullScreenToolText.h"
 #include "shell/ui/BookView.h"
@@ -36,7 +33,7 @@
 #include "support/PagesDocument.h"
 #include "support/TempDir.h"
 #include "support/shell/SkinFixtures.h"
-#include "support/shell/ui/TestFrameOptions.h"
+#include "support/shell/ui/WholeProgramTest.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
@@ -272,41 +269,28 @@ TEST_F(FullScreenFrameWidgets, WindowButtonsFollowTheFrameAndEscapeAsksToEnd) {
     EXPECT_TRUE(frame->isVisible());
 }
 
-class FullScreenInProgram : public ::testing::Test {
+class FullScreenInProgram : public tavro::test::WholeProgramTest {
 protected:
-    void SetUp() override {
-        tavro::CommandLine() = {};
-        tavro::SetProgramArguments({"TavroReader"});
-        tavro::ResetShellFolderCaches();
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    }
     void TearDown() override {
+        WholeProgramTest::TearDown();
         tavro::UnloadStringTable();
-        tavro::ResetShellFolderCaches();
-        tavro::CommandLine() = {};
-        unsetenv("XDG_DATA_HOME");
     }
 
     plat::test::TestUi ui;
     plat::QtTimers timers;
     plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
                                                  &ui.printers, &ui.http, &ui.profile}};
-    tavro::test::TempDir dir;
 };
 
 TEST_F(FullScreenInProgram, F11CoversTheScreenAndEscapeBringsTheFrameBackAsItWas) {
-    auto app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1000, 700));
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(6))));
-    tavro::CMainFrame *frame = app->mainWindow();
+    Open(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(6)), 1000, 700);
     tavro::BookView *view = frame->view();
-    CPDFBook *book = &static_cast<tavro::EditorBook &>(app->document()->book()).book();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->settled(); }, 20000));
+    CPDFBook *pdf = &book();
     view->core().OnCmdMsg(tavro::kCmdFitWidth);
-    book->GoToPage(3);
+    pdf->GoToPage(3);
     QApplication::processEvents();
     const QRect placement = frame->geometry();
-    const int zoom = view->zoom(), page = book->m_currentPage, fit = view->core().fitMode();
+    const int zoom = view->zoom(), page = pdf->m_currentPage, fit = view->core().fitMode();
     std::vector<bool> panes;
     for (int i = 0; i < tavro::kPaneCount; ++i) panes.push_back(frame->paneDock(i)->isVisible());
 
@@ -316,7 +300,7 @@ TEST_F(FullScreenInProgram, F11CoversTheScreenAndEscapeBringsTheFrameBackAsItWas
     CFullScreenFrame *fullScreen = tavro::ActiveFullScreenFrame();
     EXPECT_EQ(fullScreen->geometry(), frame->screen()->geometry());
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(fullScreen->pageWindow()->core().book(), book);
+    EXPECT_EQ(fullScreen->pageWindow()->core().book(), pdf);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fullScreen->pageWindow()->settled(); }, 20000));
     EXPECT_DRAWN(fullScreen->pageWindow(), "fullscreen-page", 2);
     // The page window's keys work on the same book.
@@ -332,16 +316,14 @@ TEST_F(FullScreenInProgram, F11CoversTheScreenAndEscapeBringsTheFrameBackAsItWas
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->settled(); }, 20000));
     EXPECT_EQ(view->zoom(), zoom);
     EXPECT_EQ(view->core().fitMode(), fit);
-    EXPECT_EQ(book->m_currentPage, page);
-    EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_EQ(pdf->m_currentPage, page);
 }
 
 TEST_F(FullScreenInProgram, SaveAsRunsTheDocumentsAndExitClosesEveryWindow) {
-    auto app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions());
-    ASSERT_TRUE(app->InitInstance());
+    Start();
     ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(2))));
-    tavro::CMainFrame *frame = app->mainWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->view()->settled(); }, 20000));
+    frame = app->mainWindow();
+    ASSERT_TRUE(Settle());
     frame->dispatchCommand(tavro::kCmdFullScreen);
     CFullScreenFrame *fullScreen = tavro::ActiveFullScreenFrame();
     ASSERT_NE(fullScreen, nullptr);
@@ -356,7 +338,6 @@ TEST_F(FullScreenInProgram, SaveAsRunsTheDocumentsAndExitClosesEveryWindow) {
     EXPECT_EQ(tavro::ActiveFullScreenFrame(), nullptr);
     EXPECT_FALSE(frame->isVisible());
     QApplication::processEvents();
-    EXPECT_EQ(app->ExitInstance(), 0);
 }
 
 }  // namespace

@@ -1,29 +1,23 @@
 #pragma once
 // The whole program's main window over a document, for the tests of the
-// annotation layer and its tools in the frame: start, settle, grab the
-// page view's picture, drags whose moves come from inside the mouse loop,
-// and the models of the book. Header only: its users link the shell.
+// annotation layer and its tools in the frame: the whole-program fixture
+// with the seam's test services, the page view's picture, drags whose moves
+// come from inside the mouse loop, and the models of the book. Header
+// only: its users link the shell.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "annotations/layer/CLayerAnnotation.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "annotations/model/CTavroAnnotation.h"
 #include "book/CPDFBook.h"
-#include "shell/CommandLine.h"
-#include "shell/EditorBook.h"
-#include "shell/ShellFolders.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
-#include "shell/ui/CTavroEditorApp.h"
-#include "support/TempDir.h"
-#include "support/shell/ui/TestFrameOptions.h"
+#include "support/shell/ui/WholeProgramTest.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
@@ -33,42 +27,18 @@
 
 namespace tavro::test {
 
-class AnnotFrameTest : public ::testing::Test {
+class AnnotFrameTest : public WholeProgramTest {
 protected:
-    void SetUp() override {
-        tavro::CommandLine() = {};
-        tavro::SetProgramArguments({"TavroReader"});
-        tavro::ResetShellFolderCaches();
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    }
     void TearDown() override {
-        if (app) {
-            EXPECT_EQ(app->ExitInstance(), 0);
-        }
-        app.reset();
+        WholeProgramTest::TearDown();
         tavro::UnloadStringTable();
-        tavro::ResetShellFolderCaches();
-        tavro::CommandLine() = {};
-        unsetenv("XDG_DATA_HOME");
     }
     void Start(const std::string &path) {
-        app = std::make_unique<CTavroEditorApp>(tavro::test::TestFrameOptions(1280, 960));
-        ASSERT_TRUE(app->InitInstance());
-        ASSERT_TRUE(app->OpenDocumentFile(path));
-        frame = app->mainWindow();
+        Open(path);
         view = frame->view();
-        book = &static_cast<tavro::EditorBook &>(app->document()->book()).book();
+        book = &WholeProgramTest::book();
         layer = dynamic_cast<CLayerAnnotation *>(view->core().FindLayer(kAnnotationLayerName));
         ASSERT_NE(layer, nullptr);
-        ASSERT_TRUE(Settle());
-    }
-    bool Settle() {
-        return QTest::qWaitFor(
-            [&] {
-                view->viewport()->repaint();
-                return view->settled();
-            },
-            20000);
     }
     // The picture once it stays the same: layout and rendering end first.
     QImage Grab() {
@@ -132,9 +102,6 @@ protected:
     plat::QtTimers timers;
     plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
                                                  &ui.printers, &ui.http, &ui.profile}};
-    tavro::test::TempDir dir;
-    std::unique_ptr<CTavroEditorApp> app;
-    tavro::CMainFrame *frame = nullptr;
     tavro::BookView *view = nullptr;
     CPDFBook *book = nullptr;
     CLayerAnnotation *layer = nullptr;
