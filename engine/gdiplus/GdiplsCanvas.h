@@ -203,8 +203,10 @@ public:
     void setKnockout(bool on) { knockout = on; }
     bool isKnockout() const { return knockout; }
     // Opens the object (nested calls join the outermost); stroke picks the
-    // opacity that the object's shape is measured against.
-    void beginKnockoutObject(bool stroke);
+    // opacity that the object's shape is measured against. A group's
+    // bitmap (group) brings alpha of its own: its shape is measured against
+    // the highest alpha it drew.
+    void beginKnockoutObject(bool stroke, bool group = false);
     void endKnockoutObject();
 
     // Blends layer (d's size) by the state's blend function against what
@@ -281,6 +283,7 @@ private:
     int knockoutDepth = 0;
     // The open object's alpha byte; 0 when it draws straight on the canvas.
     int knockoutAlpha = 0;
+    bool knockoutGroupObject = false;
     plat::Rect knockoutArea;
     // The bounds the open object's drawing noted, when it noted any.
     plat::Rect knockoutDrawn;
@@ -315,8 +318,8 @@ private:
 // no-op on other canvases).
 class GdiplsKnockoutObject {
 public:
-    GdiplsKnockoutObject(GdiplsCanvas *canvasA, bool stroke) : canvas(canvasA) {
-        if (canvas) canvas->beginKnockoutObject(stroke);
+    GdiplsKnockoutObject(GdiplsCanvas *canvasA, bool stroke, bool group = false) : canvas(canvasA) {
+        if (canvas) canvas->beginKnockoutObject(stroke, group);
     }
     ~GdiplsKnockoutObject() {
         if (canvas) canvas->endKnockoutObject();

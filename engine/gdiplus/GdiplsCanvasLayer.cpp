@@ -163,6 +163,18 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
     }
 }
 
+// The highest alpha of layer in area (0 when it cannot be read).
+int PeakAlpha(plat::Bitmap *layer, const plat::Rect &area) {
+    const GdiplsLockedBits lock(layer, &area, plat::ImageLockModeRead, plat::PixelFormat32bppPARGB);
+    if (!lock.ok) return 0;
+    int peak = 0;
+    for (int row = 0; row < lock.data.Height; ++row) {
+        const uint8_t *p = lock.data.Scan0 + size_t(row) * lock.data.Stride;
+        for (int col = 0; col < lock.data.Width; ++col) peak = std::max<int>(peak, p[4 * col + 3]);
+    }
+    return peak;
+}
+
 // Writes a knockout object's layer over the group's pixels (both
 // premultiplied) in area: where the object has shape f (its alpha over
 // its opacity's alpha), the group keeps 1 - f of what it had and gains
@@ -427,16 +439,18 @@ plat::Bitmap *GdiplsCanvas::blendBackdrop() const {
     return knockoutAlpha ? nullptr : ownBitmap ? ownBitmap->getImage() : nullptr;
 }
 
-void GdiplsCanvas::beginKnockoutObject(bool stroke) {
+void GdiplsCanvas::beginKnockoutObject(bool stroke, bool group) {
     if (!knockout || knockoutDepth++ > 0) return;
     knockoutAlpha = 0;
+    knockoutGroupObject = group;
     // Under a soft mask the object goes into the mask's layer as usual.
     if (!ownBitmap || !ownBitmap->getImage() || !graphics || graphics != ownGraphics.get()) return;
     // An opaque object in Normal blend covers by its shape alone, which is
-    // what compositing it does already.
+    // what compositing it does already (not so a group, whose pixels may be
+    // translucent where its shape is whole).
     const double opacity = stroke ? state->strokeOpacity : state->fillOpacity;
     const int alpha = opacity >= 1 ? kOpaqueByte : opacity > 0 ? int(opacity * kOpaqueByte) : 0;
-    if (alpha == kOpaqueByte && !state->blendFunction) return;
+    if (alpha == kOpaqueByte && !state->blendFunction && !group) return;
     if (alpha == 0) return;
     plat::Rect clip;
     graphics->GetClipBounds(&clip);
@@ -465,7 +479,8 @@ void GdiplsCanvas::endKnockoutObject() {
     // notes nothing merges the whole area.
     plat::Rect area = knockoutArea, drawn;
     if (knockoutNoted && plat::Rect::Intersect(drawn, area, grownOnCanvas(knockoutDrawn))) area = drawn;
-    KnockOut(knockoutImage.get(), ownBitmap->getImage(), area, alpha);
+    KnockOut(knockoutImage.get(), ownBitmap->getImage(), area,
+             knockoutGroupObject ? std::max(1, PeakAlpha(knockoutImage.get(), area)) : alpha);
 }
 
 void GdiplsCanvas::noteDrawn(const plat::Rect &r) {

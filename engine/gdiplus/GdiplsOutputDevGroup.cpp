@@ -62,7 +62,13 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
     // Blends inside a non-isolated group see what lies under it: the
     // parent's own pixels, over what lies under the parent in turn.
     const GdiplsCanvas *parent = frame->savedCanvas.get();
-    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap()) {
+    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap() && parent->isKnockout()) {
+        // In a knockout group they see only what lies under that group,
+        // not what its earlier objects drew.
+        const GdiplsBackdrop &under = parent->getUnderBackdrop();
+        if (under.bitmap)
+            canvas->setUnderBackdrop(GdiplsBackdrop{under.bitmap, frame->x + under.x, frame->y + under.y});
+    } else if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap()) {
         frame->under =
             parent->composedWithUnder(plat::Rect{frame->x, frame->y, canvas->getWidth(), canvas->getHeight()});
         canvas->setUnderBackdrop(frame->under ? GdiplsBackdrop{frame->under.get(), 0, 0}
@@ -109,7 +115,7 @@ void GdiplsOutputDev::compositeGroup(GfxDrawState *, const double *) {
     std::unique_ptr<GdiplsGroupFrame> frame = popGroup();
     if (!frame || !frame->bitmap || !canvas || suppressDrawing) return;
     GdiplsBitmap *b = frame->bitmap.get();
-    GdiplsKnockoutObject object(canvas.get(), false);
+    GdiplsKnockoutObject object(canvas.get(), false, true);
     canvas->compositeBitmap(b, frame->compositeX, frame->compositeY, b->width, b->height, frame->sx, frame->sy, false);
 }
 

@@ -62,6 +62,21 @@ void RasterOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
     const int w = GroupExtent(entry->x, xMax, bw);
     const int h = GroupExtent(entry->y, yMax, bh);
     entry->blendingSpace = blendSpace;
+    // In a knockout group each object, an inner group too, composes with
+    // the knockout group's initial backdrop, not with what the group drew
+    // before it: an inner group starts on that backdrop, and in an isolated
+    // knockout group (a transparent backdrop) is as good as isolated.
+    const RasterCore *outer = raster.get();
+    const GroupEntry *outerEntry = groupStack.get();
+    const bool inKnockout = !isolated && outer->state->knockoutGroup && outerEntry;
+    if (inKnockout && (outerEntry->isolated || !outer->groupBackdrop)) isolated = true;
+    RasterPixmap *startOn = bitmap.get();
+    int startX = entry->x, startY = entry->y;
+    if (inKnockout && !isolated) {
+        startOn = outer->groupBackdrop;
+        startX += outer->groupBackdropX;
+        startY += outer->groupBackdropY;
+    }
     entry->isolated = isolated;
     entry->next = std::move(groupStack);
     groupStack = std::move(pushed);
@@ -75,19 +90,20 @@ void RasterOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
     // The bitmap below and its raster wait in the entry until the group ends.
     entry->savedBitmap = std::move(bitmap);
     entry->savedRaster = std::move(raster);
-    RasterPixmap *below = entry->savedBitmap.get();
     bitmap = std::move(groupBitmap);
     raster = std::move(groupRaster);
     allStateChanged(state);
-    if (isolated || below->getMode() != colorMode) {
+    if (isolated || startOn->getMode() != colorMode) {
         const uint8_t clearColor[3] = {0, 0, 0};
         raster->clear(clearColor);
     } else {
-        raster->copyBackdrop(below, entry->x, entry->y, w, h);
+        raster->copyBackdrop(startOn, startX, startY, w, h);
     }
-    raster->groupBackdrop = below;
-    raster->groupBackdropX = entry->x;
-    raster->groupBackdropY = entry->y;
+    // A knockout group reads its initial backdrop here, a non-isolated
+    // group the alpha of what it started on.
+    raster->groupBackdrop = startOn;
+    raster->groupBackdropX = startX;
+    raster->groupBackdropY = startY;
     raster->state->nonIsolatedGroup = !isolated;
     raster->state->knockoutGroup = knockout;
     state->shiftPosition(-entry->x, -entry->y);

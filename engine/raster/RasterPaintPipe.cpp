@@ -196,14 +196,13 @@ void PaintGeneral(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, in
         else
             ReadColor<Mode>(row, x, cDest);
         if (pipe->compositesNonIsolated && s != 255) {
-            // A non-isolated group started on this bitmap's own pixel, and
-            // that backdrop comes off its colour; in a knockout group cDest
-            // holds the initial backdrop instead, not what the group saw.
-            int cUnder[3] = {cDest[0], cDest[1], cDest[2]};
-            if (knockRow) ReadColor<Mode>(row, x, cUnder);
-            const int t = (aDest * 255) / s - aDest;
+            // A non-isolated group started on the pixel it composes with,
+            // and that backdrop comes off its colour: this bitmap's own
+            // pixel, or in a knockout group the initial backdrop (cDest).
+            const int aUnder = knockRow ? (backAlpha ? backAlpha[i] : 255) : aDest;
+            const int t = (aUnder * 255) / s - aUnder;
             for (int k = 0; k < n; ++k) {
-                const int v = cSrc[k] + ((cSrc[k] - cUnder[k]) * t) / 255;
+                const int v = cSrc[k] + ((cSrc[k] - cDest[k]) * t) / 255;
                 cSrc[k] = v < 0 ? 0 : (v > 255 ? 255 : v);
             }
         }

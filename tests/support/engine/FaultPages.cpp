@@ -481,9 +481,7 @@ std::vector<FaultPage> FaultPages() {
     // Knockout groups holding a non-isolated group: where it paints, it
     // replaces what the knockout group drew before (a red square under
     // it), over the knockout group's backdrop and never darkened by it.
-    // Isolated and not, the inner group plain or at 60 % opacity. The
-    // GDI+-layer device composes such groups as plain ones (its groups
-    // stay simpler), a few levels off.
+    // Isolated and not, the inner group plain or at 60 % opacity.
     {
         const std::string gs = "/Resources << /ExtGState << /A 5 0 R >> /XObject << /N 6 0 R >> >>";
         std::vector<std::string> objects = {
@@ -498,14 +496,16 @@ std::vector<FaultPage> FaultPages() {
             forms += "/K" + std::to_string(i) + " " + std::to_string(7 + i) + " 0 R ";
             content += "q 1 0 0 1 " + std::to_string(100 * i) + " 0 cm /K" + std::to_string(i) + " Do Q ";
         }
-        ImageTolerance simpler = Areas();
-        simpler.meanLimit = 9;
-        simpler.channelLimit = 128;
-        FaultPage knockout{
-            {"knockout-inner-backdrop", PageDocument(content, 400, 100, "/XObject << " + forms + ">>", objects)},
-            Areas()};
-        knockout.layerTolerance = simpler;
-        pages.push_back(knockout);
+        pages.push_back(
+            {{"knockout-inner-backdrop", PageDocument(content, 400, 100, "/XObject << " + forms + ">>", objects)},
+             Areas()});
+        // The inner groups blending in Multiply: against the knockout
+        // group's backdrop (light grey and white), never against the red
+        // the knockout group drew first, which would make them black.
+        objects[0] = "<< /BM /Multiply /ca 0.8 >>";
+        pages.push_back(
+            {{"knockout-inner-blend", PageDocument(content, 400, 100, "/XObject << " + forms + ">>", objects)},
+             Areas()});
     }
     // An axial shading of twelve flat bands that alternate between two
     // colours: the ends of a long strip match while the bands between
