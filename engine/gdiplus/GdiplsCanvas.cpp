@@ -54,6 +54,8 @@ std::unique_ptr<GdiplsCanvasState> GdiplsCanvasState::copy(const GdiplsCanvasSta
     s->strokeOpacity = o->strokeOpacity;
     s->fillOpacity = o->fillOpacity;
     s->lineWidth = o->lineWidth;
+    s->thickestWidth = o->thickestWidth;
+    s->minLineWidth = o->minLineWidth;
     s->lineCap = o->lineCap;
     s->lineJoin = o->lineJoin;
     s->miterLimit = o->miterLimit;
@@ -72,9 +74,10 @@ std::unique_ptr<GdiplsCanvasState> GdiplsCanvasState::copy(const GdiplsCanvasSta
 }
 
 void GdiplsCanvasState::setTransfer(Function *const *functions) {
+    const bool single = functions[0] && !functions[1] && !functions[2] && !functions[3];
     for (int i = 0; i < 4; ++i) {
-        transfer[i] = functions[i];
-        Function *f = functions[i];
+        transfer[i] = single ? functions[0] : functions[i];
+        Function *f = transfer[i];
         if (!f) {
             memset(transferTable[i], 0, 256);
             continue;
@@ -90,6 +93,14 @@ void GdiplsCanvasState::setTransfer(Function *const *functions) {
             transferTable[i][j] = uint8_t(v >= 255 ? 255 : v > 0 ? int(v) : 0);
         }
     }
+}
+
+const uint8_t (*GdiplsCanvasState::imageTransfer() const)[256] {
+    for (int i = 0; i < 3; ++i)
+        if (!transfer[i]) return nullptr;
+    bool identity = true;
+    for (int i = 0; i < 3; ++i) identity = identity && transfer[i]->getType() == -1;
+    return identity ? nullptr : transferTable;
 }
 
 plat::ARGB GdiplsCanvasState::makeColor(const uint8_t *c, double opacity, int kind) const {
@@ -223,9 +234,11 @@ void GdiplsCanvas::clear(const uint8_t *c, int alpha) {
 
 plat::Pen GdiplsCanvas::makePen(bool forClip) const {
     const float w = std::max(1.0f, float(state->lineWidth));
+    const double shown = std::max(state->thickestWidth, state->minLineWidth);
+    const double cover = shown > 0 && shown < 1 ? shown : 1;
     const plat::ARGB colour =
         forClip ? kOpaqueBlack
-                : state->makeColor(state->strokeColor, state->strokeOpacity, state->strokeColorSpaceKind);
+                : state->makeColor(state->strokeColor, state->strokeOpacity * cover, state->strokeColorSpaceKind);
     return plat::Pen(colour, w);
 }
 

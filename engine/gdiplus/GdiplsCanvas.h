@@ -52,11 +52,15 @@ public:
     static std::unique_ptr<GdiplsCanvasState> copy(const GdiplsCanvasState *other);
     // Stores the four functions (not owned) and fills the table of each
     // present function that is not an identity; absent ones are all zero.
+    // One function alone (TR of a single function) serves all four.
     void setTransfer(Function *const *functions);
     // ARGB of three colour bytes at an opacity; the first three transfer
     // tables apply to RGB and CalRGB colours (kind 2 or 3) when all three
     // functions are present.
     plat::ARGB makeColor(const uint8_t *colour, double opacity, int colourSpaceKind) const;
+    // The red, green and blue transfer tables images are drawn through, or
+    // null when no transfer function other than the identity is in force.
+    const uint8_t (*imageTransfer() const)[256];
 
     double matrix[6] = {1, 0, 0, -1, 0, 0};
     uint8_t strokeColor[4] = {0, 0, 0, 0};
@@ -65,6 +69,12 @@ public:
     double strokeOpacity = 1.0;
     double fillOpacity = 1.0;
     double lineWidth = 0;
+    // Lines thinner than a pixel in every direction (thickestWidth, the
+    // width under the matrix's longer axis) are drawn a pixel wide, as
+    // faint as that width, held to the minimum, covers it; a hairline
+    // without a minimum is a full pixel.
+    double thickestWidth = 0;
+    double minLineWidth = 0;
     int lineCap = 0;
     int lineJoin = 0;
     double miterLimit = 10.0;

@@ -304,9 +304,25 @@ bool GdiplsCanvas::imageParallelogram(const double *m, plat::Point *points, plat
         v = c - a * d / b;
         s = -(d / v);
     }
-    const int x0 = RoundHalfUp(e), y0 = RoundHalfUp(f);
-    const int W = Sign(u) * std::abs(RoundHalfUp(e + u) - x0);
-    const int H = Sign(v) * std::abs(RoundHalfUp(f + v) - y0);
+    int x0 = RoundHalfUp(e), y0 = RoundHalfUp(f);
+    int W = Sign(u) * std::abs(RoundHalfUp(e + u) - x0);
+    int H = Sign(v) * std::abs(RoundHalfUp(f + v) - y0);
+    // An image narrower or lower than a pixel still covers the one pixel
+    // row or column its middle lies in, as on the raster device, rather
+    // than vanishing. W runs along x (flat) or up, H along y or x.
+    if (W == 0) {
+        W = Sign(u);
+        const int cell = int(std::floor(flat ? e + u / 2 : f - u / 2));
+        if (flat)
+            x0 = W > 0 ? cell : cell + 1;
+        else
+            y0 = W > 0 ? cell + 1 : cell;
+    }
+    if (H == 0) {
+        H = Sign(v);
+        const int cell = int(std::floor((flat ? f : e) + v / 2));
+        (flat ? y0 : x0) = H > 0 ? cell : cell + 1;
+    }
     const int p = RoundHalfUp(W * r), q = RoundHalfUp(s * H);
     plat::Point P[4];
     P[0] = {x0, y0};
@@ -484,6 +500,8 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
         for (int i = 0; i < entries; ++i) {
             uint8_t rgb[3];
             ToRGB(source->indexTable + size_t(i) * ChannelsOf(source->colorMode), source->colorMode, rgb);
+            if (source->transfer)
+                for (int k = 0; k < 3; ++k) rgb[k] = source->transfer[k][rgb[k]];
             palette->Entries.push_back(plat::MakeARGB(kFullAlpha, rgb[0], rgb[1], rgb[2]));
         }
     } else {
@@ -511,7 +529,8 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
     bitmap->UnlockBits(&data);
     if (palette) bitmap->SetPalette(*palette);
     drawBitmap(bitmap.get(), w, h, m, key, false, state->fillOpacity);
-    if (cache && !name.empty() && (w > kThumbnailSide || h > kThumbnailSide) && FitsCacheEntry(bitmap.get()))
+    if (cache && !name.empty() && !source->transfer && (w > kThumbnailSide || h > kThumbnailSide) &&
+        FitsCacheEntry(bitmap.get()))
         cache->addImage(name, std::move(bitmap), std::move(palette));
 }
 
@@ -555,7 +574,8 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
     }
     bitmap->UnlockBits(&data);
     drawBitmap(bitmap.get(), w, h, m, nullptr, true, state->fillOpacity);
-    if (FitsCacheEntry(bitmap.get()))
+    // Colours through a transfer function are this drawing's alone.
+    if (!source->transfer && FitsCacheEntry(bitmap.get()))
         cache->addImage(maskName.substr(0, kMaxComposedNameBase) + GdiplsImageCache::kComposedSuffix, std::move(bitmap),
                         nullptr);
 }

@@ -78,6 +78,8 @@ struct GdiplsImageSource {
     int rowsRead = 0;
     // The stream itself for reading packed bytes; null for inline images.
     Stream *rawStream = nullptr;
+    // Red, green and blue transfer tables the colours go through, or null.
+    const uint8_t (*transfer)[256] = nullptr;
 
     // One row of colour: per pixel one byte (modes 0 and 1) or three
     // (mode 2 red, green, blue; mode 3 blue, green, red); false when every

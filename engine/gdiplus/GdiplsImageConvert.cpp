@@ -205,6 +205,11 @@ bool GdiplsImageSource::readRGBRow(uint8_t *out) {
             memcpy(o, indexTable + size_t(line[x]) * entryBytes, size_t(entryBytes));
         else
             LookupModeBytes(colorLookup, line + size_t(x) * comps, colorMode, o);
+        if (transfer) {
+            // Gray bytes take the red table (one function serves all).
+            const bool bgr = colorMode == 3;
+            for (int i = 0; i < entryBytes; ++i) o[i] = transfer[bgr ? 2 - i : i][o[i]];
+        }
     }
     return true;
 }

@@ -27,6 +27,10 @@ double LineScale(const double *m) {
     return std::sqrt((x * x + y * y) / 2);
 }
 
+// The largest device length of a unit of user space in any direction (a
+// bound: the longer of the two axes' images).
+double LargestScale(const double *m) { return std::max(std::hypot(m[0], m[1]), std::hypot(m[2], m[3])); }
+
 int PageSide(double v) {
     const double s = std::floor(v + 0.5);
     return s < 1 || !(s == s) ? 1 : s > plat::Bitmap::kMaxSide ? plat::Bitmap::kMaxSide : int(s);
@@ -77,6 +81,10 @@ void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) 
     // Taken before the old engine goes: it may be the same one.
     auto shared = tavro::RefPtr<SharedFontEngine>::share(engine);
     releaseFontEngine();
+    if (EngineConfig *config = tavro::GetEngineConfig()) {
+        std::lock_guard<std::recursive_mutex> hold(config->configLock);
+        minLineWidth = config->minLineWidth;
+    }
     if (shared) {
         fontEngine = std::move(shared);
     } else {
@@ -212,7 +220,10 @@ void GdiplsOutputDev::matrixChanged(GfxDrawState *state, double, double, double,
 }
 
 void GdiplsOutputDev::lineWidthChanged(GfxDrawState *state) {
-    if (canvas) canvas->getState()->lineWidth = state->lineWidth * LineScale(state->getCTM());
+    if (!canvas) return;
+    canvas->getState()->lineWidth = state->lineWidth * LineScale(state->getCTM());
+    canvas->getState()->thickestWidth = state->lineWidth * LargestScale(state->getCTM());
+    canvas->getState()->minLineWidth = minLineWidth;
 }
 
 void GdiplsOutputDev::lineDashChanged(GfxDrawState *state) {

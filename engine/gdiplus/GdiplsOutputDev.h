@@ -240,6 +240,8 @@ private:
 
     int colorMode = 2;
     bool antialias = true;
+    // The configuration's minimum line width, in device pixels.
+    double minLineWidth = 0;
     uint8_t paperColor[4];
     XRefTable *xref = nullptr;
     std::unique_ptr<GdiplsCanvas> canvas;

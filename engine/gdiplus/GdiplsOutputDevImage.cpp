@@ -140,7 +140,11 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     const plat::ARGB *key = KeyColours(maskColors, colors, keyColours);
     GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = inlineImage ? 0 : imageNumber(stream);
-    const std::string name = inlineImage ? std::string() : GdiplsImageCache::composedKey(n);
+    // Colours through a transfer function are neither taken from the
+    // image cache nor kept in it.
+    const uint8_t(*transfer)[256] = canvas->getState()->imageTransfer();
+    const bool cached = !inlineImage && !transfer;
+    const std::string name = cached ? GdiplsImageCache::composedKey(n) : std::string();
     // Each step draws and ends the call, or leaves the next one to try.
     auto drawn = [&](const std::string &k) {
         return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, key, false) == 0;
@@ -150,7 +154,7 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     OpenImageStream opened(xref, stream);
     Stream *str = opened.get();
     if (!str) return;
-    if (!inlineImage) {
+    if (cached) {
         const ColorSpaceKind kind = tavro::ImageBaseSpaceKind(colors->getColorSpace());
         if (!HasTransfer(state) && IsLoneJPX(str) && (tavro::IsGrayKind(kind) || tavro::IsRGBKind(kind))) {
             if (drawn(cache->convertJPXImage(str, n, width, height, tavro::IsGrayKind(kind)))) return;
@@ -159,7 +163,8 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
         if (drawn(cache->findImage(n))) return;
     }
     ImageSourceHolder source(str, width, height, colors, maskColors, colorMode, inlineImage);
-    if (visible && !inlineImage) {
+    source.get()->transfer = transfer;
+    if (visible && cached) {
         if (drawn(cache->convertImage(source.get(), n))) return;
         source.restart(true);
     }
@@ -257,7 +262,8 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     auto drawn = [&](const std::string &k, bool masked) {
         return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, nullptr, masked) == 0;
     };
-    if (drawn(GdiplsImageCache::composedKey(n), true)) return;
+    const uint8_t(*transfer)[256] = canvas->getState()->imageTransfer();
+    if (!transfer && drawn(GdiplsImageCache::composedKey(n), true)) return;
     // A stencil: its samples of 1 hide the image unless it is inverted. A
     // soft mask: its samples are the alpha when sample 0 is the darker.
     bool polarity = maskInvert;
@@ -297,11 +303,12 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
         image.get()->rewind();
         mask.get()->rewind();
     }
-    if (drawn(cache->findImage(n), false)) return;
+    if (!transfer && drawn(cache->findImage(n), false)) return;
     ImageSourceHolder source(image.get(), width, height, colors, nullptr, colorMode, false);
-    if (drawn(cache->convertMaskedImage(source.get(), n, mask.get(), maskWidth, maskHeight, polarity, maskBits,
-                                        matteColour, drawnW, drawnH),
-              false))
+    source.get()->transfer = transfer;
+    if (!transfer && drawn(cache->convertMaskedImage(source.get(), n, mask.get(), maskWidth, maskHeight, polarity,
+                                                     maskBits, matteColour, drawnW, drawnH),
+                           false))
         return;
     source.restart(true);
     mask.get()->rewind();

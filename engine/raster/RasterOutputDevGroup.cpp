@@ -167,6 +167,9 @@ void RasterOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
     if (!alpha && groupMode != tavro::kRasterMono1 && entry->blendingSpace) {
         ColorValue back = {};
         const int n = std::min(entry->blendingSpace->getComponentCount(), kMaxColorComps);
+        // Without BC the backdrop is the space's initial colour, black
+        // (0 0 0 1 in CMYK, where zeros would be white).
+        if (!backdrop) entry->blendingSpace->getDefaultColor(&back);
         for (int i = 0; backdrop && i < n; ++i) back.c[i] = backdrop[i];
         uint8_t color[3] = {};
         tavro::ColorToRasterBytes(entry->blendingSpace, &back, groupMode, color);

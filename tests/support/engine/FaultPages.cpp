@@ -630,6 +630,7 @@ std::vector<FaultPage> FaultPages() {
     pages.push_back({{"empty-mediabox", PageWithEntries(shapes, "/MediaBox [0 0 0 0]")}, Areas()});
     AddDecoderFaultPages(pages);
     AddFormFaultPages(pages);
+    AddDeviceFaultPages(pages);
     return pages;
 }
 

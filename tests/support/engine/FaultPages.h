@@ -50,6 +50,9 @@ std::vector<FaultPage> FaultPages();
 void AddDecoderFaultPages(std::vector<FaultPage> &pages);
 // Fields and free text without appearance streams, which FaultPages adds.
 void AddFormFaultPages(std::vector<FaultPage> &pages);
+// The devices' own drawing (thin image masks and lines, transfer functions
+// over images, a CMYK soft mask's backdrop), which FaultPages adds.
+void AddDeviceFaultPages(std::vector<FaultPage> &pages);
 
 // An engine configuration as the application writes it at start-up: the
 // program's CMaps and CID-to-Unicode lists from the source tree, and its
