@@ -131,7 +131,7 @@ bool SharesGlyphOrder(const std::string &pdfName, const std::string &faceFamily)
     // the other.
     static const struct {
         const char *named, *face;
-    } kTwins[] = {{"arial", "liberationsans"},     {"arial", "arimo"},
+    } kTwins[] = {{"arial", "liberationsans"},          {"arial", "arimo"},
                   {"timesnewroman", "liberationserif"}, {"timesnewroman", "tinos"},
                   {"couriernew", "liberationmono"},     {"couriernew", "cousine"}};
     const std::string named = Squeezed(ParseFontNameStyle(pdfName).family), family = Squeezed(faceFamily);
@@ -266,8 +266,16 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
         std::string lower = baseName ? baseName->toStdString() : std::string();
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
+        // Serif by its flags or by a name of the serif (Ming, Song)
+        // styles, unless its name says gothic or sans.
+        auto named = [&lower](std::initializer_list<const char *> words) {
+            return std::any_of(words.begin(), words.end(),
+                               [&lower](const char *w) { return lower.find(w) != std::string::npos; });
+        };
         const bool serif =
-            (flags & fontSerif) && lower.find("gothic") == std::string::npos && lower.find("sans") == std::string::npos;
+            !named({"gothic", "sans"}) &&
+            ((flags & fontSerif) || named({"mincho", "ming", "song", "simsun", "msung", "heiseimin", "ryumin", "kozmin",
+                                           "myeongjo", "batang", "gungsuh", "kaiti", "serif"}));
         const bool fixed = (flags & fontFixedPitch) || cidFont->hasUniformWidths();
         const std::string classKey = coll->toStdString() + (serif ? "-SERIF" : "-SANS");
         int face = 0;

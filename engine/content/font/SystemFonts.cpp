@@ -57,20 +57,32 @@ struct CollectionDefaults {
     const char16_t *sample;
 };
 
-const char *const kKoreaCandidates[] = {"Gulim",         "GulimChe",      "Dotum",         "DotumChe",
-                                        "Batang",        "BatangChe",     "Gungsuh",       "GungsuhChe",
-                                        "NanumGothic",   "NanumMyeongjo", "NotoSansCJKkr", "DroidSansFallback",
-                                        "SamsungKorean", nullptr};
-const char *const kJapanCandidates[] = {"MS Gothic",     "MS PGothic",    "MS Mincho",         "MS PMincho",
-                                        "Yu Gothic",     "Yu Gothic UI",  "Yu Mincho",         "NanumGothic",
-                                        "NanumMyeongjo", "NotoSansCJKjp", "DroidSansJapanese", "DroidSansFallback",
+const char *const kKoreaCandidates[] = {"Gulim",
+                                        "GulimChe",
+                                        "Dotum",
+                                        "DotumChe",
+                                        "Batang",
+                                        "BatangChe",
+                                        "Gungsuh",
+                                        "GungsuhChe",
+                                        "NanumGothic",
+                                        "NanumMyeongjo",
+                                        "NotoSansCJKkr",
+                                        "NotoSerifCJKkr",
+                                        "DroidSansFallback",
+                                        "SamsungKorean",
                                         nullptr};
-const char *const kCNSCandidates[] = {"MingLiU",     "PMingLiU",      "Microsoft JhengHei", "Microsoft JhengHei UI",
-                                      "NanumGothic", "NanumMyeongjo", "NotoSansCJKtc",      "DroidSansFallback",
-                                      nullptr};
+const char *const kJapanCandidates[] = {"MS Gothic",         "MS PGothic",    "MS Mincho",      "MS PMincho",
+                                        "Yu Gothic",         "Yu Gothic UI",  "Yu Mincho",      "NanumGothic",
+                                        "NanumMyeongjo",     "NotoSansCJKjp", "NotoSerifCJKjp", "DroidSansJapanese",
+                                        "DroidSansFallback", nullptr};
+const char *const kCNSCandidates[] = {
+    "MingLiU",       "PMingLiU",      "Microsoft JhengHei", "Microsoft JhengHei UI", "NanumGothic",
+    "NanumMyeongjo", "NotoSansCJKtc", "NotoSerifCJKtc",     "DroidSansFallback",     nullptr};
 const char *const kGBCandidates[] = {
-    "SimHei",      "SimSun",        "NSimSun",       "Microsoft YaHei",   "Microsoft YagHei UI",
-    "NanumGothic", "NanumMyeongjo", "NotoSansCJKsc", "DroidSansFallback", nullptr};
+    "SimHei",      "SimSun",        "NSimSun",       "Microsoft YaHei", "Microsoft YagHei UI",
+    "NanumGothic", "NanumMyeongjo", "NotoSansCJKsc", "NotoSerifCJKsc",  "DroidSansFallback",
+    nullptr};
 
 const CollectionDefaults kCollectionDefaults[] = {
     {"Adobe-Korea1", kKoreaCandidates, u"\uAC01\uB09C\uB2EB\uB784"},

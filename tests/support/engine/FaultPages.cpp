@@ -279,6 +279,17 @@ std::vector<FaultPage> FaultPages() {
                                        "CIDFontType0", "/Encoding /90ms-RKSJ-H", "Japan1", "/Flags 4", "/DW 1000")},
          Substitute(),
          true});
+    // CJK fonts of the serif styles, by their flags (MS Mincho, the Japan1
+    // CIDs of あいうえお and "AB") or by their name alone (HeiseiMin),
+    // drawn in the installed serif face rather than the sans.
+    pages.push_back({{"cid-serif-by-flags", CidFontPage("BT /F1 30 Tf 10 40 Td <034A034C034E0350035200220023> Tj ET",
+                                                        "MS-Mincho", "CIDFontType2", "/Encoding /Identity-H", "Japan1",
+                                                        "/Flags 6", "/CIDToGIDMap /Identity /DW 1000")},
+                     Text()});
+    pages.push_back(
+        {{"cid-serif-by-name", CidFontPage("BT /F1 30 Tf 10 40 Td <24222424242624282429242A> Tj ET", "HeiseiMin-W3",
+                                           "CIDFontType0", "/Encoding /H", "Japan1", "/Flags 4", "/DW 1000")},
+         Text()});
     // Latin text through a CMap embedded in the file, in an embedded font
     // whose glyph ids are the CIDs: the codes themselves name other glyphs
     // (punctuation).
