@@ -146,15 +146,22 @@ void Lines(CTextPageCacheEntry &e, const TextBlockRec &b) {
     for (int k = b.firstLine; k <= b.lastLine && k < e.LineCount(); ++k) {
         int start = e.LineStart(k), end = e.LineEnd(k);
         if (end <= start) continue;
-        int r = 0;
+        int r = 0, l = 0;
         for (int i = start; i < end; ++i) {
             TextWordRec *w = words[size_t(i)];
-            if (w->count > 0 && IsRightToLeftChar(w->text[0])) {
+            // A word that holds letters of a left-to-right script (one
+            // glyph read as several characters of both scripts, too) keeps
+            // its order.
+            const bool leftToRight = std::any_of(w->text.begin(), w->text.begin() + w->count, IsLeftToRightLetter);
+            l += leftToRight;
+            if (w->count > 0 && IsRightToLeftChar(w->text[0]) && !leftToRight) {
                 w->reverse();
                 ++r;
             }
         }
-        if ((words[size_t(end - 1)]->flags & TextWordRec::kReversed) || (r > 0 && r >= (end - start) / 2))
+        // A line of more right-to-left words than left-to-right ones reads
+        // from the right.
+        if (r > l && ((words[size_t(end - 1)]->flags & TextWordRec::kReversed) || (r > 0 && r >= (end - start) / 2)))
             LogicalOrder(words, start, end);
         if (k == b.firstLine) continue;
         TextWordRec *z = words[size_t(start - 1)], *f = words[size_t(start)];

@@ -486,3 +486,37 @@ TEST(TextCodesReference, OpenTypeCffCidFontReadsThroughItsToUnicodeMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyphs that read as several characters keep those in their order when a
+// right-to-left word is turned to reading order, and a word that holds
+// letters of both scripts (one glyph read as Arabic and "h") is not turned
+// at all, nor its line: as the reference reads them. A word of one Arabic
+// letter per glyph, drawn from the left, still reads from the right.
+TEST(TextRightToLeft, GlyphsOfSeveralCharactersKeepTheirOrder) {
+    TextTestEngine engine;
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStream("", "BT /F1 12 Tf 20 250 Td (habibi) Tj ET BT /F1 12 Tf 20 200 Td (x) Tj ET "
+                    "BT /F1 12 Tf 20 150 Td (ABCD) Tj ET");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
+    b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                    "endcodespacerange 9 beginbfchar <68> <062D064E0628064A0628064A00200068> <61> <0061> "
+                    "<62> <0062> <69> <0069> <78> <062D064E0628064A0628064A> <41> <064A> <42> <0628> <43> <064A> "
+                    "<44> <062D> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+    b.setTrailer("Root", "1 0 R");
+    TextBookStandIn book(b.build());
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, true);
+    ASSERT_TRUE(held.entry && held.entry->WordCount() >= 3);
+    const int last = held.entry->WordCount() - 1;
+    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {last, held.entry->Word(last)->count}),
+              u"\u062D\u064E\u0628\u064A\u0628\u064A habibi\r\n\u062D\u064E\u0628\u064A\u0628\u064A\r\n"
+              u"\u062D\u064A\u0628\u064A");
+}
+
+}  // namespace

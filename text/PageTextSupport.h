@@ -23,6 +23,13 @@ inline bool IsRightToLeftChar(uint32_t v) {
            (v >= 0xFE70 && v <= 0xFEFF);
 }
 
+// Letters of the scripts written left to right (Latin, Greek, Cyrillic,
+// the Indic and South-East Asian scripts, CJK and Hangul).
+inline bool IsLeftToRightLetter(uint32_t v) {
+    return (v >= 'A' && v <= 'Z') || (v >= 'a' && v <= 'z') || (v >= 0x00C0 && v <= 0x024F && v != 0xD7 && v != 0xF7) ||
+           (v >= 0x0370 && v <= 0x058F) || (v >= 0x0900 && v <= 0x1FFF) || (v >= 0x3040 && v <= 0xD7AF);
+}
+
 inline bool IsHangulChar(uint32_t v) {
     v &= 0xFFFF;
     return (v >= 0xAC00 && v <= 0xD7AF) || (v >= 0x1100 && v <= 0x11FF) || (v >= 0x3130 && v <= 0x318F);

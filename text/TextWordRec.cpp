@@ -164,6 +164,14 @@ void TextWordRec::reverse() {
         descentYs[i] -= ys[i];
     }
     std::reverse(text.begin(), text.begin() + n);
+    // The characters one glyph reads as (one content position) are in
+    // reading order already: only the glyphs change places.
+    for (int first = 0; first < n;) {
+        int end = first + 1;
+        while (end < n && charPos[size_t(end)] == charPos[size_t(first)]) ++end;
+        if (end - first > 1) std::reverse(text.begin() + (n - end), text.begin() + (n - first));
+        first = end;
+    }
     std::reverse(ascentXs.begin(), ascentXs.begin() + n);
     std::reverse(ascentYs.begin(), ascentYs.begin() + n);
     std::reverse(descentXs.begin(), descentXs.begin() + n);
