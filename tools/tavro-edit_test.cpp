@@ -359,7 +359,8 @@ TEST(TavroEdit, AFailedSaveNamesTheSystemsReasonAndWhatWasKept) {
         {TAVRO_EDIT_PATH, {in, dir.file("new.pdf"), "--info", "Title=x"}, "; no file was written"},
         {TAVRO_EDIT_PATH, {in, kept, "--info", "Title=x"}, "; the file there is unchanged"},
         {TAVRO_EDIT_PATH, {in, dir.file("compact.pdf"), "--rewrite"}, "; no file was written"},
-        {TAVRO_WRITE_PATH, {in, dir.file("written.pdf")}, "; no file was written"},
+        // Kept unfiltered: the compressed page would fit under the limit.
+        {TAVRO_WRITE_PATH, {in, dir.file("written.pdf"), "--keep-streams"}, "; no file was written"},
     };
     for (const Case &c : cases) {
         // Writes past 8 KiB fail with EFBIG instead of ending the process.
