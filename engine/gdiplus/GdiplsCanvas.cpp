@@ -103,11 +103,11 @@ const uint8_t (*GdiplsCanvasState::imageTransfer() const)[256] {
     return identity ? nullptr : transferTable;
 }
 
-plat::ARGB GdiplsCanvasState::makeColor(const uint8_t *c, double opacity, int kind) const {
+plat::ARGB GdiplsCanvasState::makeColor(const uint8_t *c, double opacity, int) const {
     const double a = opacity * 255;
     const uint8_t alpha = uint8_t(a >= 255 ? 255 : a > 0 ? int(a) : 0);
     uint8_t r = c[0], g = c[1], b = c[2];
-    if ((kind == 2 || kind == 3) && transfer[0] && transfer[1] && transfer[2]) {
+    if (transfer[0] && transfer[1] && transfer[2]) {
         r = transferTable[0][r];
         g = transferTable[1][g];
         b = transferTable[2][b];

@@ -55,8 +55,8 @@ public:
     // One function alone (TR of a single function) serves all four.
     void setTransfer(Function *const *functions);
     // ARGB of three colour bytes at an opacity; the first three transfer
-    // tables apply to RGB and CalRGB colours (kind 2 or 3) when all three
-    // functions are present.
+    // tables apply to the device RGB of colours of every space (as on the
+    // raster device) when all three functions are present.
     plat::ARGB makeColor(const uint8_t *colour, double opacity, int colourSpaceKind) const;
     // The red, green and blue transfer tables images are drawn through, or
     // null when no transfer function other than the identity is in force.

@@ -239,15 +239,20 @@ TEST(GdiplsOutputDev, StateSlots) {
 }
 
 TEST(GdiplsOutputDev, TransferFunctionsApplyToRgbColours) {
-    // f(x) = 1 - x for the first `count` components; RGB fills go through
-    // the tables only when the first three are present.
+    // f(x) = 1 - x for the first `count` components; fills go through the
+    // tables only when the first three are present or one serves all, in
+    // the device RGB of their colour whatever its space (as on the raster
+    // device).
     struct Case {
         int count;
         ColorSpaceKind space;
         bool inverted;
     };
-    const Case cases[] = {
-        {4, csDeviceRGB, true}, {3, csDeviceRGB, true}, {2, csDeviceRGB, false}, {4, csDeviceCMYK, false}};
+    const Case cases[] = {{4, csDeviceRGB, true},
+                          {3, csDeviceRGB, true},
+                          {2, csDeviceRGB, false},
+                          {1, csDeviceRGB, true},
+                          {4, csDeviceCMYK, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.space));
         GdiplsOutputDev dev(kWhitePaper);
@@ -283,7 +288,11 @@ TEST(GdiplsOutputDev, TransferFunctionsApplyToRgbColours) {
         state->closePath();
         dev.fillPath(state.get());
         auto page = dev.takeBitmap();
-        EXPECT_EQ(Pixel(*page, 20, 10), c.inverted ? 0xFF00FFFFu : plain);
+        const plat::ARGB inverted =
+            plat::MakeARGB(255, uint8_t(255 - bytes[0]), uint8_t(255 - bytes[1]), uint8_t(255 - bytes[2]));
+        const plat::ARGB got = Pixel(*page, 20, 10), want = c.inverted ? inverted : plain;
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1) << std::hex << got;
     }
 }
 

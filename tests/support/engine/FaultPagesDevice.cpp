@@ -41,15 +41,16 @@ void AddDeviceFaultPages(std::vector<FaultPage> &pages) {
                                           "q 0 0.3 -180 0 190 10 cm /M Do Q q 0.4 0 0 80 195 10 cm /M Do Q",
                                           200, 100, "/XObject << /M 5 0 R >>", {kMask})},
          MaskRows()});
-    // A transfer function that inverts, over an RGB image, a gray image and
-    // a fill. mutool leaves transfer functions out: Ghostscript applies
+    // A transfer function that inverts, over an RGB image, a gray image, an
+    // RGB fill and a CMYK fill. mutool leaves transfer functions out: Ghostscript applies
     // them to all three.
     {
         const std::string rgb = std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xC8\xC8\xC8", 12);
         const std::string gray = std::string("\x00\x50\xA0\xFF", 4);
         RenderFixture inverted{
             "transfer-images",
-            PageDocument("/G gs q 90 0 0 40 5 55 cm /I Do Q q 90 0 0 40 5 5 cm /J Do Q 0 0.5 0 rg 110 10 80 80 re f",
+            PageDocument("/G gs q 90 0 0 40 5 55 cm /I Do Q q 90 0 0 40 5 5 cm /J Do Q 0 0.5 0 rg 110 10 40 80 re f 0 "
+                         "0 0 0.3 k 150 10 40 80 re f",
                          200, 100, "/XObject << /I 5 0 R /J 6 0 R >> /ExtGState << /G 7 0 R >>",
                          {"stream:/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
                           "/BitsPerComponent 8\n" +
