@@ -121,10 +121,10 @@ public:
 
     // --- input from the view (client points)
     void OnChar(char16_t ch);
-    void OnKeyDown(unsigned key, unsigned modifiers);
+    virtual void OnKeyDown(unsigned key, unsigned modifiers);
     // Keys routed before the view's accelerators; true when taken.
     bool PreTranslateMessage(const tavro::ViewMessage &msg);
-    void OnLButtonDown(unsigned flags, tavro::BookPoint point);
+    virtual void OnLButtonDown(unsigned flags, tavro::BookPoint point);
     void OnMouseMove(unsigned flags, tavro::BookPoint point);
     void OnLButtonUp(unsigned flags, tavro::BookPoint point);
     void OnLButtonDblClk(unsigned flags, tavro::BookPoint point);
@@ -133,7 +133,7 @@ public:
     int OnImeMessage(ImeMessage message, int flags);
     void OnSetFocus();
     // keepsEditing: the focus went to a window that keeps the edit open.
-    void OnKillFocus(bool keepsEditing);
+    virtual void OnKillFocus(bool keepsEditing);
     bool OnCommand(int id);
     bool OnUpdateCommand(int id, tavro::CmdUI &ui);
     // The characters put on the clipboard.
@@ -142,7 +142,7 @@ public:
     // The caret blinks on the timers every this long.
     static constexpr std::chrono::milliseconds kCaretBlink = CAnnotRichTextEdit::kCaretBlink;
 
-private:
+protected:
     using Box = std::array<double, 4>;
 
     // --- text model (under m_lock)

@@ -19,6 +19,7 @@
 #include "support/book/AnnotModelBook.h"
 #include "support/forms/FormFixtures.h"
 #include "support/ui/TestUi.h"
+#include "support/view/FieldEditorViewTest.h"
 #include "support/view/ViewTestHost.h"
 #include "ui/core/InputMethod.h"
 #include "view/PageView.h"
@@ -29,27 +30,11 @@ using namespace tavro;
 using tavro::test::ViewTestHost;
 using tavro::test::ViewTestWindow;
 
-class FieldEdit : public test::AnnotModelBookTest {
+class FieldEdit : public test::FieldEditorViewTest {
 protected:
+    std::string Fixture() override { return test::MakeFieldEditorFixture(); }
     void SetUp() override {
-        AnnotModelBookTest::SetUp();
-        // Field text is laid out with the system's fonts (Korean too).
-        GetEngineConfig()->addSystemFontDirs(nullptr);
-        BookServiceFactory f = GetBookServiceFactory();
-        f.formModel = MakeBookFormModel;
-        SetBookServiceFactory(f);
-        ASSERT_TRUE(OpenBytes(test::MakeFieldEditorFixture()));
-        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 1000});
-        view = std::make_unique<PageView>(host, *window);
-        window->view = view.get();
-        window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
-            if (code == DOC_EVENT_EDITOR_DONE && lParam != 0) ++doneAsked;
-            return view->OnDocEvent(code, lParam);
-        });
-        view->OnCreate(nullptr);
-        book->m_viewMode = kViewModeSinglePage;
-        view->AttachBook(book.get());
-        window->drain();
+        FieldEditorViewTest::SetUp();
         edit = std::make_unique<CAnnotTextEdit>(book.get());
         edit->Create(window.get(), {});
         edit->Show(true);
@@ -58,10 +43,6 @@ protected:
         edit.reset();
         view.reset();
         book.reset();
-    }
-    PageAnnotation *Annot(int objNum) {
-        AnnotPageSelection selection(*editor(), 1);
-        return editor()->GetAnnot(editor()->FindAnnotByObjNum(objNum));
     }
     void Open(int objNum) {
         edit->LoadFromField(Annot(objNum));
@@ -90,12 +71,7 @@ protected:
         plat::ClearImeStrings(window.get());
     }
 
-    plat::test::TestUi ui;
-    ViewTestHost host;
-    std::unique_ptr<ViewTestWindow> window;
-    std::unique_ptr<PageView> view;
     std::unique_ptr<CAnnotTextEdit> edit;
-    int doneAsked = 0;
 };
 
 TEST_F(FieldEdit, AnEmptyFieldHoldsOneSpaceAndTheCaretAtItsStart) {

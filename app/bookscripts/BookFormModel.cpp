@@ -137,6 +137,16 @@ int BookFormModel::SetFieldValue(int field, const std::u16string &value) {
     return 1;
 }
 
+int BookFormModel::SetFieldChoice(int field, const int32_t *indices, int count, int topIndex) {
+    CFormModel *m = model();
+    if (!m || !m->SetSelectedIndices(field, count > 0 ? indices : nullptr, std::max(count, 0), topIndex)) return 0;
+    ShowFormattedValue(*m, field, TextStringToU16(m->GetFieldValue(field).get()));
+    if (GetBookServiceFactory().scripts)
+        RunCalculationOrder(*m, plat::Utf8ToUtf16(book_.ScriptDocumentName()), GetFieldName(field));
+    FlushChanges();
+    return 1;
+}
+
 std::unique_ptr<FormModelService> MakeBookFormModel(CPDFBook &book) { return std::make_unique<BookFormModel>(book); }
 
 CFormModel *FormModelOf(CPDFBook &book) {
@@ -147,6 +157,11 @@ CFormModel *FormModelOf(CPDFBook &book) {
 int FlushFormChanges(CPDFBook &book) {
     auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
     return forms ? forms->FlushChanges() : 0;
+}
+
+int SetFormFieldChoice(CPDFBook &book, int field, const int32_t *indices, int count, int topIndex) {
+    auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
+    return forms ? forms->SetFieldChoice(field, indices, count, topIndex) : 0;
 }
 
 }  // namespace tavro

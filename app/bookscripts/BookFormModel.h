@@ -3,6 +3,7 @@
 // the book's incremental writer. A value written through it is shown
 // through the field's format and runs the form's calculation order in the
 // book's script document, as a change made in a field does.
+#include <cstdint>
 #include <memory>
 
 #include "book/BookServices.h"
@@ -32,6 +33,10 @@ public:
     int FindFieldByName(const std::u16string &name) override;
     std::vector<std::pair<int, int>> GetWidgets(int field) override;
     int SetFieldValue(int field, const std::u16string &value) override;
+    // Selects the options of a choice field by index (none for count 0),
+    // with its top index (-1 keeps none), shown through the field's format
+    // and followed by the calculation order; 1 when written.
+    int SetFieldChoice(int field, const int32_t *indices, int count, int topIndex);
 
     // Null until loaded.
     CFormModel *model() const;
@@ -52,5 +57,7 @@ std::unique_ptr<FormModelService> MakeBookFormModel(CPDFBook &book);
 CFormModel *FormModelOf(CPDFBook &book);
 // FlushChanges of the book's BookFormModel; 0 without one.
 int FlushFormChanges(CPDFBook &book);
+// SetFieldChoice of the book's BookFormModel; 0 without one.
+int SetFormFieldChoice(CPDFBook &book, int field, const int32_t *indices, int count, int topIndex);
 
 }  // namespace tavro

@@ -5,7 +5,9 @@
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/fieldedit/CAnnotTextCombo.h"
 #include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "annotations/fieldedit/CAnnotTextList.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
@@ -43,7 +45,10 @@ CLayerWidget::CLayerWidget(CPDFBook *book, plat::Window *view) : CLayerBase(kWid
 CLayerWidget::~CLayerWidget() {
     m_committing = true;  // the commit is the document's, never at the end
     m_activeEditor = nullptr;
+    m_activeList = nullptr;
     m_textEditor.reset();
+    m_comboEditor.reset();
+    m_listEditor.reset();
 }
 
 void CLayerWidget::Attach(CPDFBook *book, plat::Window *view) {
@@ -176,15 +181,18 @@ void CLayerWidget::SetFieldFocus(int widget) {
     // Pair lines and spots are clicked, never typed into.
     if (const tavro::CTavroTestWidget *quiz = m_quizManager ? m_quizManager->FindWidget(widget) : nullptr)
         if (quiz->quizType == u"Line" || quiz->quizType == u"SpotDifference") return;
-    if (!OpenEditor(widget) || m_activeEditor != m_textEditor.get()) return;
-    const bool end = (facts.flags & (kFfMultiline | kFfReadOnly)) != 0;
-    m_textEditor->SelectFrom(end ? INT32_MAX : 0);
+    if (!OpenEditor(widget) || !m_activeEditor) return;
+    // A combo's text is selected whole when it may be typed over.
+    const bool end = m_activeEditor == m_comboEditor.get() ? !m_comboEditor->IsEditable()
+                                                           : (facts.flags & (kFfMultiline | kFfReadOnly)) != 0;
+    m_activeEditor->SelectFrom(end ? INT32_MAX : 0);
 }
 
 bool CLayerWidget::OpenEditor(int widget) {
     WidgetFacts facts;
     if (!IsActive() || !Facts(widget, &facts)) return false;
     bool handled = false;
+    CAnnotTextEdit *edit = nullptr;
     if (facts.type == "Tx") {
         PageAnnotation *annot = WidgetAnnot(facts.page, widget);
         const plat::ui::Rect r = m_book->PageRectToDevice(facts.page, facts.rect).normalized().inflated(kEditorMargin);
@@ -194,15 +202,18 @@ bool CLayerWidget::OpenEditor(int widget) {
         }
         if (annot) {
             m_textEditor->LoadFromField(annot);
-            if (m_textEditor->IsLoaded()) {
-                m_activeEditor = m_textEditor.get();
-                m_textEditor->Show(true);
-                m_textEditor->OnSetFocus();
-                handled = true;
-            }
+            if (m_textEditor->IsLoaded()) edit = m_textEditor.get();
         }
+    } else if (facts.type == "Ch") {
+        handled = OpenChoiceEditor(facts, WidgetAnnot(facts.page, widget), &edit);
     }
-    // Choice and pen fields get their editors with their own kinds.
+    if (edit) {
+        m_activeEditor = edit;
+        edit->Show(true);
+        edit->OnSetFocus();
+        handled = true;
+    }
+    // Pen fields get their editor with their own kind.
     RunAction(facts.page, widget, "Fo", "Fo");
     m_book->FlushAnnotChanges();
     return handled;
@@ -221,6 +232,7 @@ void CLayerWidget::EndEdit(bool cancel) {
         editor->Show(false);
         InvalidateWidget(m_focusedWidget);
     }
+    if (m_activeList && m_focusedWidget) EndListEdit(cancel);
     if (m_focusedWidget && m_book) {
         WidgetFacts facts;
         if (Facts(m_focusedWidget, &facts)) {
@@ -232,8 +244,10 @@ void CLayerWidget::EndEdit(bool cancel) {
 
 void CLayerWidget::CommitEdit() {
     WidgetFacts facts;
-    if (m_committing || !m_focusedWidget || !m_activeEditor || !Facts(m_focusedWidget, &facts)) return;
+    if (m_committing || !m_focusedWidget || (!m_activeEditor && !m_activeList) || !Facts(m_focusedWidget, &facts))
+        return;
     if (facts.flags & kFfReadOnly) return;
+    if (CommitChoice(facts)) return;
     CAnnotTextEdit *editor = m_activeEditor;
     const std::u16string text = editor->GetText();
     const std::u16string value = tavro::TextStringToU16(m_formModel->GetFieldValue(facts.field).get());
@@ -256,11 +270,14 @@ void CLayerWidget::DestroyEditors() {
     EndEdit(false);
     m_focusedWidget = 0;
     m_activeEditor = nullptr;
+    m_activeList = nullptr;
     m_textEditor.reset();
+    m_comboEditor.reset();
+    m_listEditor.reset();
 }
 
 void CLayerWidget::Deselect() {
-    if (m_book && m_activeEditor && m_focusedWidget) EndEdit(true);
+    if (m_book && (m_activeEditor || m_activeList) && m_focusedWidget) EndEdit(true);
 }
 
 int CLayerWidget::Show(bool show) {

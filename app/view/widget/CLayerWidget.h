@@ -11,7 +11,7 @@
 // Split by concern: CLayerWidget.cpp (binding, focus, editing, commit),
 // CLayerWidgetInput.cpp (mouse, keys, buttons, pre-translation, events),
 // CLayerWidgetPaint.cpp (drawing), WidgetTabOrder.cpp (hit test and tab
-// order).
+// order), CLayerWidgetChoice.cpp (the combo and list editors).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +19,9 @@
 
 #include "view/CLayerBase.h"
 
+class CAnnotTextCombo;
 class CAnnotTextEdit;
+class CAnnotTextList;
 class CFormModel;
 class PageAnnotation;
 class PageAnnotEditor;
@@ -82,8 +84,10 @@ public:
     bool InvalidateField(int field);
 
     int GetFocusedWidget() const { return m_focusedWidget; }
-    bool IsEditorOpen() const { return m_activeEditor != nullptr; }
+    bool IsEditorOpen() const { return m_activeEditor != nullptr || m_activeList != nullptr; }
     CAnnotTextEdit *GetTextEditor() const { return m_textEditor.get(); }
+    CAnnotTextCombo *GetComboEditor() const { return m_comboEditor.get(); }
+    CAnnotTextList *GetListEditor() const { return m_listEditor.get(); }
     void SetHighlightFields(bool on) { m_highlightFields = on; }
     bool GetHighlightFields() const { return m_highlightFields; }
 
@@ -119,6 +123,18 @@ private:
     void FlushPendingFocus();
     void PaintPage(tavro::ViewDC *dc, int page);
 
+    // --- choice fields (CLayerWidgetChoice.cpp)
+    // Loads the combo (into *edit) or the list editor; true when one opened.
+    bool OpenChoiceEditor(const WidgetFacts &facts, PageAnnotation *annot, CAnnotTextEdit **edit);
+    // Commits an open combo or list editor; false when neither is open.
+    bool CommitChoice(const WidgetFacts &facts);
+    void EndListEdit(bool cancel);
+    // The list editor's and the drop-down's input; true when taken.
+    bool PreTranslateChoice(const tavro::ViewMessage &msg);
+    void PaintChoiceEditors(tavro::ViewDC *dc);
+    // A quiz pair line: no combo button, no editor.
+    bool IsQuizLine(int widget) const;
+
     PageAnnotEditor *m_editingService = nullptr;
     CFormModel *m_formModel = nullptr;
     tavro::CTestWidgetManager *m_quizManager = nullptr;
@@ -129,7 +145,11 @@ private:
     int m_focusedWidget = 0;
     int m_pendingFocus = 0;
     std::unique_ptr<CAnnotTextEdit> m_textEditor;
+    std::unique_ptr<CAnnotTextCombo> m_comboEditor;
+    std::unique_ptr<CAnnotTextList> m_listEditor;
+    // The text or combo editor open, or the list editor open.
     CAnnotTextEdit *m_activeEditor = nullptr;
+    CAnnotTextList *m_activeList = nullptr;
     std::unique_ptr<tavro::CTintBitmap> m_normalTint, m_requiredTint;
 };
 

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/fieldedit/CAnnotTextCombo.h"
 #include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "annotations/fieldedit/CAnnotTextList.h"
 #include "book/CPDFBook.h"
 #include "bookscripts/BookFormModel.h"
 #include "core/DynString.h"
@@ -78,6 +80,7 @@ bool CLayerWidget::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
         m_book->FlushAnnotChanges();
         m_activeEditor->OnLButtonDown(flags, point);
     }
+    if (m_activeList && m_activeList->HasFocus()) m_activeList->OnLButtonDown(flags, point);
     if (!opened && (facts.type == "Btn" || facts.type == "Sig")) {
         const bool push = facts.type == "Sig" || (facts.flags & kFfPushButton);
         std::string mode;
@@ -149,6 +152,7 @@ bool CLayerWidget::OnKeyUp(unsigned, unsigned, unsigned) { return m_focusedWidge
 
 bool CLayerWidget::PreTranslateMessage(const tavro::ViewMessage &msg) {
     using namespace tavro;
+    if (PreTranslateChoice(msg)) return true;
     CAnnotTextEdit *editor = m_focusedWidget ? m_activeEditor : nullptr;
     if (editor && editor->HasFocus()) {
         // Escape is the layer's: the typed text goes, the focus stays.
@@ -198,7 +202,7 @@ bool CLayerWidget::PreTranslateMessage(const tavro::ViewMessage &msg) {
         }
     }
     if (msg.message == WM_KEYDOWN && msg.key == VK_TAB) return OnKeyDown(VK_TAB, 1, msg.modifiers);
-    if (msg.message == WM_KEYDOWN && msg.key == VK_ESCAPE && m_activeEditor && m_focusedWidget) {
+    if (msg.message == WM_KEYDOWN && msg.key == VK_ESCAPE && (m_activeEditor || m_activeList) && m_focusedWidget) {
         EndEdit(true);
         return true;
     }
@@ -228,9 +232,15 @@ int CLayerWidget::OnDocEvent(uint32_t code, intptr_t arg) {
         case DOC_EVENT_DOC_CLOSED: DestroyEditors(); return 0;
         default: break;
     }
+    if (code == uint32_t(DOC_EVENT_LIST_PICK)) {
+        // The drop-down's choice, posted to its combo.
+        if (m_comboEditor && m_activeEditor == m_comboEditor.get()) m_comboEditor->OnDocEvent(int(code), arg);
+        return 1;
+    }
     if (code != uint32_t(DOC_EVENT_EDITOR_DONE)) return 0;
     FlushPendingFocus();
-    if (!arg || !m_activeEditor || arg != reinterpret_cast<intptr_t>(m_activeEditor)) return 0;
+    const bool list = m_activeList && arg == reinterpret_cast<intptr_t>(m_activeList);
+    if (!arg || (!list && (!m_activeEditor || arg != reinterpret_cast<intptr_t>(m_activeEditor)))) return 0;
     // The editor asked for the end (Enter, loss of focus): written, the
     // focus kept.
     EndEdit(false);

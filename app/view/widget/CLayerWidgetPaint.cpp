@@ -4,6 +4,9 @@
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "annotations/fieldedit/DrawRotatedFieldFrame.h"
+#include "book/BookRenderer.h"
+#include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "core/DynString.h"
 #include "document/PageAnnotation.h"
@@ -37,6 +40,7 @@ void CLayerWidget::Draw(tavro::ViewDC *dc) {
         if (m_book->IsPageVisible(page)) PaintPage(dc, page);
     m_painting = false;
     if (m_activeEditor) m_activeEditor->Paint(dc);
+    PaintChoiceEditors(dc);
 }
 
 void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
@@ -46,7 +50,12 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
         plat::ui::Rect device;
         int32_t flags;
         bool focused, pushButton;
+        // A combo's button: the inner rectangle and its turn in degrees.
+        bool combo = false;
+        plat::ui::Rect inner{};
+        int rotation = 0;
     };
+    const int viewRotation = m_book->m_renderer ? m_book->m_renderer->m_rotation.load() : 0;
     std::vector<Shown> shown;
     {
         tavro::AnnotPageSelection selection(*m_editingService, page);
@@ -66,24 +75,38 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
             if (flags & kFfReadOnly) continue;
             const DynString *type = m_formModel->GetFieldType(field);
             const bool push = type && type->compareCStr("Btn") == 0 && (flags & kFfPushButton);
-            shown.push_back({d, flags, a->ref.num == m_focusedWidget, push});
+            Shown s{d, flags, a->ref.num == m_focusedWidget, push};
+            if (type && type->compareCStr("Ch") == 0 && (flags & kFfCombo) && !IsQuizLine(a->ref.num)) {
+                double r = 0, g = 0, b = 0;
+                const double e = m_editingService->GetColor(i, &r, &g, &b) ? m_editingService->GetBorderWidth(i) : 0;
+                const double inner[4] = {std::min(a->rect[0], a->rect[2]) + e, std::min(a->rect[1], a->rect[3]) + e,
+                                         std::max(a->rect[0], a->rect[2]) - e, std::max(a->rect[1], a->rect[3]) - e};
+                s.combo = true;
+                s.inner = m_book->PageRectToDevice(page, inner).normalized();
+                s.rotation = ((m_editingService->GetRotation(i) + viewRotation) % 360 + 360) % 360;
+            }
+            shown.push_back(s);
         }
     }
     for (const Shown &s : shown) {
         const bool required = (s.flags & kFfRequired) != 0;
         if (s.focused) {
-            if (!m_showFocusFrame || !dc->graphics) continue;
-            const plat::Pen pen(required ? kRequiredFocusArgb : kFocusArgb, kFocusWidth);
-            dc->graphics->SetSmoothingMode(plat::SmoothingModeHighQuality);
-            const plat::ui::Rect &r = s.device;
-            const float x0 = float(r.left) + kFocusWidth / 2, y0 = float(r.top) + kFocusWidth / 2;
-            const float x1 = float(r.right) - kFocusWidth / 2, y1 = float(r.bottom) - kFocusWidth / 2;
-            dc->graphics->DrawLine(pen, x0, y0, x1, y0);
-            dc->graphics->DrawLine(pen, x1, y0, x1, y1);
-            dc->graphics->DrawLine(pen, x1, y1, x0, y1);
-            dc->graphics->DrawLine(pen, x0, y1, x0, y0);
+            if (m_showFocusFrame && dc->graphics) {
+                const plat::Pen pen(required ? kRequiredFocusArgb : kFocusArgb, kFocusWidth);
+                dc->graphics->SetSmoothingMode(plat::SmoothingModeHighQuality);
+                const plat::ui::Rect &r = s.device;
+                const float x0 = float(r.left) + kFocusWidth / 2, y0 = float(r.top) + kFocusWidth / 2;
+                const float x1 = float(r.right) - kFocusWidth / 2, y1 = float(r.bottom) - kFocusWidth / 2;
+                dc->graphics->DrawLine(pen, x0, y0, x1, y0);
+                dc->graphics->DrawLine(pen, x1, y0, x1, y1);
+                dc->graphics->DrawLine(pen, x1, y1, x0, y1);
+                dc->graphics->DrawLine(pen, x0, y1, x0, y0);
+            }
         } else if (m_highlightFields && !s.pushButton) {
             (required ? m_requiredTint : m_normalTint)->Draw(dc, s.device);
         }
+        // An open combo editor draws its own button.
+        if (s.combo && !(s.focused && m_activeEditor) && dc->graphics)
+            DrawRotatedFieldFrame(s.inner, false, dc->graphics, s.rotation);
     }
 }

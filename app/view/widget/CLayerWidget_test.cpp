@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "annotations/fieldedit/CAnnotTextCombo.h"
 #include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "annotations/fieldedit/CAnnotTextList.h"
 #include "base/Utf16.h"
 #include "book/BookLayout.h"
 #include "book/UpdateEditingService.h"
@@ -256,6 +258,55 @@ TEST_F(WidgetLayerTest, AnUnchangedCommitRevertsAndLeavesTheDocumentUnmodified) 
     Key(VK_TAB);
     EXPECT_EQ(Value(u"rotext"), u"abc");
     EXPECT_EQ(book->m_modified, 0);
+    // Tab goes on from it to the next field.
+    EXPECT_EQ(layer->GetFocusedWidget(), 16);
+    EXPECT_EQ(layer->GetTextEditor()->GetText(), u"x");
+}
+
+TEST_F(WidgetLayerTest, ChoiceFieldsCommitTheirOptionsByIndexAndTypedTextAsTheValue) {
+    Make(MakeChoiceFieldFixture());
+    book->m_modified = 0;
+    // "Two" stepped up to "One" and committed by Enter as option 0.
+    layer->SetFieldFocus(20);
+    ASSERT_NE(layer->GetComboEditor(), nullptr);
+    ASSERT_TRUE(layer->IsEditorOpen());
+    Key(VK_UP);
+    Key(VK_RETURN);
+    const int combo = form()->FindFieldByName(u"combo");
+    EXPECT_EQ(form()->GetSelectedIndex(combo), 0);
+    EXPECT_EQ(Value(u"combo"), u"1");
+    EXPECT_EQ(book->m_modified, 1);
+    // Typed text that names no option is the value, with none chosen.
+    layer->SetFieldFocus(21);
+    Type(u"Three");
+    Key(VK_TAB);
+    EXPECT_EQ(Value(u"edit"), u"Three");
+    EXPECT_EQ(form()->GetSelectedIndex(form()->FindFieldByName(u"edit")), -1);
+    // A click opens the list and picks its row; Down and Enter commit the
+    // next one with the top index that shows it.
+    const int list = form()->FindFieldByName(u"list");
+    Click(1, 200, 138);
+    ASSERT_NE(layer->GetListEditor(), nullptr);
+    EXPECT_EQ(layer->GetListEditor()->FocusIndex(), 0);
+    for (int i = 0; i < 4; ++i) Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_FALSE(layer->IsEditorOpen());
+    EXPECT_EQ(form()->GetSelectedIndex(list), 4);
+    EXPECT_EQ(form()->GetTopIndex(list), 1);
+    // Two Ctrl+clicked items of a multiple-selection list.
+    const CAnnotTextList *multi = nullptr;
+    Click(1, 200, 255);
+    multi = layer->GetListEditor();
+    const BookPoint third = {(multi->ItemRect(3).left + multi->ItemRect(3).right) / 2,
+                             (multi->ItemRect(3).top + multi->ItemRect(3).bottom) / 2};
+    view->OnLButtonDown(MK_LBUTTON | MK_CONTROL, third);
+    view->OnLButtonUp(MK_CONTROL, third);
+    Key(VK_TAB);
+    const int field = form()->FindFieldByName(u"multi");
+    std::vector<int32_t> chosen(4);
+    ASSERT_EQ(form()->GetSelectedIndices(field, chosen.data(), 4), 2);
+    EXPECT_EQ(chosen[0], 0);
+    EXPECT_EQ(chosen[1], 3);
 }
 
 TEST_F(WidgetLayerTest, EscapeDiscardsTheTypedTextAndKeepsTheFocus) {

@@ -189,4 +189,71 @@ std::string MakeFieldEditorFixture() {
     return b.build();
 }
 
+std::string MakeChoiceFieldFixture() {
+    auto widget = [](const char *rect, const char *more) {
+        return std::string("/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /Rect [") + rect + "] " + more;
+    };
+    auto letters = [] {
+        std::string opt = "[";
+        for (char c = 'a'; c <= 'j'; ++c) opt += std::string(" (") + c + ")";
+        return opt + "]";
+    };
+    auto numbered = [](int n) {
+        std::string opt = "[";
+        for (int i = 0; i < n; ++i) opt += " (o" + std::to_string(i) + ")";
+        return opt + "]";
+    };
+    const std::string ch = "/FT /Ch /DA (/Helv 10 Tf 0 g) ";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm 30 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 600] /Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R "
+                  "25 0 R 26 0 R 27 0 R 28 0 R] >>");
+    b.addObjectAt(20, 0,
+                  "<< /T (combo) " + ch + "/Ff 131072 /Opt [[(1) (One)] [(2) (Two)]] /V (2) " +
+                      widget("10 560 150 576", "") + ">>");
+    b.addObjectAt(21, 0,
+                  "<< /T (edit) " + ch + "/Ff 393216 /Opt [(One) (Two) (Three?)] /V (One) " +
+                      widget("10 530 150 546", "") + ">>");
+    b.addObjectAt(22, 0,
+                  "<< /T (turned) " + ch + "/Ff 131072 /Opt [(x) (y) (z)] /V (x) " +
+                      widget("200 400 216 540", "/MK << /R 270 >>") + ">>");
+    b.addObjectAt(23, 0,
+                  "<< /T (low) " + ch + "/Ff 131072 /Opt [(p) (q) (r) (s) (t)] /V (p) " + widget("10 10 150 26", "") +
+                      ">>");
+    b.addObjectAt(24, 0,
+                  "<< /T (many) " + ch + "/Ff 131072 /Opt " + numbered(80) + " /V (o50) " +
+                      widget("10 292 150 308", "") + ">>");
+    b.addObjectAt(25, 0, "<< /T (list) " + ch + "/Opt " + letters() + " " + widget("160 100 290 144", "") + ">>");
+    b.addObjectAt(26, 0,
+                  "<< /T (multi) " + ch + "/Ff 2097152 /Opt " + letters() + " " + widget("160 150 290 260", "") + ">>");
+    b.addObjectAt(27, 0,
+                  "<< /T (odd) " + ch + "/Ff 131072 /Opt [12 /Name (ok)] " + widget("10 460 150 476", "") + ">>");
+    b.addObjectAt(28, 0, "<< /T (empty) " + ch + widget("10 100 150 144", "") + ">>");
+    b.addObjectAt(30, 0,
+                  "<< /Fields [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 26 0 R 27 0 R 28 0 R] /DA (/Helv 0 Tf 0 g) "
+                  "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+std::string MakeLargeComboFixture(int n) {
+    std::string opt;
+    opt.reserve(size_t(n) * 10);
+    for (int i = 0; i < n; ++i) opt += " (o" + std::to_string(i) + ")";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm 30 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [20 0 R] >>");
+    b.addObjectAt(20, 0,
+                  "<< /T (big) /FT /Ch /Ff 131072 /DA (/Helv 10 Tf 0 g) /Opt [" + opt +
+                      "] /V (o0) /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /Rect [10 140 150 156] >>");
+    b.addObjectAt(30, 0,
+                  "<< /Fields [20 0 R] /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+                  ">> >> >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
 }  // namespace tavro::test

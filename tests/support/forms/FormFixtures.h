@@ -41,4 +41,18 @@ std::string MakeWidgetLayerFixture();
 // multiline field, ro [16] read-only "abc".
 std::string MakeFieldEditorFixture();
 
+// One page of 300 x 600 points for the choice editors, 10-point Helvetica
+// rows of 11 points and no border colour: combo [20] of ("1", "One") and
+// ("2", "Two") holding "2"; edit [21] an editable combo of One, Two and
+// "Three?"; turned [22] a combo of 3 options whose MK R 270 turns it 90
+// degrees clockwise against the page; low [23] a combo of 5 options near
+// the page's bottom; many [24] a combo of 80 options in the middle; list
+// [25] a single-selection list of 10 options a..j with room for 4 rows;
+// multi [26] a multiple-selection list of the same 10 options, all shown;
+// odd [27] a combo whose options are a number, a name and (ok); empty
+// [28] a list without options.
+std::string MakeChoiceFieldFixture();
+// One page holding one combo [20] of n options "o0", "o1", ...
+std::string MakeLargeComboFixture(int n);
+
 }  // namespace tavro::test
