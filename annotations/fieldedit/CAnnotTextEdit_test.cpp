@@ -194,13 +194,28 @@ TEST_F(FieldEdit, AShiftPressExtendsAndARotatedFieldMovesAlongItsLines) {
     edit->OnLButtonUp(MK_SHIFT, {int(d.xMin + d.xMax) / 2, int(d.yMax) - 1});
     EXPECT_EQ(edit->GetAnchor(), 1);
     EXPECT_EQ(edit->GetCaretPos(), 4);
-    // Down goes to the next line at the same place along it, Up back.
-    Key(VK_HOME, kModCtrl);
-    Key(VK_RIGHT);
-    Key(VK_DOWN);
-    EXPECT_EQ(edit->GetCaretPos(), 4);
-    Key(VK_UP);
-    EXPECT_EQ(edit->GetCaretPos(), 1);
+}
+
+TEST_F(FieldEdit, UpAndDownKeepThePlaceAlongTurnedLines) {
+    // "ab", a line feed and "cd": Down goes to the same place on the next
+    // line, Up back, at every turn.
+    struct Case {
+        int from;
+        unsigned key;
+        int to;
+    } cases[] = {{0, VK_DOWN, 3}, {1, VK_DOWN, 4}, {2, VK_DOWN, 5}, {5, VK_UP, 2},
+                 {4, VK_UP, 1},   {3, VK_UP, 0},   {0, VK_UP, 0},   {4, VK_DOWN, 4}};
+    for (int objNum : {13, 17, 18}) {
+        Open(objNum);
+        ASSERT_EQ(edit->GetLineCount(), 2) << objNum;
+        for (const Case &c : cases) {
+            Key(VK_HOME, kModCtrl);
+            for (int i = 0; i < c.from; ++i) Key(VK_RIGHT);
+            ASSERT_EQ(edit->GetCaretPos(), c.from);
+            Key(c.key);
+            EXPECT_EQ(edit->GetCaretPos(), c.to) << objNum << " from " << c.from;
+        }
+    }
 }
 
 TEST_F(FieldEdit, AWidgetOfNoFieldEditsContentsAndRevertsItsLook) {

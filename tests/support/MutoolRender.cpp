@@ -37,11 +37,16 @@ bool MutoolGrayPage(const std::string &content, int pageWidth, int pageHeight, i
     b.setTrailer("Root", "1 0 R");
     TempDir dir;
     const std::string pdf = dir.writeFile("page.pdf", b.build());
+    return !pdf.empty() && MutoolGrayFile(pdf, 1, dpi, out, error);
+}
+
+bool MutoolGrayFile(const std::string &pdf, int page, int dpi, GrayImage *out, std::string *error) {
+    TempDir dir;
     const std::string pgm = dir.file("page.pgm");
     const std::string res = std::to_string(dpi);
-    if (pdf.empty() ||
-        RunTool(CommandLine({"mutool", "draw", "-q", "-r", res, "-c", "gray", "-o", pgm, pdf, "1"}) + " 2>&1", error) !=
-            0)
+    if (RunTool(CommandLine({"mutool", "draw", "-q", "-r", res, "-c", "gray", "-o", pgm, pdf, std::to_string(page)}) +
+                    " 2>&1",
+                error) != 0)
         return false;
     std::string bytes;
     if (!ReadFileBytes(pgm, &bytes) || !ReadPgm(bytes, out)) {

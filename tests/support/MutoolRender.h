@@ -19,5 +19,7 @@ struct GrayImage {
 // false with the tool's output in *error when anything fails.
 bool MutoolGrayPage(const std::string &content, int pageWidth, int pageHeight, int dpi, GrayImage *out,
                     std::string *error);
+// Draws page (from 1) of a PDF file at dpi the same way.
+bool MutoolGrayFile(const std::string &pdf, int page, int dpi, GrayImage *out, std::string *error);
 
 }  // namespace tavro::test

@@ -1,8 +1,8 @@
 // Form fields filled in the whole program's main window, on a form another
 // program made: the fields are tinted, a click into "Last Name" opens its
 // editor, typed keys go in and Tab moves the focus frame on; the saved file
-// holds the value (tavro-form lists it, mutool draws it, qpdf finds
-// nothing wrong); Escape after typing leaves the picture as it was; the
+// holds the value (tavro-form lists it, mutool draws it as we do, qpdf
+// finds nothing wrong); Escape after typing leaves the picture as it was; the
 // radio pair and the check box toggle by click.
 #include <gtest/gtest.h>
 
@@ -10,9 +10,15 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 
+#include "annotations/fieldedit/CAnnotTextCombo.h"
 #include "annotations/fieldedit/CAnnotTextEdit.h"
+#include "annotations/fieldedit/CAnnotTextList.h"
+#include "annotations/model/AnnotDrawing.h"
 #include "bookscripts/BookFormModel.h"
 #include "bookscripts/BookScriptService.h"
 #include "document/PageAnnotation.h"
@@ -24,7 +30,9 @@
 #include "shell/ui/fullscreen/FullScreenSession.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/MutoolRender.h"
 #include "support/Require.h"
+#include "support/forms/FormFixtures.h"
 #include "support/ui/qt/AnnotFrameTest.h"
 #include "view/widget/CLayerWidget.h"
 
@@ -61,6 +69,19 @@ protected:
             }
         return {};
     }
+    // The page rectangle of a field's first widget.
+    bool WidgetPageRect(const char16_t *name, double *rect) {
+        const int field = form->FindFieldByName(name);
+        const int num = form->GetWidgetObjNum(field, 0);
+        PageAnnotationList *list = book->GetPageAnnotList(form->GetWidgetPage(field, 0));
+        for (int i = 0; list && i < list->getCount(); ++i)
+            if (PageAnnotation *a = list->getAnnot(i); a && a->ref.num == num) {
+                rect[0] = std::min(a->rect[0], a->rect[2]), rect[1] = std::min(a->rect[1], a->rect[3]);
+                rect[2] = std::max(a->rect[0], a->rect[2]), rect[3] = std::max(a->rect[1], a->rect[3]);
+                return true;
+            }
+        return false;
+    }
     void Click(QPoint at) {
         QWidget *surface = view->viewport();
         QTimer::singleShot(0, surface, [=] { QTest::mouseRelease(surface, Qt::LeftButton, {}, at); });
@@ -78,6 +99,7 @@ protected:
 
 class FormFieldsInFrameCorpus : public FormFieldsInFrame {};
 class FormFieldsInFrameCorpusReference : public FormFieldsInFrame {};
+class FormFieldsInFrameReference : public FormFieldsInFrame {};
 
 TEST_F(FormFieldsInFrameCorpusReference, TypedTextIsSavedAndTabMovesTheFocusFrame) {
     REQUIRE_CORPUS();
@@ -114,6 +136,14 @@ TEST_F(FormFieldsInFrameCorpusReference, TypedTextIsSavedAndTabMovesTheFocusFram
     EXPECT_GT(edge.blue(), 150);
     EXPECT_LT(edge.red(), 120);
 
+    // A field tall enough for its text to be compared in pixels.
+    Click(birthday.center());
+    view->setFocus();
+    QTest::keyClicks(view, "1999");
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(Value(u"Birthday"), u"1999");
+    const QImage typed = Grab();
+
     const std::string saved = dir.file("form-saved.pdf");
     ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
     EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
@@ -124,6 +154,36 @@ TEST_F(FormFieldsInFrameCorpusReference, TypedTextIsSavedAndTabMovesTheFocusFram
                   tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}) + " 2>/dev/null", &text),
               0);
     EXPECT_NE(text.find("Smith"), std::string::npos) << text;
+    // mutool draws the saved field's text as we do: about as much ink,
+    // starting at the same place in the field.
+    const double resolution = tavro::RendererResolution(book);
+    tavro::test::GrayImage reference;
+    std::string error;
+    ASSERT_TRUE(tavro::test::MutoolGrayFile(saved, 1, int(std::lround(resolution)), &reference, &error)) << error;
+    double crop[4] = {0, 0, 0, 0}, field[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(book->GetPageCropBox(1, crop));
+    ASSERT_TRUE(WidgetPageRect(u"Birthday", field));
+    const double s = resolution / 72;
+    const QRect inMutool(int(std::lround((field[0] - crop[0]) * s)), int(std::lround((crop[3] - field[3]) * s)),
+                         int(std::lround((field[2] - field[0]) * s)), int(std::lround((field[3] - field[1]) * s)));
+    struct Ink {
+        int count = 0, left = INT32_MAX;
+    };
+    // The border left out: only what lies inside it.
+    auto ink = [](const QRect &r, const std::function<int(int, int)> &gray) {
+        Ink out;
+        for (int y = r.top() + 2; y <= r.bottom() - 2; ++y)
+            for (int x = r.left() + 2; x <= r.right() - 2; ++x)
+                if (gray(x, y) < 110) ++out.count, out.left = std::min(out.left, x - r.left());
+        return out;
+    };
+    const Ink theirs = ink(inMutool, [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < reference.width && y < reference.height ? reference.at(x, y) : 255;
+    });
+    const Ink ours = ink(birthday, [&](int x, int y) { return qGray(typed.pixel(x, y)); });
+    ASSERT_GT(ours.count, 20);
+    EXPECT_NEAR(theirs.count, ours.count, ours.count * 0.35) << "ours " << ours.count << ", mutool " << theirs.count;
+    EXPECT_NEAR(theirs.left, ours.left, 3);
 }
 
 TEST_F(FormFieldsInFrameCorpusReference, AComposedKoreanNameIsSavedAndDrawnInHangul) {
@@ -154,6 +214,72 @@ TEST_F(FormFieldsInFrameCorpusReference, AComposedKoreanNameIsSavedAndDrawnInHan
                   tavro::test::CommandLine({"mutool", "draw", "-F", "txt", saved, "1"}) + " 2>/dev/null", &text),
               0);
     EXPECT_NE(text.find("홍길동"), std::string::npos) << text;
+}
+
+TEST_F(FormFieldsInFrameCorpus, NationalityDropsDownItsRowsAndDownDownEnterSavesGerman) {
+    REQUIRE_CORPUS();
+    StartForm();
+    const QRect nationality = Widget(u"Nationality");
+    ASSERT_FALSE(nationality.isEmpty());
+    Click(nationality.center());
+    CAnnotTextCombo *combo = widgets->GetComboEditor();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->IsDropDownVisible());
+    // The grab shows the rows: lines of dark text one above the other.
+    const plat::ui::Rect d = combo->GetDropDown()->WindowRect();
+    const QImage open = Grab();
+    int rows = 0;
+    bool inRow = false;
+    for (int y = d.top; y < d.bottom; ++y) {
+        bool dark = false;
+        for (int x = d.left + 2; x < d.right - 2 && !dark; ++x) dark = qGray(open.pixel(x, y)) < 100;
+        if (dark && !inRow) ++rows;
+        inRow = dark;
+    }
+    EXPECT_GE(rows, 5);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(combo->GetText(), u"German");
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(Value(u"Nationality"), u"German");
+    const std::string saved = dir.file("nationality.pdf");
+    ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+    std::string listed;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({TAVRO_FORM_PATH, "--list", saved}), &listed), 0);
+    EXPECT_NE(listed.find("Nationality\tCh\t131072\tGerman"), std::string::npos) << listed;
+}
+
+TEST_F(FormFieldsInFrameReference, TwoCtrlClickedItemsOfAMultipleSelectionListAreSaved) {
+    REQUIRE_TOOL("mutool");
+    tavro::InstallBookScripts();
+    Start(dir.writeFile("choices.pdf", tavro::test::MakeChoiceFieldFixture()));
+    ActualSize();
+    widgets = dynamic_cast<CLayerWidget *>(view->core().FindLayer(kWidgetLayerName));
+    ASSERT_NE(widgets, nullptr);
+    form = tavro::FormModelOf(*book);
+    ASSERT_NE(form, nullptr);
+    const QRect multi = Widget(u"multi");
+    // The first click opens the list on its second row, Ctrl+click adds
+    // the fifth.
+    Click({multi.center().x(), multi.top() + multi.height() * 3 / 20});
+    CAnnotTextList *list = widgets->GetListEditor();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsSelected(1));
+    const plat::ui::Rect fifth = list->ItemRect(4);
+    const QPoint at((fifth.left + fifth.right) / 2, (fifth.top + fifth.bottom) / 2);
+    QWidget *surface = view->viewport();
+    QTimer::singleShot(0, surface, [=] { QTest::mouseRelease(surface, Qt::LeftButton, Qt::ControlModifier, at); });
+    QTest::mousePress(surface, Qt::LeftButton, Qt::ControlModifier, at);
+    QApplication::processEvents();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab);
+    const std::string saved = dir.file("multi.pdf");
+    ASSERT_TRUE(app->document()->book().SaveCopyAs(saved));
+    std::string shown;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "show", saved, "26"}), &shown), 0);
+    EXPECT_NE(shown.find("/I [ 1 4 ]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/V [ (b) (e) ]"), std::string::npos) << shown;
 }
 
 TEST_F(FormFieldsInFrameCorpus, EscapeAfterTypingLeavesThePictureAsItWas) {

@@ -29,6 +29,7 @@ class PageAnnotEditor;
 namespace tavro {
 class CTestWidgetManager;
 class CTintBitmap;
+struct WidgetPlaceholder;
 }  // namespace tavro
 
 namespace tavro {
@@ -122,6 +123,10 @@ private:
     // The focus change asked for while the layer painted.
     void FlushPendingFocus();
     void PaintPage(tavro::ViewDC *dc, int page);
+    // The placeholder of an empty text field with Contents (a page
+    // selected), into out.
+    void ReadPlaceholder(int index, int field, const plat::ui::Rect &device, int viewRotation,
+                         std::vector<tavro::WidgetPlaceholder> *out);
 
     // --- choice fields (CLayerWidgetChoice.cpp)
     // Loads the combo (into *edit) or the list editor; true when one opened.

@@ -1,20 +1,24 @@
 // Drawing the layer into the view's back buffer: the field tints, the
-// focus frame and the open editor.
+// focus frame, placeholders, combo buttons and the open editor.
 #include <algorithm>
+#include <cmath>
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/fieldedit/CAnnotTextEdit.h"
 #include "annotations/fieldedit/DrawRotatedFieldFrame.h"
+#include "annotations/model/AnnotDrawing.h"
 #include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "core/DynString.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
+#include "forms/FormText.h"
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpPen.h"
 #include "view/widget/CLayerWidget.h"
 #include "view/widget/CTintBitmap.h"
+#include "view/widget/WidgetPlaceholder.h"
 
 namespace {
 
@@ -24,6 +28,9 @@ constexpr uint32_t kRequiredFocusArgb = 0xC8FF7800;
 constexpr float kFocusWidth = 2;
 // Widgets this far outside the part being painted are not drawn.
 constexpr int kPaintMargin = 4;
+// A placeholder's opacity, and the points of an inch.
+constexpr uint8_t kPlaceholderAlpha = 200;
+constexpr double kPointsPerInch = 72;
 
 }  // namespace
 
@@ -57,6 +64,7 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
     };
     const int viewRotation = m_book->m_renderer ? m_book->m_renderer->m_rotation.load() : 0;
     std::vector<Shown> shown;
+    std::vector<tavro::WidgetPlaceholder> placeholders;
     {
         tavro::AnnotPageSelection selection(*m_editingService, page);
         if (!selection.locked()) return;
@@ -85,6 +93,8 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
                 s.inner = m_book->PageRectToDevice(page, inner).normalized();
                 s.rotation = ((m_editingService->GetRotation(i) + viewRotation) % 360 + 360) % 360;
             }
+            if (type && type->compareCStr("Tx") == 0 && !(s.focused && m_activeEditor))
+                ReadPlaceholder(i, field, d, viewRotation, &placeholders);
             shown.push_back(s);
         }
     }
@@ -109,4 +119,28 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
         if (s.combo && !(s.focused && m_activeEditor) && dc->graphics)
             DrawRotatedFieldFrame(s.inner, false, dc->graphics, s.rotation);
     }
+    for (const tavro::WidgetPlaceholder &p : placeholders) tavro::DrawWidgetPlaceholder(dc->graphics, p);
+}
+
+void CLayerWidget::ReadPlaceholder(int index, int field, const plat::ui::Rect &device, int viewRotation,
+                                   std::vector<tavro::WidgetPlaceholder> *out) {
+    if (!tavro::TextStringToU16(m_formModel->GetFieldValue(field).get()).empty()) return;
+    const tavro::DynStringPtr contents = m_editingService->GetStringValue(index, "Contents");
+    tavro::WidgetPlaceholder p;
+    p.text = contents ? tavro::TextStringToU16(contents.get()) : std::u16string();
+    if (p.text.empty()) return;
+    const double pixels = tavro::RendererResolution(m_book) / kPointsPerInch;
+    double r = 0, g = 0, b = 0;
+    const double border =
+        m_editingService->GetColor(index, &r, &g, &b) ? 2 * m_editingService->GetBorderWidth(index) : 1;
+    p.device = device;
+    p.quarterTurns = ((m_editingService->GetRotation(index) + viewRotation) % 360 + 360) % 360 / 90;
+    p.fontPixels = m_editingService->GetFontSize(index) * pixels;
+    p.insetPixels = std::max(1.0, border * pixels);
+    p.quadding = m_editingService->GetAlignment(index);
+    r = g = b = 0;
+    m_editingService->GetTextColor(index, &r, &g, &b);
+    auto channel = [](double c) { return uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+    p.argb = plat::MakeARGB(kPlaceholderAlpha, channel(r), channel(g), channel(b));
+    out->push_back(std::move(p));
 }

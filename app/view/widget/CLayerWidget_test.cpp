@@ -309,6 +309,47 @@ TEST_F(WidgetLayerTest, ChoiceFieldsCommitTheirOptionsByIndexAndTypedTextAsTheVa
     EXPECT_EQ(chosen[1], 3);
 }
 
+TEST_F(WidgetLayerTest, AnEmptyFieldShowsItsContentsFaintlyUntilItHasAValue) {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 7 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [5 0 R 6 0 R 7 0 R] >>");
+    const std::string widget = "/FT /Tx /Type /Annot /Subtype /Widget /F 4 /P 3 0 R ";
+    b.addObjectAt(5, 0,
+                  "<< /T (sized) /DA (/Helv 12 Tf 0 g) /Contents (Your name) /Rect [20 200 200 230] " + widget + ">>");
+    b.addObjectAt(6, 0,
+                  "<< /T (fitted) /DA (/Helv 0 Tf 0 g) /Contents (Fit me in) /Rect [20 100 80 112] " + widget + ">>");
+    b.addObjectAt(7, 0,
+                  "<< /T (filled) /DA (/Helv 12 Tf 0 g) /Contents (Hint) /V (x) /Rect [20 40 200 70] " + widget + ">>");
+    b.setTrailer("Root", "1 0 R");
+    Make(b.build());
+    layer->SetHighlightFields(false);
+    const plat::ui::Rect client = window->clientRect();
+    auto drawnDark = [&](const double *rect) {
+        std::vector<uint32_t> pixels(size_t(client.width()) * size_t(client.height()), 0xFFFFFFFF);
+        auto g = plat::Graphics::FromPixels(reinterpret_cast<uint8_t *>(pixels.data()), client.width(), client.height(),
+                                            client.width() * 4);
+        ViewDC dc{g.get(),
+                  {reinterpret_cast<uint8_t *>(pixels.data()), client.width(), client.height(), client.width() * 4},
+                  {}};
+        layer->Draw(&dc);
+        g->Flush();
+        const plat::ui::Rect r = book->PageRectToDevice(1, rect).normalized();
+        int n = 0;
+        for (int y = std::max(0, r.top); y < std::min(client.height(), r.bottom); ++y)
+            for (int x = std::max(0, r.left); x < std::min(client.width(), r.right); ++x)
+                n += (pixels[size_t(y) * size_t(client.width()) + size_t(x)] & 0xFF) < 0xC0;
+        return n;
+    };
+    const double sized[4] = {20, 200, 200, 230}, fitted[4] = {20, 100, 80, 112}, filled[4] = {20, 40, 200, 70};
+    EXPECT_GT(drawnDark(sized), 30);
+    EXPECT_GT(drawnDark(fitted), 10);
+    EXPECT_EQ(drawnDark(filled), 0);
+    // A value takes the placeholder's place.
+    form()->SetFieldValue(form()->FindFieldByName(u"sized"), u"Kim");
+    EXPECT_EQ(drawnDark(sized), 0);
+}
+
 TEST_F(WidgetLayerTest, EscapeDiscardsTheTypedTextAndKeepsTheFocus) {
     Make(MakeWidgetLayerFixture());
     Click(1, 50, 270);

@@ -171,7 +171,7 @@ std::string MakeFieldEditorFixture() {
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObjectAt(3, 0,
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
-                  "15 0 R 16 0 R] >>");
+                  "15 0 R 16 0 R 17 0 R 18 0 R] >>");
     b.addObjectAt(10, 0, "<< /T (plain) /FT /Tx /DA (/Helv 10 Tf 0 g) " + widget("10 260 150 280", "") + ">>");
     b.addObjectAt(11, 0, "<< /T (pw) /FT /Tx /Ff 8192 /DA (/Helv 10 Tf 0 g) " + widget("10 230 150 250", "") + ">>");
     b.addObjectAt(12, 0, "<< /T (max) /FT /Tx /MaxLen 5 /DA (/Helv 10 Tf 0 g) " + widget("10 200 150 220", "") + ">>");
@@ -182,8 +182,15 @@ std::string MakeFieldEditorFixture() {
     b.addObjectAt(15, 0, "<< /T (ml) /FT /Tx /Ff 4096 /DA (/Helv 10 Tf 0 g) " + widget("10 130 150 190", "") + ">>");
     b.addObjectAt(16, 0,
                   "<< /T (ro) /FT /Tx /Ff 1 /V (abc) /DA (/Helv 10 Tf 0 g) " + widget("10 40 150 60", "") + ">>");
+    b.addObjectAt(17, 0,
+                  "<< /T (rot180) /FT /Tx /Ff 4096 /V (ab\\ncd) /DA (/Helv 10 Tf 0 g) " +
+                      widget("160 10 290 60", "/MK << /R 180 >>") + ">>");
+    b.addObjectAt(18, 0,
+                  "<< /T (rot270) /FT /Tx /Ff 4096 /V (ab\\ncd) /DA (/Helv 10 Tf 0 g) " +
+                      widget("250 100 290 280", "/MK << /R 270 >>") + ">>");
     b.addObjectAt(30, 0,
-                  "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 15 0 R 16 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv "
+                  "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 15 0 R 16 0 R 17 0 R 18 0 R] /DA (/Helv 0 Tf 0 g) /DR << "
+                  "/Font << /Helv "
                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
     b.setTrailer("Root", "1 0 R");
     return b.build();

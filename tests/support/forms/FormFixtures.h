@@ -38,7 +38,8 @@ std::string MakeWidgetLayerFixture();
 // (empty), pw [11] a password field, max [12] with MaxLen 5, rot [13] a
 // multiline field turned 90 degrees holding "ab", a line feed and "cd",
 // [14] a widget of no field with Contents (note), ml [15] an empty
-// multiline field, ro [16] read-only "abc".
+// multiline field, ro [16] read-only "abc"; rot180 [17] and rot270 [18]
+// hold the same text as rot, turned 180 and 270 degrees.
 std::string MakeFieldEditorFixture();
 
 // One page of 300 x 600 points for the choice editors, 10-point Helvetica
