@@ -279,6 +279,23 @@ TEST_F(ChoiceEdit, TheThumbShowsTheShareOfRowsAndTheDownButtonRepeatsEvery200ms)
     EXPECT_EQ(list->RepeatTimer(), 0);
 }
 
+TEST_F(ChoiceEdit, AnOpenListFollowsTheViewWhenItZooms) {
+    OpenList(kList);
+    list->Show(true);
+    const plat::ui::Rect before = list->ItemRect(1);
+    book->SetZoom(200);
+    window->drain();
+    std::vector<uint32_t> pixels(1000 * 1000, 0xFFFFFFFF);
+    auto g = plat::Graphics::FromPixels(reinterpret_cast<uint8_t *>(pixels.data()), 1000, 1000, 4000);
+    ViewDC dc{g.get(), {reinterpret_cast<uint8_t *>(pixels.data()), 1000, 1000, 4000}, {}};
+    list->Paint(&dc);
+    const plat::ui::Rect after = list->ItemRect(1);
+    double page[4] = {160, 100, 290, 144};
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(list->InnerRect().contains(Centre(after).x, Centre(after).y));
+    EXPECT_EQ(list->InnerRect(), book->PageRectToDevice(1, page).normalized());
+}
+
 TEST_F(ChoiceEdit, HostileOptionListsOpenAndStep) {
     // Options that are no text are no options: the field has no value
     // either, and Down chooses the one text.

@@ -156,6 +156,8 @@ void CAnnotTextCombo::Paint(tavro::ViewDC *dc) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     CAnnotTextEdit::Paint(dc);
     if (!m_annot || !m_visible || !dc || !dc->graphics) return;
+    // The view may have scrolled or zoomed since the button was placed.
+    PlaceButton();
     DrawRotatedFieldFrame(m_innerRect, true, dc->graphics, m_buttonSide * 90);
 }
 

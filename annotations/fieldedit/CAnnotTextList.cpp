@@ -369,7 +369,15 @@ plat::ui::Rect CAnnotTextList::PageBoxToClient(const Box &b) const {
     return m_book->PageRectToDevice(m_page, r).normalized();
 }
 
+void CAnnotTextList::FollowView() {
+    const plat::ui::Rect now = m_book->PageRectToDevice(m_page, m_annotRect).normalized();
+    if (now == m_laidOut) return;
+    m_windowRect = m_windowRect.offset(now.left - m_laidOut.left, now.top - m_laidOut.top);
+    LayoutItems();
+}
+
 void CAnnotTextList::LayoutItems() {
+    m_laidOut = m_book->PageRectToDevice(m_page, m_annotRect).normalized();
     m_itemRects.clear();
     m_itemClientRects.clear();
     m_upRect = m_downRect = {};
@@ -561,6 +569,7 @@ plat::ui::Rect CAnnotTextList::ThumbRect() const {
 void CAnnotTextList::Paint(tavro::ViewDC *dc) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_annot || !m_visible || !dc || !dc->pixels) return;
+    FollowView();
     tavro::DrawEditedAnnotImage(dc, m_book, m_view, m_windowRect, m_page, m_annot, m_annotRect);
     const int last = std::min(m_count, m_topIndex + m_visibleRows + 1);
     for (int i = std::max(0, m_topIndex - 1); i < last; ++i) {

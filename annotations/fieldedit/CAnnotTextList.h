@@ -140,6 +140,8 @@ private:
     // holds the page selection and the document lock.
     void RebuildAppearance();
     void LayoutItems();
+    // Lays the items out again when the view scrolled or zoomed since.
+    void FollowView();
     void PlaceWindow();
     void Relayout();
     void Repaint();
@@ -207,6 +209,7 @@ private:
     plat::TimerId m_timerId = 0;
     mutable std::recursive_mutex m_lock;
     plat::ui::Rect m_windowRect{};
+    plat::ui::Rect m_laidOut{};  // the rectangle in the view at the last layout
     bool m_visible = false;
     bool m_focused = false;
 };
