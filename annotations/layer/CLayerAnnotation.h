@@ -29,6 +29,7 @@ class CUndoInfo;
 class PageAnnotEditor;
 
 namespace tavro {
+struct AnnotPropertySnapshot;
 class PopupNoteWindow;
 class XorAnnotCanvas;
 struct AnnotDragContext;
@@ -39,6 +40,8 @@ struct AnnotDragContext;
 // library.
 constexpr char kUserInfoDialogName[] = "User Info";
 constexpr char kStampLibraryDialogName[] = "CStampTmplDlg";
+// The annotation properties, on the fields of AnnotPropertyFields.h.
+constexpr char kAnnotPropertiesDialogName[] = "CAnnotationInfoDlg";
 
 // The name the view finds the annotation layer by.
 constexpr char16_t kAnnotationLayerName[] = u"ANNOTATION";
@@ -220,6 +223,11 @@ public:
     // Shows or hides the note of every model, one undo step.
     void ShowAllNotes(bool show);
 
+    // --- the properties dialog (CLayerAnnotationProperties.cpp)
+    // Editable, with exactly one model selected.
+    bool CanShowProperties() const;
+    void OnProperties();
+
     // --- the exchange with files (CLayerAnnotationExchange.cpp)
     // Export All (or Selected) and Import through the file dialogs; a
     // failed export says so with the path.
@@ -237,6 +245,11 @@ public:
     int ImportFdfFile(const std::string &path);
     int ImportXfdfFile(const std::string &path);
     int ImportTalksFile(const std::string &path);
+    // For the panes and the batch modes, without dialogs. The talks file
+    // imports as one undo step; FDF and XFDF through the book, which
+    // rebuilds every model and records no undo: true when any came.
+    int ImportTalksFromFile(const std::string &path);
+    bool ImportFromFile(const std::string &path, bool xfdf);
 
     // Whether the clipboard holds an annotation block.
     bool ClipboardOffersAnnots() const;
@@ -291,6 +304,9 @@ private:
     // counts as none).
     bool SelectionHasNonFormStamp() const;
 
+    // What the dialog changed of the model (before: its values then) into
+    // its annotation, as one undo step.
+    bool WriteModelProperties(CTavroAnnotation *model, const tavro::AnnotPropertySnapshot &before);
     // The filters' commands; the author of the filter's index (the local
     // one for a negative index).
     void RunFilterCommand(int id);

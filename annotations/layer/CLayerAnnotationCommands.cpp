@@ -417,6 +417,9 @@ bool CLayerAnnotation::RunAnnotsCommand(int id) {
         case kCmdExportSelectedAnnots: ExportDialog(id == kCmdExportSelectedAnnots); return true;
         case kCmdImportAnnots: ImportDialog(); return true;
         case kCmdManageStamps: OnManageStamps(); return true;
+        case kCmdSelectedAnnotProperties:
+            if (CanShowProperties()) OnProperties();
+            return true;
         case kCmdReviewer: OnUserInfo(); return true;
         case kCmdAnnotCopy:
             if (CanDo(kCanCopy)) Copy();
@@ -451,6 +454,7 @@ bool CLayerAnnotation::UpdateAnnotsCommand(int id, tavro::CmdUI &ui) {
         case kCmdExportSelectedAnnots: ui.enabled = open && !m_selection.empty(); return true;
         case kCmdImportAnnots: ui.enabled = IsEditable() && manager; return true;
         case kCmdManageStamps: ui.enabled = true; return true;
+        case kCmdSelectedAnnotProperties: ui.enabled = CanShowProperties(); return true;
         case kCmdReviewer: {
             CTalkClient *talks = tavro::BookTalkClient(m_book);
             ui.enabled = HasDocument() && talks && talks->ownTalker && !talks->HasIdentity();

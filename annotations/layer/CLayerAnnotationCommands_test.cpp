@@ -3,7 +3,10 @@
 // with its undo.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -22,6 +25,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/Require.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/view/AnnotLayerViewTest.h"
 #include "talk/Talk.h"
@@ -366,6 +370,79 @@ TEST_F(CorpusExchange, AFailedExportSaysSoWithThePath) {
     EXPECT_NE(ui.prompt.messageBoxes()[0].text.find(missing), std::string::npos);
 }
 
+// A full disk: files of the process stop growing past a few bytes while
+// it lives.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &kept_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = kept_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &kept_);
+        signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit kept_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(CorpusExchange, AFailedExportLeavesTheEarlierFileByteForByte) {
+    REQUIRE_CORPUS();
+    ASSERT_TRUE(OpenAnnotatedBook());
+    const std::string earlier = "earlier\n\x01\xff";
+    for (const char *ext : {"fdf", "xfdf", "xml"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = dir.file(std::string("kept.") + ext);
+        ASSERT_TRUE(test::WriteFileBytes(path, earlier));
+        Choose({path});
+        ui.prompt.answerMessageBox(plat::Answer::Ok);
+        const size_t reported = ui.prompt.messageBoxes().size();
+        {
+            FullDisk full(64);
+            view->OnCmdMsg(kCmdExportAllAnnots);
+        }
+        ASSERT_EQ(ui.prompt.messageBoxes().size(), reported + 1);
+        EXPECT_NE(ui.prompt.messageBoxes().back().text.find(path), std::string::npos);
+        std::string bytes;
+        ASSERT_TRUE(test::ReadFileBytes(path, &bytes));
+        EXPECT_EQ(bytes, earlier);
+    }
+}
+
+TEST_F(CorpusExchange, TheImportsWithoutDialogsTakeEachFormat) {
+    REQUIRE_CORPUS();
+    ASSERT_TRUE(OpenAnnotatedBook());
+    const std::multiset<int> types = Types();
+    const std::string fdf = dir.file("plain.fdf"), xfdf = dir.file("plain.xfdf"), xml = dir.file("plain.xml");
+    ASSERT_EQ(layer->ExportToFile(fdf, false), 1);
+    ASSERT_EQ(layer->ExportToFile(xfdf, true), 1);
+    ASSERT_EQ(layer->ExportTalksToFile(xml), 1);
+    // FDF and XFDF through the book: every model again, no undo.
+    for (const auto &[path, isXfdf] : {std::pair{fdf, false}, std::pair{xfdf, true}}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(OpenPristine());
+        window->takePosts();
+        EXPECT_TRUE(layer->ImportFromFile(path, isXfdf));
+        EXPECT_EQ(Types(), types);
+        EXPECT_EQ(book->m_undoStack->GetCount(), 0);
+        const std::vector<intptr_t> posted = ChangesPosted();
+        ASSERT_FALSE(posted.empty());
+        EXPECT_EQ(posted.back(), 0x10FFFF);
+        EXPECT_FALSE(layer->ImportFromFile(dir.file("missing.fdf"), isXfdf));
+    }
+    // The talks file as one undo step.
+    ASSERT_TRUE(OpenPristine());
+    EXPECT_EQ(layer->ImportTalksFromFile(xml), 3);
+    EXPECT_EQ(Types(), types);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+    EXPECT_NE(book->m_modified.load(), 0);
+}
+
 TEST_F(Commands, AnXmlExportOfTheSelectionHoldsOnlyItsTalksAndNoStamp) {
     Make({{Square("100 600 160 660"), "<< /Type /Annot /Subtype /Stamp /Rect [200 600 260 660] /Name /Approved >>",
            Square("300 600 360 660")}});
@@ -401,14 +478,7 @@ TEST_F(Commands, TheStampLibraryTellsOfItsChangeAlsoWhenCancelled) {
 
 TEST_F(Commands, ANewReviewerNameIsTheNextAuthor) {
     // The talker is saved into the user's folder: this test's own.
-    const char *home = std::getenv("XDG_CONFIG_HOME");
-    const std::string kept = home ? home : "";
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    struct Restore {
-        std::string value;
-        bool had;
-        ~Restore() { had ? setenv("XDG_CONFIG_HOME", value.c_str(), 1) : unsetenv("XDG_CONFIG_HOME"); }
-    } restore{kept, home != nullptr};
+    const test::ScopedEnv home("XDG_CONFIG_HOME", dir.path());
     Make({{Square("100 600 160 660")}});
     CTalkClient *talks = BookTalkClient(book.get());
     ASSERT_TRUE(talks && talks->ownTalker);

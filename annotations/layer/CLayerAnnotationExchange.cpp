@@ -358,6 +358,29 @@ int CLayerAnnotation::ImportFile(const std::string &path) {
     return 0;
 }
 
+int CLayerAnnotation::ImportTalksFromFile(const std::string &path) {
+    if (!HasDocument() || !Manager() || !tavro::BookTalkClient(m_book)) return 0;
+    const int created = ImportTalksFile(path);
+    if (created > 0) MarkChanged();
+    Post(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsAdded, -1));
+    Invalidate();
+    return created;
+}
+
+bool CLayerAnnotation::ImportFromFile(const std::string &path, bool xfdf) {
+    if (!IsEditable()) return false;
+    Deselect();
+    int count = 0;
+    if (Manager()) count = xfdf ? ImportXfdfAnnots(*m_book, path) : ImportFdfAnnots(*m_book, path);
+    if (count > 0) {
+        m_book->FlushAnnotChanges();
+        MarkChanged();
+    }
+    Post(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(kAnnotsAdded, -1));
+    Invalidate();
+    return count > 0;
+}
+
 void CLayerAnnotation::ImportDialog() {
     plat::Prompt *prompt = plat::services().prompt;
     if (!IsEditable() || !Manager() || !prompt) return;

@@ -5,6 +5,7 @@
 // decides), and the checks an edited value passes before the model takes it.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CTavroAnnotation;
@@ -72,6 +73,9 @@ struct AnnotPropertyOptions {
 class AnnotPropertyModel {
 public:
     AnnotPropertyModel(const CTavroAnnotation &model, const AnnotPropertyOptions &options);
+    // Tabs given as they stand (a dialog's, from the fields it was handed).
+    AnnotPropertyModel(std::vector<AnnotPropertyGroup> display, std::vector<AnnotPropertyGroup> general)
+        : display_(std::move(display)), general_(std::move(general)) {}
 
     // The tabs' groups in their order. A group can be empty (the line
     // colour of a stamp without a border): only an empty last one goes.

@@ -1,4 +1,5 @@
 // The annotation properties' items and their write-back, without a dialog.
+#include "annotations/model/AnnotPropertyFields.h"
 #include "annotations/model/AnnotPropertyModel.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,52 @@ TEST(AnnotPropertyModel, RedactionMarksKeepTheirOverlay) {
     EXPECT_EQ(mark.overlayFontSize, 9);
     EXPECT_EQ(mark.markColor, 0x123456);
     EXPECT_EQ(mark.repeat, 0);
+}
+
+// Through the dialog seam: the fields rebuild the same tabs, and only the
+// values of items the layer's own model leaves open come back.
+TEST(AnnotPropertyFields, TheTabsGoAcrossAndOnlyOpenValuesComeBack) {
+    auto m = Rectangle();
+    AnnotPropertyOptions talk;
+    talk.authorFromTalk = true;
+    const AnnotPropertyModel sent(*m, talk);
+    tavro::AnnotPropertyFieldMap fields;
+    tavro::WritePropertyFields(sent, fields);
+    std::unique_ptr<AnnotPropertyModel> shown = tavro::PropertyModelFromFields(fields);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(Categories(shown->display()), Categories(sent.display()));
+    for (const AnnotProperty id : {AnnotProperty::Opacity, AnnotProperty::FillColor, AnnotProperty::UseFill,
+                                   AnnotProperty::Style, AnnotProperty::Author, AnnotProperty::Created}) {
+        const tavro::AnnotPropertyItem *a = sent.find(id), *b = shown->find(id);
+        ASSERT_TRUE(a && b) << int(id);
+        EXPECT_EQ(int(a->kind), int(b->kind)) << int(id);
+        EXPECT_EQ(a->caption, b->caption);
+        EXPECT_EQ(a->locked, b->locked);
+        EXPECT_EQ(a->text, b->text);
+        EXPECT_EQ(a->color, b->color);
+        EXPECT_EQ(a->checked, b->checked);
+        EXPECT_EQ(a->choice, b->choice);
+    }
+    // The dialog's edits, one of them to a locked item, and values that do
+    // not read as their kind.
+    shown->find(AnnotProperty::Opacity)->text = u"30";
+    shown->find(AnnotProperty::Author)->text = u"Lee";
+    tavro::WritePropertyFields(*shown, fields);
+    fields[tavro::PropertyValueField(AnnotProperty::FillColor)] = "0x12";
+    fields[tavro::PropertyValueField(AnnotProperty::UseFill)] = "yes";
+    AnnotPropertyModel back(*m, talk);
+    tavro::ReadPropertyValues(fields, back);
+    EXPECT_TRUE(back.Apply(*m));
+    EXPECT_EQ(m->opacity, 30);
+    EXPECT_EQ(m->author, u"Kim");
+    EXPECT_EQ(m->fillColor, 0x0000FF);
+    // Fields that describe no tabs describe no model.
+    for (const char *layout : {"801:99", "801:1,x", "abc", "801:2"}) {
+        tavro::AnnotPropertyFieldMap broken = fields;
+        broken["display"] = layout;
+        if (std::string(layout) == "801:2") broken.erase("item.2");
+        EXPECT_EQ(tavro::PropertyModelFromFields(broken), nullptr) << layout;
+    }
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ constexpr int kCmdFlattenAnnots = 33024;
 
 // --- the annotation layer's commands over all or the selected annotations
 constexpr int kCmdFlattenSelected = 33025;
+constexpr int kCmdSelectedAnnotProperties = 33026;
 constexpr int kCmdShowAllAnnots = 33029;
 constexpr int kCmdHideAllAnnots = 33030;
 constexpr int kCmdDeleteAllAnnots = 33031;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "shell/ShellStrings.h"
+#include "ui/qt/RibbonIcons.h"
 
 namespace tavro {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 constexpr int kTextTitle = 4730, kTextApply = 4731, kTextCancel = 4732, kTextFind = 4733, kTextStop = 4734;
 constexpr int kTextNote = 4735, kTextPage = 4728;
 constexpr int kIconSide = 16;
+constexpr int kStopIcon = 549, kFindIcon = 550;
 // Item data: the row number, or for a page child the page.
 constexpr int kRoleRow = Qt::UserRole + 1;
 constexpr int kRolePage = Qt::UserRole + 2;
@@ -79,6 +81,9 @@ CRedactionOptionsDlg::CRedactionOptionsDlg(CPDFBook *book, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     find_->setObjectName(QStringLiteral("find"));
     stop_->setObjectName(QStringLiteral("stop"));
+    // Icons 550 and 549, drawn with the ribbon's artwork.
+    find_->setIcon(plat::ProgramIcon(kFindIcon, kIconSide));
+    stop_->setIcon(plat::ProgramIcon(kStopIcon, kIconSide));
     apply_->setObjectName(QStringLiteral("apply"));
     cancel_->setObjectName(QStringLiteral("cancel"));
     buttons->addWidget(find_);

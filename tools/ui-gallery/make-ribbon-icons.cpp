@@ -345,6 +345,22 @@ std::map<int, Glyph> Glyphs() {
         Polygon(p, QPen(kInk, 1), QColor(52, 152, 219, 160),
                 {{1.5, 2.5}, {14.5, 2.5}, {9.5, 8.5}, {9.5, 14}, {6.5, 12}, {6.5, 8.5}});
     });
+    // The redaction options dialog's buttons: Find Hidden Data, a
+    // magnifier over a page with a blacked-out line, and Stop Find.
+    both({550}, [](QPainter &p) {
+        Page(p, QRectF(1.5, 1.5, 10, 13));
+        p.fillRect(QRectF(3.5, 4, 6, 2), kInk);
+        p.translate(4, 4);
+        p.scale(0.75, 0.75);
+        Magnifier(p, 0);
+    });
+    both({549}, [](QPainter &p) {
+        // A red octagon with a white bar.
+        const qreal a = 5, b = 11;
+        Polygon(p, QPen(QColor(146, 43, 33), 1), QColor(192, 57, 43),
+                {{a, 1.5}, {b, 1.5}, {14.5, a}, {14.5, b}, {b, 14.5}, {a, 14.5}, {1.5, b}, {1.5, a}});
+        p.fillRect(QRectF(4, 7, 8, 2), kPaper);
+    });
     both({40001}, [](QPainter &p) { Exchange(p, true, false); });
     both({40003}, [](QPainter &p) { Exchange(p, true, true); });
     both({40002}, [](QPainter &p) { Exchange(p, false, false); });

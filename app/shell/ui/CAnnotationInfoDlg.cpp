@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include "annotations/model/AnnotMarks.h"
+#include "annotations/model/AnnotPropertyFields.h"
 #include "annotations/model/AnnotRecords.h"
 #include "annotations/model/CTavroAnnotation.h"
 #include "book/BookServices.h"
@@ -23,18 +24,12 @@ namespace tavro {
 
 namespace {
 
-// The strings of the tabs and of the annotation names in the title.
+// The strings of the tabs and of the style row.
 enum : int {
     kTabGeneral = 3401,
     kTabDisplay = 3402,
     kStyle = 880,
-    kTypeNames = 3500,
-    kTypewriterName = 3520,
-    kShowHide = 3521,
-    kShowHideText = 3522,
-    kZoomBox = 3523,
 };
-constexpr int kLastTypeCode = 17;
 constexpr const char *kDialogCaption = " Property";
 constexpr const char *kDefaultBoxCaption = "Set to Default Value";
 constexpr const char *kPlacementName = "AnnotationPropertyGrid";
@@ -47,11 +42,6 @@ constexpr int kDialogWidth = 362, kDialogHeight = 470;
 QString ColorName(uint32_t ref) { return plat::ToQColor(ref).name(); }
 
 uint32_t ColorRefOf(const QString &name) { return plat::ToColorRef(QColor(name)); }
-
-bool Typewriter(const CTavroAnnotation &m) {
-    const auto *text = dynamic_cast<const CTavroFreeTextAnnot *>(&m);
-    return text && text->typewriter;
-}
 
 // The pictures of the seven line styles.
 std::vector<QIcon> DashPictures() {
@@ -131,29 +121,32 @@ plat::PropertyGrid *CAnnotationInfoDlg::displayGrid() const { return tabs_->grid
 plat::PropertyGrid *CAnnotationInfoDlg::generalGrid() const { return tabs_->grid(1); }
 
 QString CAnnotationInfoDlg::AnnotationName(const CTavroAnnotation &m, bool withToggleLayer) {
-    if (withToggleLayer && m.brem) {
-        if (m.brem->action == u"Zoom") return ShellText(kZoomBox);
-        return ShellText(m.type == kAnnotHighlight ? kShowHideText : kShowHide);
-    }
-    if (m.type == kAnnotFreeText && Typewriter(m)) return ShellText(kTypewriterName);
-    if (withToggleLayer) return ShellText(kTypeNames + m.type);
-    if (m.type >= 1 && m.type <= kLastTypeCode) return ShellText(kTypeNames + m.type);
-    return QString::fromStdU16String(m.subtypeName);
+    return QString::fromStdU16String(AnnotPropertyName(m, withToggleLayer));
+}
+
+void CAnnotationInfoDlg::SetPropertyModel(std::unique_ptr<AnnotPropertyModel> model, QString title, QString category) {
+    model_ = std::move(model);
+    title_ = std::move(title);
+    category_ = std::move(category);
 }
 
 bool CAnnotationInfoDlg::OnInitDialog() {
     if (built_) return true;
     built_ = true;
     CXTPStyleDialog::OnInitDialog();
-    if (!m_annotation) return true;
-    setWindowTitle(AnnotationName(*m_annotation, true) + windowTitle());
+    if (m_annotation) {
+        AnnotPropertyOptions options;
+        options.readOnly = m_readOnly != 0;
+        options.fileAttachmentsEditable = m_fileAttachmentsEditable;
+        // With a talker, the talk identity decides the author.
+        options.authorFromTalk = m_talkClient && !m_talkClient->AuthorName().empty();
+        model_ = std::make_unique<AnnotPropertyModel>(*m_annotation, options);
+        title_ = AnnotationName(*m_annotation, true);
+        category_ = AnnotationName(*m_annotation, false);
+    }
+    if (!model_) return true;
+    setWindowTitle(title_ + windowTitle());
     tabs_->MakeGrids(kDisplayGridId, ShellText(kTabDisplay), kGeneralGridId, ShellText(kTabGeneral));
-    AnnotPropertyOptions options;
-    options.readOnly = m_readOnly != 0;
-    options.fileAttachmentsEditable = m_fileAttachmentsEditable;
-    // With a talker, the talk identity decides the author.
-    options.authorFromTalk = m_talkClient && !m_talkClient->AuthorName().empty();
-    model_ = std::make_unique<AnnotPropertyModel>(*m_annotation, options);
     BuildGrid(*displayGrid(), model_->display());
     BuildGrid(*generalGrid(), model_->general());
     tabs_->FitCaptions(*this);
@@ -172,8 +165,7 @@ void CAnnotationInfoDlg::BuildGrid(plat::PropertyGrid &grid, const std::vector<A
     for (const AnnotPropertyGroup &group : groups) {
         grid.addCategory(ShellText(group.category));
         for (const AnnotPropertyItem &item : group.items) {
-            const QString value =
-                item.id == AnnotProperty::Category ? AnnotationName(*m_annotation, false) : GridValue(item);
+            const QString value = item.id == AnnotProperty::Category ? category_ : GridValue(item);
             plat::PropertyItem &row = AddGridItem(grid, ShellText(item.caption), ShellText(item.caption + 1),
                                                   GridKind(item.kind), value, item.locked);
             row.setId(int(item.id));
@@ -192,11 +184,13 @@ void CAnnotationInfoDlg::accept() {
 }
 
 void CAnnotationInfoDlg::OnOK() {
-    if (m_annotation && model_) {
+    if (model_ && built_) {
         for (plat::PropertyGrid *grid : {displayGrid(), generalGrid()})
-            for (const plat::PropertyItem *row : grid->items())
-                if (AnnotPropertyItem *item = model_->find(AnnotProperty(row->id()))) ReadBack(*row, *item);
-        if (model_->Apply(*m_annotation)) m_changed = 1;
+            if (grid)
+                for (const plat::PropertyItem *row : grid->items())
+                    if (AnnotPropertyItem *item = model_->find(AnnotProperty(row->id())); item && !item->locked)
+                        ReadBack(*row, *item);
+        if (m_annotation && model_->Apply(*m_annotation)) m_changed = 1;
     }
     m_setAsDefault = default_->isChecked() ? 1 : 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The annotation properties dialog: the appearance of one annotation model
 // on the "Display" tab and its identity and times on the "General" tab, as
-// AnnotPropertyModel lists them. OK writes the edited values into the
-// model; the caller carries them into the document.
+// AnnotPropertyModel lists them. Given the model, OK writes the edited
+// values into it; given only the property model (through the dialog seam),
+// OK leaves the edited values in it for the caller.
 #include <QString>
 #include <memory>
 
@@ -40,6 +41,11 @@ public:
     int m_changed = 0;
     int m_setAsDefault = 0;
 
+    // In place of m_annotation: the items to show, the name in the title
+    // and the "Category" row's text.
+    void SetPropertyModel(std::unique_ptr<AnnotPropertyModel> model, QString title, QString category);
+    const AnnotPropertyModel *propertyModel() const { return model_.get(); }
+
     // Builds the grids now (showing the dialog does it otherwise).
     bool OnInitDialog() override;
     int SetTheme(int theme, int ignored) override;
@@ -65,6 +71,7 @@ private:
     bool built_ = false;
     // The shown values, read back by item id on OK.
     std::unique_ptr<AnnotPropertyModel> model_;
+    QString title_, category_;
 };
 
 }  // namespace tavro

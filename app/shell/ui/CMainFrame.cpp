@@ -263,14 +263,8 @@ void CMainFrame::LoadBasicIcons() { LoadIconSet(true); }
 void CMainFrame::LoadIconSet(bool basic) {
     // The seam's strips (tools/ui-gallery's make-ribbon-icons) in the
     // Resource folder beside the program.
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Ribbon/");
     ribbon_->icons().clear();
-    iconStrips_ = 0;
-    for (const plat::Strip &s : plat::kStrips) {
-        if (plat::IsBasicStrip(s.id) != basic) continue;
-        const QImage image(folder + QStringLiteral("strip-%1.png").arg(s.id));
-        if (ribbon_->icons().addStrip(image, s.size, s.commands)) ++iconStrips_;
-    }
+    iconStrips_ = plat::LoadProgramStrips(ribbon_->icons(), basic);
     const QImage file(QStringLiteral(":/shell/art/icon-300.png"));
     if (!file.isNull()) ribbon_->fileButton()->setIcon(QIcon(QPixmap::fromImage(file)));
 }

@@ -146,8 +146,9 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     }
     EXPECT_FALSE(frame.showsShowPane());
 
-    // The 22 strips of the full set are in (the program's annotation strip too), and the buttons show them.
-    EXPECT_EQ(frame.iconStrips(), 22);
+    // The 23 strips of the full set are in (the program's annotation and redaction strips too), and the
+    // buttons show them.
+    EXPECT_EQ(frame.iconStrips(), 23);
     EXPECT_TRUE(ribbon->icons().has(232, 32));
     EXPECT_TRUE(ribbon->icons().has(57601, 16));
     EXPECT_FALSE(ribbon->icons().has(0, 32));
@@ -169,7 +170,7 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     EXPECT_TRUE(ribbon->icons().has(57601, 32));
     EXPECT_FALSE(ribbon->icons().has(232, 32));
     frame.dispatchCommand(32911);
-    EXPECT_EQ(frame.iconStrips(), 22);
+    EXPECT_EQ(frame.iconStrips(), 23);
     EXPECT_TRUE(ribbon->icons().has(232, 32));
 }
 

@@ -16,9 +16,11 @@
 #include <QVBoxLayout>
 
 #include "annotations/layer/CLayerAnnotation.h"
+#include "annotations/model/AnnotPropertyFields.h"
 #include "annotations/ui/CStampTmplDlg.h"
 #include "pageedit/scrap/CToolCrop.h"
 #include "shell/ShellStrings.h"
+#include "shell/ui/CAnnotationInfoDlg.h"
 #include "shell/ui/ShellText.h"
 #include "ui/qt/QtPrompt.h"
 
@@ -135,6 +137,17 @@ void InstallAnnotationDialogs(plat::QtPrompt *prompt) {
         for (int i = 0; i < 4; ++i) *values[i] = QString::fromStdString(fields[keys[i]]);
         if (dialog.exec() != QDialog::Accepted) return plat::Answer::Cancel;
         for (int i = 0; i < 4; ++i) fields[keys[i]] = values[i]->toStdString();
+        return plat::Answer::Ok;
+    });
+    prompt->registerDialog(kAnnotPropertiesDialogName, [](QWidget *parent, plat::DialogFields &fields) {
+        std::unique_ptr<AnnotPropertyModel> model = PropertyModelFromFields(fields);
+        if (!model) return plat::Answer::Cancel;
+        CAnnotationInfoDlg dialog(parent);
+        dialog.SetPropertyModel(std::move(model), QString::fromStdString(fields[kPropertyTitleField]),
+                                QString::fromStdString(fields[kPropertyCategoryField]));
+        if (dialog.exec() != QDialog::Accepted) return plat::Answer::Cancel;
+        WritePropertyFields(*dialog.propertyModel(), fields);
+        fields[kPropertySetAsDefaultField] = std::string(1, dialog.m_setAsDefault ? '1' : '0');
         return plat::Answer::Ok;
     });
     prompt->registerDialog(kStampLibraryDialogName, [](QWidget *parent, plat::DialogFields &) {

@@ -1,7 +1,11 @@
 #include "ui/qt/RibbonIcons.h"
 
+#include <QCoreApplication>
+
 #include <QPainter>
 #include <QPainterPath>
+
+#include "ui/qt/RibbonStrips.h"
 
 namespace plat {
 namespace {
@@ -17,6 +21,27 @@ bool RibbonIcons::addStrip(const QImage &strip, int size, const std::vector<int>
     for (size_t i = 0; i < ids.size(); ++i)
         if (ids[i] != 0) cells_[{ids[i], size}] = strip.copy(int(i) * size, 0, size, size);
     return true;
+}
+
+int LoadProgramStrips(RibbonIcons &icons, bool basic) {
+    // The strips make-ribbon-icons drew, beside the program.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Ribbon/");
+    int taken = 0;
+    for (const Strip &s : kStrips) {
+        if (IsBasicStrip(s.id) != basic) continue;
+        const QImage image(folder + QStringLiteral("strip-%1.png").arg(s.id));
+        if (icons.addStrip(image, s.size, s.commands)) ++taken;
+    }
+    return taken;
+}
+
+QIcon ProgramIcon(int id, int size) {
+    static RibbonIcons *icons = [] {
+        auto *loaded = new RibbonIcons;
+        LoadProgramStrips(*loaded, false);
+        return loaded;
+    }();
+    return icons->icon(id, size);
 }
 
 QIcon RibbonIcons::icon(int id, int size) const {

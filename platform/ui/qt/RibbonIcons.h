@@ -23,6 +23,13 @@ private:
     std::map<std::pair<int, int>, QImage> cells_;  // (id, size) -> cell
 };
 
+// The strips of the program's Resource/Ribbon folder into icons: those of
+// the basic set, or the full set's; the number of strips taken.
+int LoadProgramStrips(RibbonIcons &icons, bool basic);
+// A command's icon from the full set's strips (loaded once), for the
+// dialogs and panes that show the ribbon's artwork.
+QIcon ProgramIcon(int id, int size);
+
 // The tile drawn for a command without artwork: a rounded square in a
 // colour and with a mark that both follow from the id.
 QImage DrawPlainIcon(int id, int size);

@@ -37,6 +37,8 @@ inline const Strip kStrips[] = {
     {6991, 16, {31192, 31180, 31181, 31182, 31183, 31185, 31186, 31187, 31188}},
     // The program's own: the annotation commands of the Annotations tab.
     {36100, 16, {33025, 33031, 33034, 33035, 33029, 33030, 36103, 40001, 40003, 40002, 241, 33154}},
+    // The redaction options dialog's Stop Find and Find Hidden Data.
+    {36110, 16, {549, 550}},
     // The basic set of the other looks: the two tool bars, then two strips.
     {99, 16, {57601, 57603, 0, 57635, 57634, 57637, 57643, 57644, 0, 57607, 0, 57664}},
     {98, 32, {57601, 57603, 0, 57637, 57636, 57607, 57602, 0, 141, 57609, 142, 57648, 57649, 143}},
