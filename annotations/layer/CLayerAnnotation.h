@@ -139,6 +139,10 @@ public:
     // page is away) and marks it open; closes it, ending its edit first.
     void ShowNote(CTavroAnnotation *model);
     void CloseNote(CTavroAnnotation *model);
+    // The selection's notes shown, the primary one's window opened, as one
+    // undo group open while that window is; or all closed as one group.
+    void OpenSelectedNotes();
+    void CloseSelectedNotes();
     bool HasPopupNote() const { return m_noteWindow != nullptr; }
     // The undo group a pop-up's edit is recorded in: a double-click's, or
     // the one a new sticky note shares with its text. It ends with the

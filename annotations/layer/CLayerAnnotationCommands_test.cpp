@@ -282,6 +282,28 @@ TEST_F(Commands, AllNotesOpenAndCloseAsOneStep) {
     for (CTavroAnnotation *m : Models()) EXPECT_NE(m->popupOpen, 0);
 }
 
+TEST_F(Commands, TheSelectionsNotesOpenAndCloseAsOneStepEach) {
+    Make({{"<< /Type /Annot /Subtype /Text /Rect [100 600 120 620] /Contents (a) >>",
+           "<< /Type /Annot /Subtype /Text /Rect [200 600 220 620] /Contents (b) >>",
+           "<< /Type /Annot /Subtype /Text /Rect [300 600 320 620] /Contents (c) >>"}});
+    EXPECT_FALSE(Enabled(33033));
+    layer->SelectModel(Model(4), false);
+    layer->SelectModel(Model(5), true);
+    EXPECT_TRUE(Enabled(33033));
+    EXPECT_TRUE(Enabled(33032));
+    view->OnCmdMsg(33033);
+    EXPECT_NE(Model(4)->popupOpen, 0);
+    EXPECT_NE(Model(5)->popupOpen, 0);
+    EXPECT_EQ(Model(6)->popupOpen, 0) << "not selected";
+    view->OnCmdMsg(33032);
+    EXPECT_EQ(Model(4)->popupOpen, 0);
+    EXPECT_EQ(Model(5)->popupOpen, 0);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 2);
+    view->OnCmdMsg(kCmdUndo);
+    EXPECT_NE(Model(4)->popupOpen, 0);
+    EXPECT_NE(Model(5)->popupOpen, 0);
+}
+
 }  // namespace
 
 // --- the exchange with files

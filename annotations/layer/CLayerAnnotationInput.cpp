@@ -219,10 +219,8 @@ bool CLayerAnnotation::OnCmdMsg(int id) {
         case kCmdOpenAttachedFile: OpenAttachment(SoleSelected(kAnnotFileAttach), tavro::kAttachOpen); return true;
         case kCmdSaveAttachedFile: OpenAttachment(SoleSelected(kAnnotFileAttach), tavro::kAttachSave); return true;
         case kCmdPlaySound: PlaySound(SoleSelected(kAnnotSound)); return true;
-        case kCmdOpenPopupNote:
-            if (CTavroAnnotation *model = m_selection.primary()) OpenPopupNote(model);
-            return true;
-        case kCmdClosePopupNote: ClosePopupNote(); return true;
+        case kCmdOpenPopupNote: OpenSelectedNotes(); return true;
+        case kCmdClosePopupNote: CloseSelectedNotes(); return true;
         // The batch export: the talk entries are brought up to date from
         // every model here, and the program writes them to its target.
         case tavro::kCmdAnnotExport:
@@ -246,11 +244,8 @@ bool CLayerAnnotation::OnUpdateCmd(int id, tavro::CmdUI &ui) {
         case kCmdOpenAttachedFile:
         case kCmdSaveAttachedFile: ui.enabled = HasDocument() && SoleSelected(kAnnotFileAttach); return true;
         case kCmdPlaySound: ui.enabled = HasDocument() && SoleSelected(kAnnotSound); return true;
-        // Without a note window maker there is nothing to open.
         case kCmdOpenPopupNote:
-            ui.enabled = HasDocument() && !m_selection.empty() && tavro::GetPopupNoteMaker();
-            return true;
-        case kCmdClosePopupNote: ui.enabled = HasPopupNote(); return true;
+        case kCmdClosePopupNote: ui.enabled = HasDocument() && !m_selection.empty(); return true;
         default: break;
     }
     if (UpdateAnnotsCommand(id, ui)) return true;
@@ -377,6 +372,35 @@ void CLayerAnnotation::CloseNote(CTavroAnnotation *model) {
     const plat::ui::Rect area = NoteArea(m_book, model).inflated(kNoteRepaintMargin);
     tavro::InvalidateWindow(m_view, &area);
     tavro::SetAnnotPopupOpen(m_book, model, 0, model->popupWidth, model->popupHeight, model->popupX, model->popupY);
+}
+
+void CLayerAnnotation::OpenSelectedNotes() {
+    CTavroAnnotation *primary = m_selection.primary();
+    if (!HasDocument() || !primary) return;
+    // The group holds every note shown and lasts while the primary one's
+    // window is open; it ends at once when none opens.
+    ClosePopupNote();
+    CUndoStack *undo = m_book->m_undoStack.get();
+    m_noteGroupOpen = undo && undo->BeginGroup(primary->page) > 0;
+    std::vector<CTavroAnnotation *> models;
+    for (const auto &e : m_selection.entries()) models.push_back(e.model);
+    for (CTavroAnnotation *model : models) ShowNote(model);
+    if (!OpenPopupNote(primary)) EndNoteGroup();
+    Invalidate();
+}
+
+void CLayerAnnotation::CloseSelectedNotes() {
+    CTavroAnnotation *primary = m_selection.primary();
+    if (!HasDocument() || !primary) return;
+    // An open note's edit and group end first: this is a group of its own.
+    ClosePopupNote();
+    CUndoStack *undo = m_book->m_undoStack.get();
+    const bool grouped = undo && undo->BeginGroup(primary->page) > 0;
+    std::vector<CTavroAnnotation *> models;
+    for (const auto &e : m_selection.entries()) models.push_back(e.model);
+    for (CTavroAnnotation *model : models) CloseNote(model);
+    if (grouped) undo->EndGroup();
+    Invalidate();
 }
 
 void CLayerAnnotation::BeginNoteGroup() {

@@ -11,6 +11,7 @@
 #include "annotations/model/CTavroAnnotation.h"
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
+#include "commands/CommandIds.h"
 #include "panes/ui/AnnotTreeModel.h"
 #include "shell/ShellStrings.h"
 
@@ -23,8 +24,37 @@ constexpr int kIconSide = 16;
 
 // Menu 513: the grouping modes.
 const PaneMenu kSortMenu = {{33129, 5131}, {33130, 5132}, {33131, 5133}, {33132, 5134}};
-// Menu 514: what the view does for all annotations.
-const PaneMenu kOptionMenu = {{33033, 5141}, {33032, 5142}, {0, 0}, {33024, 5143}};
+// Menu 514: what the view does for all annotations: show and hide them,
+// the filters by reviewer and by kind (the Annotations tab's), the notes,
+// the exchange with files, Delete All, the user information and Flatten.
+PaneMenu TypeFilterItems() {
+    PaneMenu items = {{kCmdAllTypes, kCmdAllTypes}, {0, 0}};
+    // The kinds' commands carry their names as their texts.
+    for (int id = kCmdFirstTypeFilter; id <= kCmdLastTypeFilter; ++id) items.push_back({id, id});
+    return items;
+}
+const PaneMenu kOptionMenu = {{kCmdShowAllAnnots, 5144},
+                              {kCmdHideAllAnnots, 5145},
+                              {0,
+                               5146,
+                               {{kCmdAllAuthors, 5148},
+                                {kCmdOnlyMine, 5149},
+                                {0, 0},
+                                {kCmdFirstAuthorFilter, kCmdFirstAuthorFilter},
+                                {kCmdLastAuthorFilter, kCmdLastAuthorFilter}}},
+                              {0, 5147, TypeFilterItems()},
+                              {0, 0},
+                              {33033, 5141},
+                              {33032, 5142},
+                              {0, 0},
+                              {kCmdExportAllAnnots, 5150},
+                              {kCmdExportSelectedAnnots, 5151},
+                              {kCmdImportAnnots, 5152},
+                              {0, 0},
+                              {kCmdDeleteAllAnnots, 5153},
+                              {kCmdReviewer, kCmdReviewer},
+                              {0, 0},
+                              {kCmdFlattenAnnots, 5143}};
 // Menu 533: a reply item's.
 const PaneMenu kReplyMenu = {
     {kCmdAnnotOpenReply, 5331}, {kCmdAnnotCloseReply, 5332}, {kCmdAnnotAddReply, 5333}, {kCmdAnnotDeleteReply, 5334}};

@@ -135,6 +135,12 @@ bool CPaneBase::RunCommand(int id) {
     return OnCommand(id);
 }
 
+bool CPaneBase::MenuState(int id, bool *enabled, bool *checked) {
+    // The view's rule first, as the commands go to the view first.
+    if (offersCommandsToView() && link_.viewCommandState && link_.viewCommandState(id, enabled, checked)) return true;
+    return CommandState(id, enabled, checked);
+}
+
 void CPaneBase::ApplyColorScheme() { ApplyPaneColorSet(body_); }
 
 QToolButton *CPaneBase::AddOptionButton(QLayout *row, PaneMenu menu) {
@@ -147,7 +153,7 @@ QToolButton *CPaneBase::AddOptionButton(QLayout *row, PaneMenu menu) {
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, this, [this, button, menu] {
         const int id = ShowPopupMenu(this, menu, button->mapToGlobal(button->rect().bottomLeft()),
-                                     [this](int cmd, bool *e, bool *c) { return CommandState(cmd, e, c); });
+                                     [this](int cmd, bool *e, bool *c) { return MenuState(cmd, e, c); });
         if (id) RunCommand(id);
     });
     row->addWidget(button);
@@ -156,7 +162,7 @@ QToolButton *CPaneBase::AddOptionButton(QLayout *row, PaneMenu menu) {
 
 void CPaneBase::ShowContextMenu(const PaneMenu &menu, QPoint global) {
     const int id =
-        ShowPopupMenu(this, menu, global, [this](int cmd, bool *e, bool *c) { return CommandState(cmd, e, c); });
+        ShowPopupMenu(this, menu, global, [this](int cmd, bool *e, bool *c) { return MenuState(cmd, e, c); });
     if (id) RunCommand(id);
 }
 

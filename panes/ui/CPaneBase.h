@@ -77,6 +77,9 @@ protected:
     virtual bool OnCommand(int /*id*/) { return false; }
     // The update rule of a pane command; false for a command without one.
     virtual bool CommandState(int /*id*/, bool * /*enabled*/, bool * /*checked*/) { return false; }
+    // A menu item's state: the view's rule when the pane offers its
+    // commands to the view and the view has one, else the pane's.
+    bool MenuState(int id, bool *enabled, bool *checked);
     // Whether the view sees the pane's commands first.
     virtual bool offersCommandsToView() const { return false; }
 

@@ -204,4 +204,57 @@ TEST_F(BlackmarkPaneWidget, TheOptionsDialogClearsTheResultsWhicheverWayItCloses
     EXPECT_TRUE(book->m_compactNextSave);
 }
 
+// A user's double click: a click, then the second press as a double click.
+void DoubleClick(QWidget *widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+// The options dialog on its own: Stop Find ends the scan and gives the
+// buttons back, Find Hidden Data scans again from the start, and a double
+// click on a page row shows that page.
+TEST_F(BlackmarkPaneWidget, StopFindEndsTheScanAndAPageRowsDoubleClickShowsItsPage) {
+    Make(Pages());
+    CRedactionOptionsDlg dialog(book.get(), pane.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Scanning as it opens: Stop shown, Find and Apply not.
+    EXPECT_TRUE(dialog.stopButton()->isVisible());
+    EXPECT_FALSE(dialog.findButton()->isVisible());
+    EXPECT_FALSE(dialog.applyButton()->isEnabled());
+    EXPECT_FALSE(dialog.stopButton()->icon().isNull());
+    QTest::mouseClick(dialog.stopButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.statusLabel()->text(), "Stoped - found on 0 pages");
+    EXPECT_FALSE(dialog.stopButton()->isVisible());
+    EXPECT_TRUE(dialog.findButton()->isVisible());
+    EXPECT_FALSE(dialog.findButton()->icon().isNull());
+    EXPECT_TRUE(dialog.applyButton()->isEnabled());
+    // Stopped means stopped: the clock going on scans nothing.
+    ui.timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(dialog.statusLabel()->text(), "Stoped - found on 0 pages");
+
+    QTest::mouseClick(dialog.findButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.stopButton()->isVisible());
+    ui.timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(dialog.statusLabel()->text(), "Completed - found on 3 pages");
+    // The marks row lists pages 1 and 3; a double click on "Page 3" shows it.
+    QTreeWidgetItem *marks = dialog.rowItem(kOptMarkup);
+    ASSERT_NE(marks, nullptr);
+    QTreeWidgetItem *third = nullptr;
+    for (int i = 0; i < marks->childCount(); ++i)
+        if (marks->child(i)->text(0) == "Page 3") third = marks->child(i);
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(book->m_currentPage, 1);
+    dialog.tree()->scrollToItem(third);
+    const QPoint at = dialog.tree()->visualItemRect(third).center();
+    DoubleClick(dialog.tree()->viewport(), at);
+    EXPECT_EQ(book->m_currentPage, 3);
+    // A double click on a row with a box shows no page.
+    const QPoint row = dialog.tree()->visualItemRect(marks).center();
+    DoubleClick(dialog.tree()->viewport(), row);
+    EXPECT_EQ(book->m_currentPage, 3);
+    dialog.reject();
+}
+
 }  // namespace

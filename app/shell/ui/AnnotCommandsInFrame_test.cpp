@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <functional>
 
 #include "annotations/edit/PageAnnotEditor.h"
@@ -15,11 +18,15 @@
 #include "annotations/model/CTavroAnnotManager.h"
 #include "book/UndoStack.h"
 #include "commands/CommandIds.h"
+#include "panes/ui/CPaneAnnotation.h"
+#include "panes/ui/CPaneBlackmark.h"
+#include "shell/FramePanes.h"
 #include "shell/ui/CAnnotationInfoDlg.h"
 #include "shell/ui/PropertyTabs.h"
 #include "shell/ui/SmallDialogs.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/panes/OutlineDocuments.h"
 #include "support/shell/ui/WholeProgramTest.h"
@@ -38,7 +45,7 @@ using tavro::test::RunTool;
 
 constexpr const char *kAnnotated = "/py-pdf-sample-files/024-annotations_annotated_pdf.pdf";
 
-class AnnotCommandsInFrameCorpusReference : public tavro::test::WholeProgramTest {
+class AnnotCommandsInFrame : public tavro::test::WholeProgramTest {
 protected:
     void OpenWithDialogs(const std::string &path) {
         Start(1000, 800);
@@ -75,6 +82,8 @@ protected:
                                                  &ui.printers, &ui.http, &ui.profile}};
     tavro::test::EditingServiceScope editing;
 };
+using AnnotCommandsInFrameCorpus = AnnotCommandsInFrame;
+using AnnotCommandsInFrameCorpusReference = AnnotCommandsInFrame;
 
 TEST_F(AnnotCommandsInFrameCorpusReference, PropertiesEditedInTheDialogAreOneStepInTheSavedFile) {
     REQUIRE_CORPUS();
@@ -128,6 +137,119 @@ TEST_F(AnnotCommandsInFrameCorpusReference, PropertiesEditedInTheDialogAreOneSte
         dialog.reject();
     });
     EXPECT_NEAR(storedOpacity(), 1.0, 1e-6);
+}
+
+// The texts of a menu's actions, without their '&'.
+QStringList Texts(QMenu *menu) {
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator()) texts << a->text().remove('&');
+    return texts;
+}
+
+QAction *Action(QMenu *menu, const QString &text) {
+    for (QAction *a : menu->actions())
+        if (a->text().remove('&') == text) return a;
+    return nullptr;
+}
+
+TEST_F(AnnotCommandsInFrameCorpus, TheAnnotationPanesOptionMenuOffersTheFiltersAndRunsThemInTheView) {
+    REQUIRE_CORPUS();
+    OpenWithDialogs(tavro::test::CorpusFolder() + kAnnotated);
+    auto *pane = dynamic_cast<tavro::CPaneAnnotation *>(frame->pane(tavro::kPaneAnnotation));
+    ASSERT_NE(pane, nullptr);
+    if (!pane->isVisible()) frame->RunPaneCommand(589 + tavro::kPaneAnnotation);
+    pane->raise();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, 5000));
+    auto *option = pane->findChild<QToolButton *>(QStringLiteral("option"));
+    ASSERT_NE(option, nullptr);
+    CTavroAnnotManager *manager = Layer()->Manager();
+    ASSERT_EQ(manager->GetCount(), 3);
+    auto shown = [&] {
+        int n = 0;
+        for (int i = 0; i < manager->GetCount(); ++i) n += manager->IsShown(manager->GetAnnotation(i), -1);
+        return n;
+    };
+    // The menu as it shows: the kinds under "Show by Type", all of them
+    // checked; "Hide All Annotations" clicked hides every annotation.
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (seen || !menu) return;
+        seen = true;
+        const QStringList top = Texts(menu);
+        for (const char *text : {"Show All Annotations", "Hide All Annotations", "Show by Reviewer", "Show by Type",
+                                 "Export All Annotations...", "Import Annotations...", "Delete All Annotations",
+                                 "User Info...", "Flatten Annotations"})
+            EXPECT_TRUE(top.contains(text)) << text << " in " << top.join('|').toStdString();
+        QAction *types = Action(menu, "Show by Type");
+        ASSERT_TRUE(types && types->menu());
+        EXPECT_EQ(Texts(types->menu()).size(), 14);
+        EXPECT_TRUE(Action(types->menu(), "All Types")->isChecked());
+        EXPECT_TRUE(Action(types->menu(), "Highlight")->isEnabled());
+        QAction *hide = Action(menu, "Hide All Annotations");
+        ASSERT_TRUE(hide && hide->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(hide).center());
+    });
+    poll.start(50);
+    QTest::mouseClick(option, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 5000));
+    poll.stop();
+    EXPECT_EQ(shown(), 0);
+    // The kinds' commands reach the view from the pane too.
+    ASSERT_TRUE(pane->RunCommand(tavro::kCmdShowAllAnnots));
+    EXPECT_EQ(shown(), 3);
+    ASSERT_TRUE(pane->RunCommand(tavro::kCmdFirstTypeFilter));
+    EXPECT_EQ(shown(), 1);
+}
+
+// Two pages, a redaction mark on each (objects 7 and 8).
+std::string TwoMarkedPages() {
+    tavro::test::PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    const std::string page = "/Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 5 0 R >> >> "
+                             "/Contents 6 0 R ";
+    b.addObject("<< " + page + "/Annots [7 0 R] >>");
+    b.addObject("<< " + page + "/Annots [8 0 R] >>");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addStream("", "BT /F1 12 Tf 100 705 Td (the secret plan) Tj ET");
+    b.addObject("<< /Type /Annot /Subtype /Redact /Rect [100 700 200 720] /NM (m1) /T (amy) >>");
+    b.addObject("<< /Type /Annot /Subtype /Redact /Rect [100 700 200 720] /NM (m2) /T (amy) >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+TEST_F(AnnotCommandsInFrame, AClickOnAMarkInTheBlackmarkTreeSelectsItInTheView) {
+    OpenWithDialogs(dir.writeFile("marks.pdf", TwoMarkedPages()));
+    auto *pane = dynamic_cast<tavro::CPaneBlackmark *>(frame->pane(tavro::kPaneRedaction));
+    ASSERT_NE(pane, nullptr);
+    if (!pane->isVisible()) frame->RunPaneCommand(589 + tavro::kPaneRedaction);
+    pane->raise();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }, 5000));
+    // The mark tree, its pages' groups open.
+    ASSERT_TRUE(pane->RunCommand(33153));
+    QTreeView *tree = pane->treeView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->model()->rowCount({}) == 2; }, 5000));
+    CLayerAnnotation *layer = Layer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->selection().empty());
+    // The second page's mark: the view turns to its page and selects it.
+    const QModelIndex second = tree->model()->index(0, 0, tree->model()->index(1, 0, {}));
+    ASSERT_TRUE(second.isValid());
+    tree->scrollTo(second);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(second).center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame->view()->viewport()->repaint();
+            return layer->selection().size() == 1;
+        },
+        10000));
+    CTavroAnnotation *mark = layer->GetSelectedModel(0);
+    EXPECT_EQ(mark->type, kAnnotRedact);
+    EXPECT_EQ(mark->annotNumber, 8);
+    EXPECT_EQ(book().m_currentPage, 2);
 }
 
 }  // namespace
