@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "base/Utf16.h"
 #include "book/UndoStack.h"
 #include "core/DynString.h"
+#include "support/Fixtures.h"
+#include "support/Require.h"
 #include "support/book/AnnotModelBook.h"
 #include "support/ui/TestUi.h"
 #include "support/view/ViewTestHost.h"
@@ -56,6 +59,16 @@ protected:
     std::string previousConfig;
     void Make(const std::vector<std::string> &annots) {
         ASSERT_TRUE(OpenBytes(test::AnnotPages({annots})));
+        Show();
+    }
+    // A saved file opened again in a view of its own.
+    void Reopen(const std::string &path) {
+        layer = nullptr;
+        view.reset();
+        ASSERT_TRUE(Open(path));
+        Show();
+    }
+    void Show() {
         book->CreateUndoStack();
         window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
         view = std::make_unique<PageView>(host, *window);
@@ -361,6 +374,97 @@ TEST_F(AnnotStyles, ANoteBeingTypedIntoTakesTheLineColour) {
         layer->ClosePopupNote();
     }
     SetPopupNoteMaker({});
+}
+
+TEST_F(AnnotStyles, AColourAndOpacitySavedAndReopenedThreeTimesKeepTheirBytes) {
+    Make({Square("100 600 200 700", "/C [1 0 0]")});
+    Select({4});
+    Request(DOC_EVENT_ANNOT_LINE_COLOR_SET, 0x0164C8);  // (200, 100, 1)
+    Request(DOC_EVENT_ANNOT_OPACITY_SET, 57);
+    std::string saved = Save();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(saved.empty());
+        Reopen(saved);
+        ASSERT_NE(Model(4), nullptr);
+        EXPECT_EQ(Model(4)->color, 0x0164C8u);
+        EXPECT_EQ(Model(4)->opacity, 57);
+        // Written again from what was read: away and back.
+        Select({4});
+        const intptr_t color = Model(4)->color, opacity = Model(4)->opacity;
+        Request(DOC_EVENT_ANNOT_LINE_COLOR_SET, 0);
+        Request(DOC_EVENT_ANNOT_LINE_COLOR_SET, color);
+        Request(DOC_EVENT_ANNOT_OPACITY_SET, 10);
+        Request(DOC_EVENT_ANNOT_OPACITY_SET, opacity);
+        saved = Save();
+    }
+}
+
+// The numbers after a key of `mutool show`'s text of an object (an array's
+// or one), or the number before "Tf" for "Tf".
+std::vector<double> ShownNumbers(const std::string &path, int object, const std::string &key) {
+    std::string text;
+    test::RunTool("mutool show " + test::ShellQuote(path) + " " + std::to_string(object) + " 2>/dev/null", &text);
+    const std::string number = "(-?[0-9.]+)";
+    const std::regex pattern =
+        key == "Tf" ? std::regex(number + " Tf") : std::regex(key + R"(\s*(\[[^\]]*\]|-?[0-9.]+))");
+    std::smatch m;
+    std::vector<double> out;
+    if (!std::regex_search(text, m, pattern)) return out;
+    const std::string found = m[1];
+    const std::regex each(number);
+    for (auto it = std::sregex_iterator(found.begin(), found.end(), each); it != std::sregex_iterator(); ++it)
+        out.push_back(std::stod((*it)[1]));
+    return out;
+}
+
+using AnnotStylesReference = AnnotStyles;
+
+TEST_F(AnnotStylesReference, UndoAndRedoOfEachRequestGiveTheFileItsValuesBackAndAgain) {
+    REQUIRE_TOOL("mutool");
+    Make({Square("100 600 200 700", "/C [1 0 0] /IC [0 1 0] /CA 1 /BS << /W 1 >>"),
+          FreeText("100 300 300 400", "Helv")});
+    struct Case {
+        int object;
+        uint32_t code;
+        intptr_t arg;
+        const char *key;
+        std::vector<double> before, after;
+    };
+    const double k = 1 / 255.0;
+    const Case cases[] = {
+        {4, DOC_EVENT_ANNOT_LINE_COLOR_SET, 0x0164C8, "/C", {1, 0, 0}, {200 * k, 100 * k, k}},
+        {4, DOC_EVENT_ANNOT_FILL_COLOR_SET, 0x00FF80, "/IC", {0, 1, 0}, {128 * k, 1, 0}},
+        {4, DOC_EVENT_ANNOT_OPACITY_SET, 57, "/CA", {1}, {0.57}},
+        {4, DOC_EVENT_ANNOT_LINE_WIDTH_SET, 250, "/W", {1}, {2.5}},
+        {5, DOC_EVENT_ANNOT_FONT_SIZE_SET, 2000, "Tf", {12}, {20}},
+    };
+    const auto near = [](const std::vector<double> &a, const std::vector<double> &b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(a[i] - b[i]) > 1e-3) return false;
+        return true;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        Select({c.object});
+        EXPECT_TRUE(near(ShownNumbers(Save(), c.object, c.key), c.before));
+        Request(c.code, c.arg);
+        const std::string done = Save();
+        EXPECT_TRUE(near(ShownNumbers(done, c.object, c.key), c.after)) << c.key;
+        const double rect = Model(c.object)->rect[1];
+        Undo();
+        EXPECT_TRUE(near(ShownNumbers(Save(), c.object, c.key), c.before)) << c.key;
+        Redo();
+        EXPECT_TRUE(near(ShownNumbers(Save(), c.object, c.key), c.after)) << c.key;
+        EXPECT_DOUBLE_EQ(Model(c.object)->rect[1], rect);
+    }
+    // The models follow.
+    EXPECT_EQ(Model(4)->color, 0x0164C8u);
+    EXPECT_EQ(Model(4)->opacity, 57);
+    EXPECT_DOUBLE_EQ(Text(5)->fontSize, 20);
+    Undo();
+    EXPECT_DOUBLE_EQ(Text(5)->fontSize, 12);
 }
 
 }  // namespace

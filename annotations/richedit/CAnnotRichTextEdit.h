@@ -56,6 +56,16 @@ constexpr int DOC_EVENT_EDITOR_DONE = DOC_EVENT_EDITOR_CHANGED;
 constexpr int kRichTextEditId = 29999;
 constexpr char16_t kRichTextEditName[] = u"AnnotTextEdit";
 
+// A dictionary value the editor owns: PDFValue frees nothing itself, so
+// the value is cleared with it.
+struct ClearedValueDelete {
+    void operator()(PDFValue *v) const {
+        v->clear();
+        delete v;
+    }
+};
+using OwnedPDFValue = std::unique_ptr<PDFValue, ClearedValueDelete>;
+
 // The hit test's answers.
 constexpr int HTTRANSPARENT = -1;
 constexpr int HTCLIENT = 1;
@@ -79,7 +89,7 @@ public:
     // With an annotation: opens on it; dict (taken over, may be null) is
     // the dictionary of an annotation not yet in its page's list; baseline
     // (4 numbers) may be null. Without one: closes.
-    virtual void LoadFromAnnot(PageAnnotation *annot, std::unique_ptr<PDFValue> dict, const double *baseline);
+    virtual void LoadFromAnnot(PageAnnotation *annot, OwnedPDFValue dict, const double *baseline);
     // A temporary free text over a captured text block (the document is
     // taken over); rect is grown in place by the margin.
     void OpenTextBlock(int page, double *rect, const double *baseline, int rotation, std::unique_ptr<CRichTextDoc> doc);
@@ -347,7 +357,7 @@ private:
     int32_t m_annotIndex = -1;
     PageAnnotation *m_annot = nullptr;
     int m_page = 0;
-    std::unique_ptr<PDFValue> m_dict;
+    OwnedPDFValue m_dict;
     CTavroAnnotation *m_model = nullptr;
     std::unique_ptr<double[]> m_baselineBox;
     int m_typewriter = 0;

@@ -108,7 +108,7 @@ void CAnnotRichTextEdit::FinishOpening() {
     m_book->FlushAnnotChanges();
 }
 
-void CAnnotRichTextEdit::LoadFromAnnot(PageAnnotation *annot, std::unique_ptr<PDFValue> dict, const double *baseline) {
+void CAnnotRichTextEdit::LoadFromAnnot(PageAnnotation *annot, OwnedPDFValue dict, const double *baseline) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!annot) {
         CloseEditor();
@@ -129,10 +129,10 @@ void CAnnotRichTextEdit::LoadFromAnnot(PageAnnotation *annot, std::unique_ptr<PD
         if (dict) {
             m_dict = std::move(dict);
         } else {
-            m_dict = std::make_unique<PDFValue>();
-            PDFValue fetched;
+            m_dict.reset(new PDFValue());
+            tavro::ScopedValue fetched;
             doc->getXRef()->fetch(annot->ref.num, annot->ref.gen, &fetched);
-            if (fetched.isDict()) update->CopyValue(fetched, m_dict.get(), nullptr);
+            if (fetched->isDict()) update->CopyValue(fetched.get(), m_dict.get(), nullptr);
         }
         if (!m_dict->isDict()) m_dict->initDict(doc->getXRef());
         PDFDict *d = m_dict->getDict();
@@ -185,7 +185,7 @@ void CAnnotRichTextEdit::OpenTextBlock(int page, double *rect, const double *bas
     if (!m_fonts || !pageRef || !text || text->getCount() == 0 || !rect) return;
     m_page = page;
     XRefTable *xref = doc->getXRef();
-    auto dict = std::make_unique<PDFValue>();
+    OwnedPDFValue dict(new PDFValue());
     std::unique_ptr<PageAnnotation> annot;
     {
         tavro::DocumentLock docLock(*doc);

@@ -14,6 +14,7 @@
 #include "annotations/richedit/CAnnotRichTextEdit.h"
 #include "commands/CommandIds.h"
 #include "support/PdfBuilder.h"
+#include "support/book/AnnotModelBook.h"
 #include "support/ui/qt/AnnotFrameTest.h"
 #include "ui/qt/Ribbon.h"
 #include "view/ViewAccelerators.h"
@@ -101,6 +102,27 @@ TEST_F(AnnotStylesInFrame, TheSizeBoxGrowsBothTextsAndCtrlZGivesThePictureBack) 
     const int was = tavro::test::CountPixels(before, area, dark), now = tavro::test::CountPixels(undone, area, dark);
     EXPECT_NEAR(now, was, was / 10);
     EXPECT_LT(now, tavro::test::CountPixels(larger, area, dark));
+}
+
+TEST_F(AnnotStylesInFrame, SelectingBringsTheTabForwardAndItsColourButtonsTakeTheSelectionsColours) {
+    Start(dir.writeFile("square.pdf", tavro::test::AnnotPages({{"<< /Type /Annot /Subtype /Square /Rect [100 500 300 "
+                                                                "700] /C [0 1 0] /IC [0 0 1] >>"}})));
+    plat::Ribbon *ribbon = frame->ribbon();
+    ribbon->setCurrentTab(0);
+    CTavroAnnotManager *manager = tavro::BookAnnotManager(book);
+    ASSERT_NE(manager, nullptr);
+    layer->SelectModel(manager->GetAnnotation(manager->FindByObjNum(4)), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ribbon->tab(ribbon->currentTab())->id() == kTabAnnotationEdit; }, 5000));
+    // Once the frame has asked the layer about the colour controls.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->rememberedColor(1) == 0x00FF00u; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->rememberedColor(2) == 0xFF0000u; }, 5000));
+    // Nothing selected: the opacity box is greyed and emptied.
+    auto *opacity = qobject_cast<QLineEdit *>(ribbon->control(kCtrlOpacity));
+    ASSERT_NE(opacity, nullptr);
+    opacity->setText("57");
+    layer->ClearSelection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opacity->isEnabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opacity->text().isEmpty(); }, 5000));
 }
 
 TEST_F(AnnotStylesInFrame, TheEditorMenuOfATypewriterHasNoAlignment) {

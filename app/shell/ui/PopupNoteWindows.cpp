@@ -72,9 +72,11 @@ public:
         return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     }
 
+    // The note's own focus: a click on the ribbon's gallery makes the main
+    // window active, and the note's edit is still the one keys go to.
     bool TextHasFocus() const override {
         CPopupNoteDlg *dialog = note_.get();
-        return dialog && dialog->edit() && dialog->edit()->hasFocus();
+        return dialog && dialog->isVisible() && dialog->edit() && dialog->focusWidget() == dialog->edit();
     }
 
     void SetColor(uint32_t color) override {

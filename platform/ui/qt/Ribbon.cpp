@@ -688,7 +688,16 @@ void Ribbon::refreshIcons() {
 void Ribbon::updateCommands() {
     if (!updateHook_) return;
     for (auto &[id, c] : controls_) {
-        if (!c.widget || !c.updated) continue;
+        if (!c.widget) continue;
+        if (!c.updated) {
+            // A gallery keeps its own state, but its handler still runs: it
+            // may mark the item that is current.
+            if (dynamic_cast<RibbonGallery *>(c.widget.data())) {
+                CommandState ignored;
+                updateHook_(id, ignored);
+            }
+            continue;
+        }
         // The hook decides from the command table alone: a widget's own state
         // is off while a modal box disables the window.
         CommandState state;
