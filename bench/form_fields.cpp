@@ -2,7 +2,8 @@
 // manager: one keystroke in a single-line field and in a multiline field of
 // 50 lines (the character inserted, the widget's appearance built again and
 // the editor drawn into the view's pixels), and Tab through 200 fields on
-// 10 pages (median of the repetitions).
+// 10 pages, and a combo of 1,000 and 100,000 options opened with its
+// drop-down (median of the repetitions).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/fieldedit/CAnnotTextCombo.h"
 #include "annotations/fieldedit/CAnnotTextEdit.h"
 #include "annotations/load/LoadingAnnotManager.h"
 #include "book/BookLayout.h"
@@ -21,6 +23,7 @@
 #include "forms/CFormModel.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/forms/FormFixtures.h"
 #include "support/ui/TestUi.h"
 #include "support/view/ViewTestHost.h"
 #include "view/PageView.h"
@@ -64,7 +67,8 @@ std::string FieldDocument(int pages, int perPage, int lines) {
 }
 
 struct FormView {
-    FormView(int pages, int perPage, int lines) : window(plat::ui::Rect{0, 0, kWidth, kHeight}) {
+    FormView(int pages, int perPage, int lines) : FormView(FieldDocument(pages, perPage, lines)) {}
+    explicit FormView(const std::string &pdf) : window(plat::ui::Rect{0, 0, kWidth, kHeight}) {
         InitEngineGlobals(nullptr, nullptr);
         tavro::GetEngineConfig()->addSystemFontDirs(nullptr);
         tavro::BookServiceFactory f;
@@ -74,7 +78,7 @@ struct FormView {
         f.formModel = tavro::MakeBookFormModel;
         tavro::SetBookServiceFactory(f);
         book = std::make_unique<CPDFBook>(kEditorBookName);
-        if (book->OpenFile(dir.writeFile("form.pdf", FieldDocument(pages, perPage, lines))) != 1) {
+        if (book->OpenFile(dir.writeFile("form.pdf", pdf)) != 1) {
             book.reset();
             return;
         }
@@ -163,5 +167,34 @@ void BM_TabThroughFields(benchmark::State &state) {
             form.view->PreTranslateMessage(tavro::ViewMessage(tavro::WM_KEYDOWN, tavro::VK_TAB, 0));
 }
 BENCHMARK(BM_TabThroughFields)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// A combo of n options focused (its options read, its editor loaded) and
+// its drop-down opened (a list appearance built, fitted and laid out).
+void BM_OpenCombo(benchmark::State &state) {
+    FormView form(tavro::test::MakeLargeComboFixture(int(state.range(0))));
+    if (!form.layer || !form.FirstWidget()) {
+        state.SkipWithError("the form did not open");
+        return;
+    }
+    for (auto _ : state) {
+        form.layer->SetFieldFocus(form.FirstWidget());
+        CAnnotTextCombo *combo = form.layer->GetComboEditor();
+        if (!combo || !combo->IsLoaded()) {
+            state.SkipWithError("the combo did not open");
+            return;
+        }
+        combo->OpenDropDown();
+        state.PauseTiming();
+        form.layer->EndEdit(true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenCombo)
+    ->ArgName("options")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,7 +50,11 @@ void CAnnotTextCombo::LoadFromField(PageAnnotation *annot) {
         m_dropDown->Populate(nullptr, 0, -1);
         m_dropDown->Show(false);
     }
+    // The text editor's load sets the field's value as the text: the
+    // appearance waits for the option's text.
+    m_deferBuild = true;
     CAnnotTextEdit::LoadFromField(annot);
+    m_deferBuild = false;
     if (!m_annot || m_fieldIndex < 0) return;
     {
         tavro::EditorPageHold hold(m_service, m_page);
@@ -115,6 +119,10 @@ void CAnnotTextCombo::PlaceButton() {
 
 int CAnnotTextCombo::SetText(const std::u16string &text) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_deferBuild) {
+        m_text = text;
+        return Length();
+    }
     const int before = m_chosenIndex;
     if (!m_readOnly) m_chosenIndex = IndexOfDisplay(text);
     const int n = CAnnotTextEdit::SetText(text);

@@ -59,6 +59,7 @@ private:
     std::vector<std::u16string> m_displayTexts;
     std::vector<std::u16string> m_exportValues;
     int m_chosenIndex = 0;
+    bool m_deferBuild = false;
     plat::ui::Rect m_innerRect{};
     plat::ui::Rect m_buttonRect{};
 };

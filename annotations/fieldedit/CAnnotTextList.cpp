@@ -231,11 +231,10 @@ void CAnnotTextList::Populate(PageAnnotation *annot, int topIndex, int selected)
         auto *manager = dynamic_cast<CTavroAnnotManager *>(m_book->m_annotManager.get());
         if (CTavroAnnotation *model = manager ? manager->GetAnnotation(manager->FindByObjNum(annot->ref.num)) : nullptr)
             model->flags |= kAnnotFlagHiddenInView;
-        tavro::EditorPageHold hold(m_service, m_page);
-        RebuildAppearance();
     }
     if (!m_annot) return;
-    PlaceWindow();
+    // A drop-down was built when it was fitted to the view.
+    PlaceWindow(!m_owner);
     m_book->FlushAnnotChanges();
 }
 
@@ -252,7 +251,7 @@ bool CAnnotTextList::Reopen(PageAnnotation *annot, int selected) {
         m_topIndex = std::min(selected, MaxTop());
     std::fill(m_selected.begin(), m_selected.end(), 0);
     if (selected >= 0 && selected < m_count) m_selected[size_t(selected)] = 1;
-    PlaceWindow();
+    PlaceWindow(true);
     return true;
 }
 
@@ -439,7 +438,7 @@ void CAnnotTextList::LayoutItems() {
     m_downRect = square(std::max(0, box.height - kBarWidth));
 }
 
-void CAnnotTextList::PlaceWindow() {
+void CAnnotTextList::PlaceWindow(bool rebuild) {
     const plat::ui::Rect list = m_book->PageRectToDevice(m_page, m_annotRect).normalized();
     plat::ui::Rect r = list.inflated(kPlacementMargin);
     if (m_owner) {
@@ -458,7 +457,7 @@ void CAnnotTextList::PlaceWindow() {
     }
     if (m_visible) Invalidate();
     m_windowRect = r;
-    {
+    if (rebuild) {
         tavro::EditorPageHold hold(m_service, m_page);
         RebuildAppearance();
     }

@@ -142,7 +142,9 @@ private:
     void LayoutItems();
     // Lays the items out again when the view scrolled or zoomed since.
     void FollowView();
-    void PlaceWindow();
+    // The window on the list's rectangle, the appearance built first when
+    // asked, the items laid out.
+    void PlaceWindow(bool rebuild);
     void Relayout();
     void Repaint();
     void Invalidate();
