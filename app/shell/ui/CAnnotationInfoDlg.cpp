@@ -30,8 +30,8 @@ enum : int {
     kTabDisplay = 3402,
     kStyle = 880,
 };
-constexpr const char *kDialogCaption = " Property";
-constexpr const char *kDefaultBoxCaption = "Set to Default Value";
+// The box's text and the title's end, after the annotation's name.
+constexpr int kDefaultBoxCaption = 3430, kDialogCaption = 3431;
 constexpr const char *kPlacementName = "AnnotationPropertyGrid";
 // Bitmap 449: the dash pictures, 76 x 16 each, silver the key colour.
 constexpr int kDashPictureWidth = 76, kDashPictureHeight = 16;
@@ -106,11 +106,11 @@ void ReadBack(const plat::PropertyItem &row, AnnotPropertyItem &item) {
 
 CAnnotationInfoDlg::CAnnotationInfoDlg(QWidget *parent) : CXTPStyleDialog(parent) {
     setObjectName(QStringLiteral("CAnnotationInfoDlg"));
-    setWindowTitle(QString::fromUtf8(kDialogCaption));
+    setWindowTitle(ShellText(kDialogCaption));
     setWindowIcon(QIcon(QStringLiteral(":/shell/art/icon-300.png")));
     resize(kDialogWidth, kDialogHeight);
     tabs_ = std::make_unique<PropertyTabs>(this);
-    default_ = new QCheckBox(QString::fromUtf8(kDefaultBoxCaption), this);
+    default_ = new QCheckBox(ShellText(kDefaultBoxCaption), this);
     default_->setProperty("tavroCommandId", 1215);
     tabs_->addBottomLeft(default_);
 }
