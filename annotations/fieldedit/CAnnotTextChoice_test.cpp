@@ -279,6 +279,31 @@ TEST_F(ChoiceEdit, TheThumbShowsTheShareOfRowsAndTheDownButtonRepeatsEvery200ms)
     EXPECT_EQ(list->RepeatTimer(), 0);
 }
 
+TEST_F(ChoiceEdit, TheThumbDraggedAlongItsTrackScrollsTheRowsAndADoubleClickStepsOnce) {
+    OpenList(kList);
+    const plat::ui::Rect up = list->UpRect(), down = list->DownRect(), thumb = list->ThumbRect();
+    const BookPoint grab = Centre(thumb);
+    const int free = (down.top - up.bottom) - thumb.height();
+    list->OnLButtonDown(MK_LBUTTON, grab);
+    EXPECT_EQ(list->RepeatTimer(), 0);
+    // Half the free track is half the rows that can scroll, and the end
+    // (or beyond it) the last of them; the thumb follows the pointer.
+    list->OnMouseMove(MK_LBUTTON, {grab.x, grab.y + free / 2});
+    EXPECT_EQ(list->TopRow(), 3);
+    list->OnMouseMove(MK_LBUTTON, {grab.x, grab.y + free + 40});
+    EXPECT_EQ(list->TopRow(), 6);
+    EXPECT_EQ(list->ThumbRect().bottom, down.top);
+    list->OnMouseMove(MK_LBUTTON, {grab.x, grab.y - 40});
+    EXPECT_EQ(list->TopRow(), 0);
+    list->OnLButtonUp(0, {grab.x, grab.y - 40});
+    // Moving after the release selects nothing and scrolls nothing.
+    list->OnMouseMove(0, {grab.x, grab.y + free});
+    EXPECT_EQ(list->TopRow(), 0);
+    EXPECT_TRUE(Selected().empty());
+    list->OnLButtonDblClk(MK_LBUTTON, Centre(down));
+    EXPECT_EQ(list->TopRow(), 1);
+}
+
 TEST_F(ChoiceEdit, AnOpenListFollowsTheViewWhenItZooms) {
     OpenList(kList);
     list->Show(true);
