@@ -11,6 +11,7 @@
 #include "content/GfxXObject.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "support/HiddenLayerPage.h"
 #include "support/PdfBuilder.h"
 #include "support/engine/DocumentTestUtil.h"
 
@@ -228,28 +229,20 @@ TEST_F(TextDevice, KoreanTextReadsThroughItsUnicodeMap) {
 // in marked content or in a hidden form, moves it on without showing; a
 // hidden image is no image area.
 TEST_F(TextDevice, HiddenLayersCountTheirBytesAndShowNothing) {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >> >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 5 "
-                  "0 R >> /Properties << /Off 6 0 R >> /XObject << /Fm 7 0 R /Hid 8 0 R /Im 9 0 R >> >> >>");
-    b.addStreamAt(4, 0, "",
-                  "/OC /Off BDC BT /F1 10 Tf 10 80 Td (Hidden) Tj [(a) -50 (b)] TJ ET q 60 0 0 40 0 0 cm /Im Do Q "
-                  "EMC\n/Fm Do\nq 60 0 0 40 70 0 cm /Hid Do Q\nBT /F1 10 Tf 10 20 Td (Shown) Tj ET\n"
-                  "q 40 0 0 40 150 50 cm /Im Do Q");
-    b.addObjectAt(5, 0, kHelvetica);
-    b.addObjectAt(6, 0, "<< /Type /OCG /Name (Off) >>");
-    b.addStreamAt(7, 0,
-                  "/Type /XObject /Subtype /Form /OC 6 0 R /BBox [0 0 200 100] /Resources << /Font << /F1 5 0 R >> "
-                  ">>",
-                  "BT /F1 10 Tf 10 50 Td (Form) Tj ET");
     const std::string image = "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
                               "/BitsPerComponent 8";
-    b.addStreamAt(8, 0, image + " /OC 6 0 R", "abcd");
-    b.addStreamAt(9, 0, image, "abcd");
-    b.setTrailer("Root", "1 0 R");
-    auto ws = show(b.build());
+    auto ws = show(HiddenLayerPage(
+        "[0 0 200 100]",
+        "/OC /Off BDC BT /F1 10 Tf 10 80 Td (Hidden) Tj [(a) -50 (b)] TJ ET q 60 0 0 40 0 0 cm /Im Do Q EMC\n"
+        "/Fm Do\nq 60 0 0 40 70 0 cm /Hid Do Q\nBT /F1 10 Tf 10 20 Td (Shown) Tj ET\nq 40 0 0 40 150 50 cm /Im Do Q",
+        "/XObject << /Fm 7 0 R /Hid 8 0 R /Im 9 0 R >>", [&](PdfBuilder &b) {
+            b.addStreamAt(7, 0,
+                          "/Type /XObject /Subtype /Form /OC 6 0 R /BBox [0 0 200 100] /Resources << /Font << /F1 5 "
+                          "0 R >> >>",
+                          "BT /F1 10 Tf 10 50 Td (Form) Tj ET");
+            b.addStreamAt(8, 0, image + " /OC 6 0 R", "abcd");
+            b.addStreamAt(9, 0, image, "abcd");
+        }));
     ASSERT_EQ(texts(ws), (std::vector<std::u32string>{U"Shown"}));
     // "Hidden", "a", "b" and the form's "Form" come first.
     EXPECT_EQ(ws[0].rec->charPos, (std::vector<int32_t>{12, 13, 14, 15, 16, 17}));

@@ -27,6 +27,7 @@
 #include "pageedit/scrap/CLayerScrap.h"
 #include "pageedit/scrap/CUndoTouchupPage.h"
 #include "support/Fixtures.h"
+#include "support/HiddenLayerPage.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/book/AnnotModelBook.h"
@@ -79,26 +80,10 @@ TEST_F(EraseTool, DeleteTextOverHalfAWordTakesTheWholeWordAndUndoGivesItBack) {
     EXPECT_EQ(Words(1), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
 
-// A page of WordPages whose content first draws a line in a layer that is
-// off.
-std::string HiddenLineFirst() {
-    test::PdfBuilder b;
-    const std::string content = "/OC /Off BDC BT /F1 24 Tf 20 100 Td (Hidden words) Tj ET EMC\n"
-                                "BT /F1 24 Tf 20 200 Td (Alpha Beta Gamma) Tj ET";
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >> >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /Font << /F1 5 "
-                  "0 R >> /Properties << /Off 6 0 R >> >> >>");
-    b.addStreamAt(4, 0, "", content);
-    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    b.addObjectAt(6, 0, "<< /Type /OCG /Name (Off) >>");
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
-
 TEST_F(EraseTool, DeleteTextAfterAHiddenLayerTakesTheSelectedWordOnly) {
-    Make(HiddenLineFirst());
+    // "Alpha Beta Gamma" after a line of a layer that is off.
+    Make(test::HiddenLayerPage("[0 0 300 300]", "/OC /Off BDC BT /F1 24 Tf 20 100 Td (Hidden words) Tj ET EMC\n"
+                                                "BT /F1 24 Tf 20 200 Td (Alpha Beta Gamma) Tj ET"));
     ASSERT_EQ(Words(1), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     Tool(kToolDeleteText);
     ui.prompt.answerMessageBox(plat::Answer::Yes);

@@ -16,6 +16,7 @@
 #include "book/UndoStack.h"
 #include "pageedit/scrap/CLayerScrap.h"
 #include "support/Fixtures.h"
+#include "support/HiddenLayerPage.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/ui/qt/AnnotFrameTest.h"
@@ -27,19 +28,9 @@ using tavro::BookPoint;
 // One page of 600 x 800: a line drawn in a hidden layer's marked content,
 // then the line to edit at baseline 600.
 std::string EditPage() {
-    tavro::test::PdfBuilder b;
-    const std::string content = "/OC /Off BDC BT /F1 24 Tf 100 300 Td (Hidden words) Tj ET EMC\n"
-                                "BT /F1 24 Tf 100 600 Td (Alpha Beta) Tj ET\n";
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >> >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R /Resources << /Font << "
-                  "/F1 5 0 R >> /Properties << /Off 6 0 R >> >> >>");
-    b.addObjectAt(4, 0, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    b.addObjectAt(6, 0, "<< /Type /OCG /Name (Off) >>");
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
+    return tavro::test::HiddenLayerPage("[0 0 600 800]",
+                                        "/OC /Off BDC BT /F1 24 Tf 100 300 Td (Hidden words) Tj ET EMC\n"
+                                        "BT /F1 24 Tf 100 600 Td (Alpha Beta) Tj ET\n");
 }
 
 // The baseline (mutool's y, from the top) of the first character of a line
