@@ -116,7 +116,7 @@ intptr_t RelayDocEvent(FrameEventHost &host, uint32_t code, intptr_t lParam) {
             view->recalcLayout(-1);
             BindPanes(host, book, book);
             break;
-        case kDocEventEditTextColorShow:
+        case DOC_EVENT_EDIT_FONT_COLOR_SHOW:
             host.markGalleryColor(kCtrlEditFontColor, uint32_t(lParam));
             host.rememberTextColor(uint32_t(lParam));
             break;

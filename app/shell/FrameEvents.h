@@ -15,7 +15,6 @@ class CPDFBook;
 namespace tavro {
 
 // Codes of the editors' display events beside the document controller's.
-constexpr uint32_t kDocEventEditTextColorShow = 3344;
 constexpr uint32_t kDocEventViewUpdated = 256;  // a layout change of the view ended
 constexpr uint32_t kDocEventUndoBegin = 267, kDocEventUndoEnd = 268;
 

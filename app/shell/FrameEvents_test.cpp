@@ -46,7 +46,7 @@ TEST(FrameEvents, EachCodeReachesItsPane) {
         {DOC_EVENT_ANNOT_LINE_COLOR_SHOW, 0x20, {"frame mark 379 32", "frame remember 1 32"}},
         {DOC_EVENT_ANNOT_FILL_COLOR_SHOW, 0x30, {"frame mark 384 48", "frame remember 2 48"}},
         {DOC_EVENT_SHOW_RIBBON_TAB, 373, {"frame tab 373 0"}},
-        {kDocEventEditTextColorShow, 0x10, {"frame mark 31191 16", "frame colour 16 0"}},
+        {DOC_EVENT_EDIT_FONT_COLOR_SHOW, 0x10, {"frame mark 31191 16", "frame colour 16 0"}},
         {DOC_EVENT_ANNOT_FONT_FACE_SHOW, 0, {}},  // a null face is ignored
         {DOC_EVENT_ANNOT_EDITOR_FONT_SHOW, 0, {"frame text 375 0"}},
         {DOC_EVENT_SCRIPTS_STOPPED, 0, {"frame scripts stopped 1 0"}},

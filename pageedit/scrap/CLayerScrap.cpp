@@ -65,7 +65,9 @@ constexpr uint32_t kLightBackdrop = 0xDCFFFFFF;
 constexpr uint32_t kGreyBackdrop = 0xDCB4B4B4;
 constexpr int kLuminanceLimit = 200;
 constexpr int kClosingMargin = 10;
-constexpr float kButtonTextSize = 11;
+// The button's text: an em of 8 pixels, from the left edge, centred in
+// the button's height.
+constexpr float kButtonTextSize = 8;
 
 }  // namespace
 
@@ -157,6 +159,7 @@ bool CLayerScrap::OnUpdateCmd(int id, tavro::CmdUI &ui) {
     // The Edit tab's text controls follow the text being edited.
     if (id == tavro::kCtrlEditFontFace || id == tavro::kCtrlEditFontSize || id == tavro::kCtrlEditFontColor) {
         ui.enabled = IsEditing();
+        if (id == tavro::kCtrlEditFontColor) ShowSelectionColor();
         return true;
     }
     if (m_activeEditor && m_activeEditor->OnUpdateCommand(id, ui)) return true;
@@ -208,8 +211,9 @@ void CLayerScrap::Draw(tavro::ViewDC *dc) {
             plat::SolidBrush back(0xFF646464);
             dc->graphics->FillRectangle(back, button);
             plat::GraphicsPath text;
-            if (tavro::AddSansSerifText(text, tavro::ScrapText(kScrapCopyButton), kButtonTextSize, float(r.left + 2),
-                                        float(r.top + 1))) {
+            const float top = float(r.top) + (float(kButtonHeight) - tavro::SansSerifLineHeight(kButtonTextSize)) / 2;
+            if (tavro::AddSansSerifText(text, tavro::ScrapText(kScrapCopyButton), kButtonTextSize, float(r.left),
+                                        top)) {
                 plat::SolidBrush white(0xFFFFFFFF);
                 dc->graphics->FillPath(white, text);
             }
@@ -374,6 +378,7 @@ int CLayerScrap::BeginTextEdit() {
     m_activeEditor->SetCaret(block.caret);
     m_activeEditor->Show(true);
     m_activeEditor->OnSetFocus();
+    ShowSelectionColor();
     if (m_feedback) m_feedback->Repaint(m_feedback->FeedbackClient());
     return 1;
 }
@@ -433,6 +438,12 @@ void CLayerScrap::ApplyTextEdit() {
     m_applying = false;
 }
 
+void CLayerScrap::ShowSelectionColor() {
+    // The Edit tab's colour gallery marks the colour at the caret.
+    if (IsEditing() && m_bookView)
+        m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_COLOR_SHOW, intptr_t(m_activeEditor->GetSelectionColor()));
+}
+
 int CLayerScrap::OnDocEvent(uint32_t code, intptr_t arg) {
     switch (code) {
         case DOC_EVENT_EDITOR_CHANGED:
@@ -448,6 +459,7 @@ int CLayerScrap::OnDocEvent(uint32_t code, intptr_t arg) {
                     const std::u16string sizeText = plat::Utf8ToUtf16(size);
                     m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_FACE_SHOW, reinterpret_cast<intptr_t>(wide.c_str()));
                     m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_SIZE_SHOW, reinterpret_cast<intptr_t>(sizeText.c_str()));
+                    ShowSelectionColor();
                 }
                 return 1;
             }
@@ -477,6 +489,7 @@ int CLayerScrap::OnDocEvent(uint32_t code, intptr_t arg) {
             if (!IsEditing() || arg == 0) return 0;
             m_activeEditor->SetSelectionColor(double(arg & 0xFF) / 255, double((arg >> 8) & 0xFF) / 255,
                                               double((arg >> 16) & 0xFF) / 255);
+            ShowSelectionColor();
             return 1;
         case DOC_EVENT_CROP_REGION: {
             std::unique_ptr<CScrapTextBlock> block(reinterpret_cast<CScrapTextBlock *>(arg));

@@ -73,6 +73,7 @@ public:
     static constexpr int kCursorCopyButton = 502;
 
 private:
+    void ShowSelectionColor();
     // A stamp on a page shown turned reads upright on it.
     void FaceTurnedPage(PageAnnotEditor &editor, int at, CTavroStampAnnot &model);
     bool HasDocument() const;

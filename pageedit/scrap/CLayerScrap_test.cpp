@@ -21,6 +21,7 @@
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/view/ScrapViewTest.h"
+#include "view/ViewDC.h"
 #include "view/creators/CreatorServices.h"
 
 namespace {
@@ -75,6 +76,72 @@ TEST_F(ScrapLayer, ClicksInsideAreTakenOutsideDropTheSelectionAndEscapeGoesOn) {
     layer->SetCapturedRect({x0, y0, x1, y1}, 1);
     EXPECT_FALSE(layer->PreTranslateMessage(ViewMessage(WM_KEYDOWN, VK_ESCAPE, 0)));
     EXPECT_FALSE(layer->HasSelection());
+}
+
+// The copy button shows, takes the cursor and copies only on a selection
+// more than 40 pixels wide and 16 high; the Copy command copies any.
+TEST_F(ScrapLayer, TheCopyButtonNeedsASelectionWiderThan40AndHigherThan16) {
+    Make(WordPages(1));
+    struct Case {
+        int w, h;
+        bool button;
+    } cases[] = {{41, 17, true}, {40, 17, false}, {41, 16, false}, {200, 60, true}};
+    const BookPoint a = At(1, 0, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        book->DeviceToPagePointOn(1, &x0, &y0, a.x, a.y);
+        book->DeviceToPagePointOn(1, &x1, &y1, a.x + c.w, a.y + c.h);
+        layer->SetCapturedRect({x0, y0, x1, y1}, 1);
+        const double page[4] = {x0, y0, x1, y1};
+        const plat::ui::Rect r = book->PageRectToDevice(1, page).normalized();
+        ASSERT_EQ(r.width(), c.w);
+        ASSERT_EQ(r.height(), c.h);
+        ui.clipboard.clear();
+        const BookPoint onButton{r.left + 5, r.top + 5};
+        EXPECT_EQ(layer->OnMouseMove(0, onButton), c.button);
+        EXPECT_TRUE(layer->OnLButtonDown(0, onButton)) << "a click inside is taken";
+        EXPECT_EQ(ui.clipboard.hasFormat(CScrapClipboard::kFormat), c.button);
+        EXPECT_EQ(layer->HasSelection(), !c.button) << "a copy drops the selection";
+        if (!c.button) {
+            layer->Copy();
+            EXPECT_TRUE(ui.clipboard.hasFormat(CScrapClipboard::kFormat));
+        }
+    }
+}
+
+// Edit Text outlines every text block in XOR, without anti-aliasing: each
+// pixel of the outline is the inverse of the page's, and drawing again
+// gives the page back; while a block is edited nothing is drawn.
+TEST_F(ScrapLayer, EditTextOutlinesTheBlocksInExactXor) {
+    Make(WordPages(1));
+    ASSERT_TRUE(view->OnCmdMsg(kToolEditText));
+    window->drain();
+    ASSERT_NE(view->tool(), nullptr);
+    const int w = 400, h = 400;
+    std::vector<uint32_t> pixels(size_t(w * h)), before;
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u & 0xFFFFFF);
+    before = pixels;
+    tavro::ViewDC dc;
+    dc.pixels = {reinterpret_cast<uint8_t *>(pixels.data()), w, h, w * 4};
+    view->tool()->Draw(&dc);
+    int changed = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] != before[i]) {
+            ++changed;
+            EXPECT_EQ(pixels[i] & 0xFFFFFF, (before[i] ^ 0xFFFFFF) & 0xFFFFFF) << i;
+        }
+    EXPECT_GT(changed, 100) << "the block of words is outlined";
+    view->tool()->Draw(&dc);
+    EXPECT_EQ(pixels, before);
+    const BookPoint p = At(1, 1, 1);
+    view->OnLButtonDown(MK_LBUTTON, p);
+    view->OnLButtonUp(0, p);
+    window->drain();
+    ASSERT_TRUE(layer->IsEditing());
+    ASSERT_GE(layer->EditedBlockIndex(), 0);
+    view->tool()->Draw(&dc);
+    EXPECT_EQ(pixels, before);
 }
 
 TEST_F(ScrapLayer, AnUnchangedEditRemovesNothingAndAnEmptiedOneErasesInOneStep) {
@@ -166,6 +233,44 @@ TEST_F(ScrapLayerCorpusReference, ARectangleCopiedFromOneDocumentIsAFormStampInA
                                    &shown),
               0);
     EXPECT_NE(shown.find("/Tavro_Form_Stamp"), std::string::npos);
+}
+
+// Copies by text and by a freehand outline round "Beta": the fragment on
+// the clipboard draws that word and not its neighbours.
+TEST_F(ScrapLayerReference, TextAndFreehandCopiesHoldTheWordRoundedUp) {
+    REQUIRE_TOOL("mutool");
+    for (const int tool : {kToolScrapText, kToolScrapFree}) {
+        SCOPED_TRACE(tool);
+        Make(WordPages(1));
+        ui.clipboard.clear();
+        ASSERT_TRUE(view->OnCmdMsg(tool));
+        window->drain();
+        const BookPoint a = At(1, 1, 0), b = At(1, 1, 3);
+        if (tool == kToolScrapText) {
+            const BookPoint g = At(1, 2, 0);
+            Drag({a.x - 2, a.y}, {g.x - 3, g.y});  // from "B" to the space before "Gamma"
+        } else {
+            const int top = a.y - 30, bottom = a.y + 30, left = a.x - 8, right = b.x + 8;
+            host.drag = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            view->OnLButtonDown(MK_LBUTTON, {left, a.y});
+            view->OnLButtonUp(0, {left, bottom});
+            window->drain();
+        }
+        ASSERT_TRUE(layer->HasSelection());
+        layer->Copy();
+        ASSERT_TRUE(ui.clipboard.hasFormat(CScrapClipboard::kFormat));
+        const std::string fragment = dir.file("fragment-" + std::to_string(tool) + ".pdf");
+        double rect[4];
+        ASSERT_TRUE(CScrapClipboard::Get(window.get(), rect, fragment));
+        std::string text;
+        ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-F", "txt", fragment, "1"}), &text),
+                  0);
+        EXPECT_NE(text.find("Beta"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Alpha"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Gamma"), std::string::npos) << text;
+        view.reset();
+        book.reset();
+    }
 }
 
 // A part of an upright page pasted on a page turned a quarter: the stamp

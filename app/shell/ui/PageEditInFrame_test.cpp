@@ -20,6 +20,8 @@
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/ui/qt/AnnotFrameTest.h"
+#include "ui/qt/Ribbon.h"
+#include "ui/qt/RibbonGallery.h"
 
 namespace {
 
@@ -27,10 +29,11 @@ using tavro::BookPoint;
 
 // One page of 600 x 800: a line drawn in a hidden layer's marked content,
 // then the line to edit at baseline 600.
-std::string EditPage() {
+// The line is drawn in the colour operator given.
+std::string EditPage(const std::string &color = "") {
     return tavro::test::HiddenLayerPage("[0 0 600 800]",
-                                        "/OC /Off BDC BT /F1 24 Tf 100 300 Td (Hidden words) Tj ET EMC\n"
-                                        "BT /F1 24 Tf 100 600 Td (Alpha Beta) Tj ET\n");
+                                        "/OC /Off BDC BT /F1 24 Tf 100 300 Td (Hidden words) Tj ET EMC\n" + color +
+                                            " BT /F1 24 Tf 100 600 Td (Alpha Beta) Tj ET\n");
 }
 
 // The baseline (mutool's y, from the top) of the first character of a line
@@ -111,6 +114,21 @@ TEST_F(PageEditInFrameReference, AnEditedLineIsSavedAtItsBaselineAndUndoneInOneS
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Grab(), before);
+}
+
+using PageEditInFrame = PageEditInFrameReference;
+
+TEST_F(PageEditInFrame, TheColourGalleryMarksTheEditedTextsColour) {
+    Start(dir.writeFile("red.pdf", EditPage("1 0 0 rg")));
+    ActualSize();
+    plat::RibbonGallery *gallery = frame->ribbon()->gallery(tavro::kCtrlEditFontColor);
+    ASSERT_NE(gallery, nullptr);
+    frame->dispatchCommand(tavro::kToolEditWord);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->core().toolId() == unsigned(tavro::kToolEditWord); }, 5000));
+    Click(At(170, 608));
+    ASSERT_TRUE(Scrap()->IsEditing());
+    ASSERT_GE(gallery->selected(), 0);
+    EXPECT_EQ(uint32_t(gallery->items()[size_t(gallery->selected())].value), 0x0000FFu) << "pure red";
 }
 
 }  // namespace

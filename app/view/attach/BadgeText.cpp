@@ -100,23 +100,41 @@ int CubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void 
     return 0;
 }
 
+// The sans-serif face at emSize pixels, or none.
+struct SansFace {
+    std::unique_ptr<FT_LibraryRec_, FtLibraryFree> library;
+    std::unique_ptr<FT_FaceRec_, FtFaceFree> face;
+
+    explicit SansFace(float emSize) {
+        const auto [file, index] = SansSerifFile();
+        if (file.empty() || !(emSize > 0)) return;
+        FT_Library rawLibrary = nullptr;
+        if (FT_Init_FreeType(&rawLibrary) != 0) return;
+        library.reset(rawLibrary);
+        FT_Face rawFace = nullptr;
+        if (FT_New_Face(library.get(), file.c_str(), index, &rawFace) != 0) return;
+        face.reset(rawFace);
+        if (!FT_IS_SCALABLE(face.get()) || FT_Set_Char_Size(face.get(), 0, FT_F26Dot6(emSize * kFixed), 72, 72) != 0)
+            face.reset();
+    }
+};
+
 }  // namespace
 
+float SansSerifLineHeight(float emSize) {
+    const SansFace f(emSize);
+    if (!f.face) return 0;
+    return float(f.face->size->metrics.ascender - f.face->size->metrics.descender) / kFixed;
+}
+
 bool AddSansSerifText(plat::GraphicsPath &path, const std::string &text, float emSize, float x, float y) {
-    const auto [file, index] = SansSerifFile();
-    if (file.empty() || !(emSize > 0)) return false;
-    FT_Library rawLibrary = nullptr;
-    if (FT_Init_FreeType(&rawLibrary) != 0) return false;
-    std::unique_ptr<FT_LibraryRec_, FtLibraryFree> library(rawLibrary);
-    FT_Face rawFace = nullptr;
-    if (FT_New_Face(library.get(), file.c_str(), index, &rawFace) != 0) return false;
-    std::unique_ptr<FT_FaceRec_, FtFaceFree> face(rawFace);
-    if (!FT_IS_SCALABLE(face.get()) || FT_Set_Char_Size(face.get(), 0, FT_F26Dot6(emSize * kFixed), 72, 72) != 0)
-        return false;
+    const SansFace f(emSize);
+    if (!f.face) return false;
+    FT_Face face = f.face.get();
     const FT_Outline_Funcs funcs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
     OutlineSink sink{&path, x, y + float(face->size->metrics.ascender) / kFixed};
     for (char16_t unit : plat::Utf8ToUtf16(text)) {
-        if (FT_Load_Char(face.get(), unit, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+        if (FT_Load_Char(face, unit, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
         if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
             FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
             sink.Close();

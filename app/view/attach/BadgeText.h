@@ -12,5 +12,8 @@ namespace tavro {
 // baseline at the face's ascent below it. False when no face loads; the
 // path is then unchanged.
 bool AddSansSerifText(plat::GraphicsPath &path, const std::string &text, float emSize, float x, float y);
+// The face's line height (ascent plus descent) at emSize pixels; 0 when no
+// face loads.
+float SansSerifLineHeight(float emSize);
 
 }  // namespace tavro
