@@ -159,7 +159,7 @@ bool CLayerScrap::OnUpdateCmd(int id, tavro::CmdUI &ui) {
     // The Edit tab's text controls follow the text being edited.
     if (id == tavro::kCtrlEditFontFace || id == tavro::kCtrlEditFontSize || id == tavro::kCtrlEditFontColor) {
         ui.enabled = IsEditing();
-        if (id == tavro::kCtrlEditFontColor) ShowSelectionColor();
+        ShowEditTabValue(id, false);
         return true;
     }
     if (m_activeEditor && m_activeEditor->OnUpdateCommand(id, ui)) return true;
@@ -378,7 +378,7 @@ int CLayerScrap::BeginTextEdit() {
     m_activeEditor->SetCaret(block.caret);
     m_activeEditor->Show(true);
     m_activeEditor->OnSetFocus();
-    ShowSelectionColor();
+    ShowEditTabValues();
     if (m_feedback) m_feedback->Repaint(m_feedback->FeedbackClient());
     return 1;
 }
@@ -438,10 +438,39 @@ void CLayerScrap::ApplyTextEdit() {
     m_applying = false;
 }
 
-void CLayerScrap::ShowSelectionColor() {
-    // The Edit tab's colour gallery marks the colour at the caret.
-    if (IsEditing() && m_bookView)
-        m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_COLOR_SHOW, intptr_t(m_activeEditor->GetSelectionColor()));
+void CLayerScrap::ShowEditTabValue(int id, bool always) {
+    // The Edit tab's font box, size box and colour gallery show what is at
+    // the editor's caret; the update pass sends only what changed.
+    if (!IsEditing() || !m_bookView) return;
+    if (id == tavro::kCtrlEditFontColor) {
+        const int64_t color = m_activeEditor->GetSelectionColor();
+        if (!always && color == m_shownColor) return;
+        m_shownColor = color;
+        m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_COLOR_SHOW, intptr_t(color));
+        return;
+    }
+    std::string value;
+    if (id == tavro::kCtrlEditFontFace) {
+        // Fonts of the document itself show no name.
+        value = m_activeEditor->GetSelectionFontName();
+        if (value.rfind("emb_", 0) == 0) value.clear();
+    } else {
+        char size[32];
+        std::snprintf(size, sizeof size, "%.2f", m_activeEditor->GetSelectionFontSize());
+        value = size;
+    }
+    std::u16string &shown = id == tavro::kCtrlEditFontFace ? m_shownFace : m_shownSize;
+    const std::u16string wide = plat::Utf8ToUtf16(value);
+    if (!always && wide == shown) return;
+    shown = wide;
+    m_bookView->SendEvent(id == tavro::kCtrlEditFontFace ? DOC_EVENT_EDIT_FONT_FACE_SHOW
+                                                         : DOC_EVENT_EDIT_FONT_SIZE_SHOW,
+                          reinterpret_cast<intptr_t>(wide.c_str()));
+}
+
+void CLayerScrap::ShowEditTabValues() {
+    for (int id : {tavro::kCtrlEditFontFace, tavro::kCtrlEditFontSize, tavro::kCtrlEditFontColor})
+        ShowEditTabValue(id, true);
 }
 
 int CLayerScrap::OnDocEvent(uint32_t code, intptr_t arg) {
@@ -449,18 +478,7 @@ int CLayerScrap::OnDocEvent(uint32_t code, intptr_t arg) {
         case DOC_EVENT_EDITOR_CHANGED:
             if (arg == 0) {
                 if (!IsEditing()) return 0;
-                if (m_bookView) {
-                    // Fonts of the document itself show no name.
-                    std::string face = m_activeEditor->GetSelectionFontName();
-                    if (face.rfind("emb_", 0) == 0) face.clear();
-                    const std::u16string wide = plat::Utf8ToUtf16(face);
-                    char size[32];
-                    std::snprintf(size, sizeof size, "%.2f", m_activeEditor->GetSelectionFontSize());
-                    const std::u16string sizeText = plat::Utf8ToUtf16(size);
-                    m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_FACE_SHOW, reinterpret_cast<intptr_t>(wide.c_str()));
-                    m_bookView->SendEvent(DOC_EVENT_EDIT_FONT_SIZE_SHOW, reinterpret_cast<intptr_t>(sizeText.c_str()));
-                    ShowSelectionColor();
-                }
+                ShowEditTabValues();
                 return 1;
             }
             if (m_activeEditor && arg == reinterpret_cast<intptr_t>(m_activeEditor)) ApplyTextEdit();
@@ -489,7 +507,7 @@ int CLayerScrap::OnDocEvent(uint32_t code, intptr_t arg) {
             if (!IsEditing() || arg == 0) return 0;
             m_activeEditor->SetSelectionColor(double(arg & 0xFF) / 255, double((arg >> 8) & 0xFF) / 255,
                                               double((arg >> 16) & 0xFF) / 255);
-            ShowSelectionColor();
+            ShowEditTabValue(tavro::kCtrlEditFontColor, false);
             return 1;
         case DOC_EVENT_CROP_REGION: {
             std::unique_ptr<CScrapTextBlock> block(reinterpret_cast<CScrapTextBlock *>(arg));

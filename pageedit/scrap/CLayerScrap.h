@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "view/CLayerBase.h"
@@ -73,7 +74,8 @@ public:
     static constexpr int kCursorCopyButton = 502;
 
 private:
-    void ShowSelectionColor();
+    void ShowEditTabValue(int id, bool always);
+    void ShowEditTabValues();
     // A stamp on a page shown turned reads upright on it.
     void FaceTurnedPage(PageAnnotEditor &editor, int at, CTavroStampAnnot &model);
     bool HasDocument() const;
@@ -87,6 +89,9 @@ private:
     int m_selectionPage = 0;
     bool m_pathFlag = false;
     std::unique_ptr<CScrapTextBlock> m_textBlock;
+    // What the Edit tab's boxes and gallery were last sent.
+    std::u16string m_shownFace, m_shownSize;
+    int64_t m_shownColor = -1;
     std::unique_ptr<CAnnotRichTextEdit> m_editor;
     CAnnotRichTextEdit *m_activeEditor = nullptr;
     bool m_applying = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -118,7 +119,7 @@ TEST_F(PageEditInFrameReference, AnEditedLineIsSavedAtItsBaselineAndUndoneInOneS
 
 using PageEditInFrame = PageEditInFrameReference;
 
-TEST_F(PageEditInFrame, TheColourGalleryMarksTheEditedTextsColour) {
+TEST_F(PageEditInFrame, TheEditTabShowsTheEditedTextsColourAndSize) {
     Start(dir.writeFile("red.pdf", EditPage("1 0 0 rg")));
     ActualSize();
     plat::RibbonGallery *gallery = frame->ribbon()->gallery(tavro::kCtrlEditFontColor);
@@ -129,6 +130,9 @@ TEST_F(PageEditInFrame, TheColourGalleryMarksTheEditedTextsColour) {
     ASSERT_TRUE(Scrap()->IsEditing());
     ASSERT_GE(gallery->selected(), 0);
     EXPECT_EQ(uint32_t(gallery->items()[size_t(gallery->selected())].value), 0x0000FFu) << "pure red";
+    auto *size = qobject_cast<QComboBox *>(frame->ribbon()->control(tavro::kCtrlEditFontSize));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->currentText(), QStringLiteral("24.00"));
 }
 
 }  // namespace
