@@ -4,7 +4,9 @@
 
 #include <random>
 #include <sstream>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "support/Require.h"
 #include "support/engine/FaultPages.h"
@@ -443,33 +445,50 @@ TEST(TextCopy, LongWordsStayWhole) {
 
 namespace {
 
-// Word's Arial without a program or a ToUnicode map: its codes are glyph
-// ids of Arial, and so of Liberation Sans, whose character map gives the
-// text.
-TEST(TextCodes, UnembeddedOfficeFontReadsThroughItsStandInsGlyphs) {
-    TextTestEngine engine;
+// A page of 300 x 300 points showing content with font F1 (object 5, the
+// first of objects).
+std::string FontPageBytes(const std::string &content, const std::vector<std::string> &objects) {
     PdfBuilder b;
     b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
     b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
                 "/Resources << /Font << /F1 5 0 R >> >> >>");
-    b.addStream("", "BT /F1 20 Tf 20 250 Td <002B0048004F004F00520003003A00520055004F0047> Tj ET");
-    b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT /Encoding /Identity-H /DescendantFonts [<< "
-                "/Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT /CIDSystemInfo << /Registry (Adobe) "
-                "/Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /DW 556 /W [3 [278] 43 [722] 58 "
-                "[944]] /FontDescriptor << /Type /FontDescriptor /FontName /ArialMT /Flags 32 /FontBBox [-665 -325 "
-                "2000 1040] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 >> >>] >>");
+    b.addStream("", content);
+    for (const std::string &o : objects) {
+        if (o.rfind("stream:", 0) == 0)
+            b.addStream("", o.substr(7));
+        else
+            b.addObject(o);
+    }
     b.setTrailer("Root", "1 0 R");
-    TextBookStandIn book(b.build());
-    CPDFTextExtractor &t = *book.GetTextPage();
-    PageTextLock held(t, 1, true, true);
-    ASSERT_TRUE(held.entry && held.entry->WordCount() == 2);
-    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {1, held.entry->Word(1)->count}), u"Hello World");
+    return b.build();
 }
 
-}  // namespace
+// The text of page 1, lines joined as a copy joins them (an engine is set
+// up by the caller).
+std::u16string WholePageText(const std::string &pdf) {
+    TextBookStandIn book(pdf);
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, true);
+    if (!held.entry || held.entry->WordCount() == 0) return {};
+    const int last = held.entry->WordCount() - 1;
+    return t.PageText(*held.entry, {0, 0}, {last, held.entry->Word(last)->count});
+}
 
-namespace {
+// Word's Arial without a program or a ToUnicode map: its codes are glyph
+// ids of Arial, and so of Liberation Sans, whose character map gives the
+// text.
+TEST(TextCodes, UnembeddedOfficeFontReadsThroughItsStandInsGlyphs) {
+    TextTestEngine engine;
+    EXPECT_EQ(WholePageText(FontPageBytes(
+                  "BT /F1 20 Tf 20 250 Td <002B0048004F004F00520003003A00520055004F0047> Tj ET",
+                  {"<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT /Encoding /Identity-H /DescendantFonts [<< "
+                   "/Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT /CIDSystemInfo << /Registry (Adobe) "
+                   "/Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /DW 556 /W [3 [278] 43 [722] 58 "
+                   "[944]] /FontDescriptor << /Type /FontDescriptor /FontName /ArialMT /Flags 32 /FontBBox [-665 "
+                   "-325 2000 1040] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 >> >>] >>"})),
+              u"Hello World");
+}
 
 // A CID font over an OpenType font with CID-keyed CFF outlines reads
 // through its ToUnicode map, as the reference reads it.
@@ -478,16 +497,8 @@ TEST(TextCodesReference, OpenTypeCffCidFontReadsThroughItsToUnicodeMap) {
     const std::string pdf = tavro::test::OpenTypeCffCidPage();
     if (pdf.empty()) GTEST_SKIP() << "fonts-urw-base35 not installed";
     TextTestEngine engine;
-    TextBookStandIn book(pdf);
-    CPDFTextExtractor &t = *book.GetTextPage();
-    PageTextLock held(t, 1, true, true);
-    ASSERT_TRUE(held.entry && held.entry->WordCount() == 2);
-    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {1, held.entry->Word(1)->count}), u"Hello World");
+    EXPECT_EQ(WholePageText(pdf), u"Hello World");
 }
-
-}  // namespace
-
-namespace {
 
 // Glyphs that read as several characters keep those in their order when a
 // right-to-left word is turned to reading order, and a word that holds
@@ -496,27 +507,17 @@ namespace {
 // letter per glyph, drawn from the left, still reads from the right.
 TEST(TextRightToLeft, GlyphsOfSeveralCharactersKeepTheirOrder) {
     TextTestEngine engine;
-    PdfBuilder b;
-    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
-                "/Resources << /Font << /F1 5 0 R >> >> >>");
-    b.addStream("", "BT /F1 12 Tf 20 250 Td (habibi) Tj ET BT /F1 12 Tf 20 200 Td (x) Tj ET "
-                    "BT /F1 12 Tf 20 150 Td (ABCD) Tj ET");
-    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>");
-    b.addStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
-                    "endcodespacerange 9 beginbfchar <68> <062D064E0628064A0628064A00200068> <61> <0061> "
-                    "<62> <0062> <69> <0069> <78> <062D064E0628064A0628064A> <41> <064A> <42> <0628> <43> <064A> "
-                    "<44> <062D> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
-    b.setTrailer("Root", "1 0 R");
-    TextBookStandIn book(b.build());
-    CPDFTextExtractor &t = *book.GetTextPage();
-    PageTextLock held(t, 1, true, true);
-    ASSERT_TRUE(held.entry && held.entry->WordCount() >= 3);
-    const int last = held.entry->WordCount() - 1;
-    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {last, held.entry->Word(last)->count}),
-              u"\u062D\u064E\u0628\u064A\u0628\u064A habibi\r\n\u062D\u064E\u0628\u064A\u0628\u064A\r\n"
-              u"\u062D\u064A\u0628\u064A");
+    EXPECT_EQ(
+        WholePageText(FontPageBytes(
+            "BT /F1 12 Tf 20 250 Td (habibi) Tj ET BT /F1 12 Tf 20 200 Td (x) Tj ET "
+            "BT /F1 12 Tf 20 150 Td (ABCD) Tj ET",
+            {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+             "stream:/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+             "endcodespacerange 9 beginbfchar <68> <062D064E0628064A0628064A00200068> <61> <0061> <62> <0062> "
+             "<69> <0069> <78> <062D064E0628064A0628064A> <41> <064A> <42> <0628> <43> <064A> <44> <062D> "
+             "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end"})),
+        u"\u062D\u064E\u0628\u064A\u0628\u064A habibi\r\n\u062D\u064E\u0628\u064A\u0628\u064A\r\n"
+        u"\u062D\u064A\u0628\u064A");
 }
 
 }  // namespace
