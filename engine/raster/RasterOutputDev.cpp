@@ -16,6 +16,7 @@
 #include "core/EngineError.h"
 #include "geometry/BoxBounds.h"
 #include "geometry/RasterVectorPath.h"
+#include "raster/PageBackdrop.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterImageCache.h"
@@ -212,6 +213,14 @@ void RasterOutputDev::setTextColorOverride(const uint8_t *rgb, bool onlyBlack) {
 
 // ---- page
 
+bool RasterOutputDev::acceptPageSlice(DocPage *page, double, double, int, bool, bool, int, int, int, int, bool,
+                                      AbortCheckFn, void *) {
+    const bool gray = colorMode == tavro::kRasterMono8 || colorMode == tavro::kRasterMono1;
+    const bool whitePaper = paperColor[0] == 255 && (gray || (paperColor[1] == 255 && paperColor[2] == 255));
+    pageNeedsBackdrop = !clearToPaper || keepTransparent || PageNeedsBackdrop(page, xref, whitePaper);
+    return true;
+}
+
 void RasterOutputDev::beginPage(int, GfxDrawState *state) {
     int w = 1, h = 1;
     if (state) {
@@ -223,10 +232,17 @@ void RasterOutputDev::beginPage(int, GfxDrawState *state) {
     while (groupStack) popGroup();
     offscreenDepth = 0;
     raster.reset();
-    if (!bitmap || bitmap->getWidth() != w || bitmap->getHeight() != h) {
+    // A page drawn onto the paper whose drawing reads no alpha of its own
+    // is drawn straight onto the paper colour, with no alpha plane to
+    // flatten at its end.
+    const bool alphaPlane =
+        withAlpha && colorMode != tavro::kRasterMono1 && !(clearToPaper && !keepTransparent && !pageNeedsBackdrop);
+    pageNeedsBackdrop = true;
+    // A page drawn over the bitmap it has (not cleared) keeps it as it is.
+    if (!bitmap || bitmap->getWidth() != w || bitmap->getHeight() != h ||
+        (clearToPaper && (bitmap->getAlpha() != nullptr) != alphaPlane)) {
         bitmap.reset();
-        bitmap = std::make_unique<RasterPixmap>(w, h, rowAlignment, colorMode,
-                                                withAlpha && colorMode != tavro::kRasterMono1, topDownRows);
+        bitmap = std::make_unique<RasterPixmap>(w, h, rowAlignment, colorMode, alphaPlane, topDownRows);
     }
     const RasterSettings settings = ReadSettings();
     raster = std::make_unique<RasterCore>(bitmap.get(), vectorAntialias, &halftone, abortCheck, abortCheckData);

@@ -125,6 +125,11 @@ public:
     bool needsNonText() override { return true; }
 
     // --- page
+    // Looks through the page for what reads the page's alpha (see
+    // PageBackdrop.h); the next beginPage goes by it.
+    bool acceptPageSlice(DocPage *page, double hDPI, double vDPI, int rotate, bool useMediaBox, bool crop, int sliceX,
+                         int sliceY, int sliceW, int sliceH, bool printing, AbortCheckFn abortCheck,
+                         void *abortData) override;
     void beginPage(int pageNum, GfxDrawState *state) override;
     void finishPage() override;
 
@@ -305,6 +310,9 @@ private:
     bool antialias;
     bool vectorAntialias;
     uint8_t paperColor[3];
+    // Set by acceptPageSlice for the page that follows it; a page begun
+    // without one keeps its alpha plane.
+    bool pageNeedsBackdrop = true;
     RasterHalftoneParams halftone;
     XRefTable *xref = nullptr;
     std::unique_ptr<RasterPixmap> bitmap;

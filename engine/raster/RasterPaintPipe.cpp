@@ -301,10 +301,12 @@ enum class SourceAlphaKind {
     maskAlpha,   // constant alpha times (soft mask times shape)
 };
 
-// Painters with a shape row over a pixmap with an alpha plane (mono 1-bit:
-// without one); the source alpha comes from Kind.
+// Painters with a shape row over a pixmap with an alpha plane, or over an
+// opaque one without (mono 1-bit always; a page drawn straight onto the
+// paper): there each pixel comes out opaque, as the general painter gives
+// it. The source alpha comes from Kind.
 // WithRow: a colour row is given (else the pipe's constant colour).
-template <int Mode, SourceAlphaKind Kind, bool WithRow>
+template <int Mode, SourceAlphaKind Kind, bool WithRow, bool Plane>
 void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
                     const uint8_t *colors) {
     constexpr int n = kComponents<Mode>;
@@ -317,7 +319,7 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
     const RasterDrawParams *st = r.state.get();
     const RasterPixmap *bm = r.bitmap;
     uint8_t *row = bm->getRow(y);
-    uint8_t *alpha = Mode == kRasterMono1 ? nullptr : bm->getAlphaRow(y) + x0;
+    uint8_t *alpha = Plane ? bm->getAlphaRow(y) + x0 : nullptr;
     const uint8_t *mask = usesMask ? st->softMask->getRow(y) + x0 : nullptr;
     const int sourceAlpha = pipe->sourceAlpha;
     // A constant paint is transferred once; fully covered pixels take it as is.
@@ -355,7 +357,7 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
                     for (int k = 0; k < count; ++k) writeSource(x + k, constant);
                 } else {
                     FillRun<Mode>(row, x, static_cast<size_t>(count), runPixel);
-                    memset(alpha + i, 255, static_cast<size_t>(count));
+                    if constexpr (Plane) memset(alpha + i, 255, static_cast<size_t>(count));
                 }
                 last = x + count - 1;
                 // The loop's own step moves past the run's last pixel.
@@ -378,7 +380,7 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
         last = x;
         int cSrc[3] = {};
         LoadSource<Mode>(src, cSrc);
-        if constexpr (Mode == kRasterMono1) {
+        if constexpr (!Plane) {
             // No alpha plane: the result is opaque.
             if (aSrc == 255) {
                 writeSource(x, cSrc);
@@ -386,7 +388,8 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
             }
             int cDest[3] = {};
             ReadColor<Mode>(row, x, cDest);
-            const int c[1] = {Mix(aSrc, cDest[0], cSrc[0])};
+            int c[3] = {};
+            for (int k = 0; k < n; ++k) c[k] = Mix(aSrc, cDest[k], cSrc[k]);
             WriteColor<Mode>(st, row, x, y, c);
             continue;
         } else {
@@ -417,13 +420,22 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
     Touch(r, last, y);
 }
 
+template <int Mode, SourceAlphaKind Kind, bool Plane>
+void PaintShapedOver(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                     const uint8_t *colors) {
+    if (colors)
+        PaintShapedRow<Mode, Kind, true, Plane>(r, pipe, x0, x1, y, shape, colors);
+    else
+        PaintShapedRow<Mode, Kind, false, Plane>(r, pipe, x0, x1, y, shape, colors);
+}
+
 template <int Mode, SourceAlphaKind Kind>
 void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
                  const uint8_t *colors) {
-    if (colors)
-        PaintShapedRow<Mode, Kind, true>(r, pipe, x0, x1, y, shape, colors);
+    if (Mode != kRasterMono1 && r.bitmap->alpha)
+        PaintShapedOver<Mode, Kind, Mode != kRasterMono1>(r, pipe, x0, x1, y, shape, colors);
     else
-        PaintShapedRow<Mode, Kind, false>(r, pipe, x0, x1, y, shape, colors);
+        PaintShapedOver<Mode, Kind, false>(r, pipe, x0, x1, y, shape, colors);
 }
 
 // Set bits of the high and of the low nibble of a byte.
@@ -473,13 +485,14 @@ void RasterCore::initPaintPipe(RasterPaintPipe *pipe, const uint8_t *color, uint
         pipe->resultRule = mono ? AlphaMono : AlphaRGB;
     pipe->compositesNonIsolated = compositesNonIsolated;
 
-    // The first row of the choice whose state condition holds decides; when
-    // its alpha-plane condition fails the general painter stays.
+    // The first row of the choice whose state condition holds decides; a
+    // 1-bit pixmap with an alpha plane keeps the general painter (the
+    // others paint with or without one).
     const bool hasAlpha = bitmap->alpha != nullptr;
     const bool mono1 = mode == kRasterMono1;
     auto pick = [&](RasterSpanPainter m1, RasterSpanPainter m8, RasterSpanPainter rgb, RasterSpanPainter bgr) {
         RasterSpanPainter p = mode == kRasterMono1 ? m1 : mode == kRasterMono8 ? m8 : mode == kRasterRGB8 ? rgb : bgr;
-        if (p && hasAlpha != mono1) pipe->run = p;
+        if (p && !(mono1 && hasAlpha)) pipe->run = p;
     };
     pipe->run = mode == kRasterMono1   ? &RasterCore::paintSpanMono1
                 : mode == kRasterMono8 ? &RasterCore::paintSpanMono8
@@ -497,6 +510,8 @@ void RasterCore::initPaintPipe(RasterPaintPipe *pipe, const uint8_t *color, uint
         if (!st->softMask) {
             pick(&RasterCore::paintSpanShapedAlphaMono1, &RasterCore::paintSpanShapedAlphaMono8,
                  &RasterCore::paintSpanShapedAlphaRGB, &RasterCore::paintSpanShapedAlphaBGR);
+        } else if (!hasAlpha) {
+            // The general painter rounds mask, alpha and shape in its own order.
         } else if (sourceAlpha == 255) {
             pick(nullptr, &RasterCore::paintSpanSoftMaskMono8, &RasterCore::paintSpanSoftMaskRGB, nullptr);
         } else {

@@ -71,10 +71,11 @@ TEST(RasterPaintPipe, PainterChoice) {
     } cases[] = {
         {kRasterMono1, false, plain, 255, false, false, &RasterCore::paintSpanOpaqueMono1, OpaqueBlendMono},
         {kRasterMono8, true, plain, 255, false, false, &RasterCore::paintSpanOpaqueMono8, OpaqueBlendMono},
-        {kRasterMono8, false, plain, 255, false, false, &RasterCore::paintSpanMono8, OpaqueBlendMono},
+        {kRasterMono8, false, plain, 255, false, false, &RasterCore::paintSpanOpaqueMono8, OpaqueBlendMono},
         {kRasterRGB8, true, plain, 255, false, false, &RasterCore::paintSpanOpaqueRGB, OpaqueBlendRGB},
         {kRasterBGR8, true, plain, 255, true, false, &RasterCore::paintSpanShapedBGR, AlphaRGB},
-        {kRasterRGB8, false, plain, 255, true, false, &RasterCore::paintSpanRGB, AlphaRGB},
+        {kRasterRGB8, false, plain, 255, true, false, &RasterCore::paintSpanShapedRGB, AlphaRGB},
+        {kRasterRGB8, false, softMask, 255, true, false, &RasterCore::paintSpanRGB, AlphaRGB},
         {kRasterMono1, false, plain, 100, true, false, &RasterCore::paintSpanShapedAlphaMono1, AlphaMono},
         {kRasterRGB8, true, plain, 100, false, false, &RasterCore::paintSpanRGB, AlphaRGB},
         {kRasterRGB8, true, softMask, 255, true, false, &RasterCore::paintSpanSoftMaskRGB, AlphaRGB},
@@ -138,6 +139,15 @@ TEST(RasterPaintPipe, SpecialisedPaintersMatchGeneralOnRandomSpans) {
         {kRasterRGB8, true, true, 255, true, &RasterCore::paintSpanSoftMaskRGB},
         {kRasterMono8, true, true, -1, true, &RasterCore::paintSpanSoftMaskAlphaMono8},
         {kRasterRGB8, true, true, -1, true, &RasterCore::paintSpanSoftMaskAlphaRGB},
+        // Without an alpha plane (a page drawn straight onto the paper).
+        {kRasterMono8, false, false, 255, false, &RasterCore::paintSpanOpaqueMono8},
+        {kRasterRGB8, false, false, 255, false, &RasterCore::paintSpanOpaqueRGB},
+        {kRasterMono8, false, false, 255, true, &RasterCore::paintSpanShapedMono8},
+        {kRasterRGB8, false, false, 255, true, &RasterCore::paintSpanShapedRGB},
+        {kRasterBGR8, false, false, 255, true, &RasterCore::paintSpanShapedBGR},
+        {kRasterMono8, false, false, -1, true, &RasterCore::paintSpanShapedAlphaMono8},
+        {kRasterRGB8, false, false, -1, true, &RasterCore::paintSpanShapedAlphaRGB},
+        {kRasterBGR8, false, false, -1, true, &RasterCore::paintSpanShapedAlphaBGR},
     };
     constexpr int kW = 37, kH = 3;
     for (const Case &c : cases) {
