@@ -1,6 +1,6 @@
 // Pages drawn straight onto the paper: which keep the alpha plane, and that
 // the others come out as they do with it.
-#include "raster/PageBackdrop.h"
+#include "content/PageBackdrop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "raster/PageBackdrop.h"
+#include "content/PageBackdrop.h"
 
 #include <cstring>
 #include <unordered_set>
