@@ -148,12 +148,12 @@ const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
     };
     // The annotation layer's: any selection, one attachment, one sound.
     static const Items annotHead{
-        {33033, u"&Open Pop-up Note", {}},
-        {33032, u"&Close Pop-up Note", {}},
+        {33033, u"&Open Pop-up Note", {}, 5141},
+        {33032, u"&Close Pop-up Note", {}, 5142},
         {},
-        {kCmdDelete, u"&Delete", {}},
+        {kCmdDelete, u"&Delete", {}, 5154},
         {},
-        {33026, u"&Properties...", {}},
+        {33026, u"&Properties...", {}, 5155},
         {},
     };
     const auto annotMenu = [](Items tail) {
@@ -162,24 +162,26 @@ const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
         return items;
     };
     static const Items annotation = annotMenu({
-        {33025, u"&Flatten Slected Annotations", {}},
+        {33025, u"&Flatten Slected Annotations", {}, 5156},
         {},
         {0,
          u"Align",
-         {{kCmdAlignLeft, u"Align Left", {}},
-          {kCmdAlignRight, u"Align Right", {}},
-          {kCmdAlignTop, u"Align Top", {}},
-          {kCmdAlignBottom, u"Align Bottom", {}}}},
+         {{kCmdAlignLeft, u"Align Left", {}, 5158},
+          {kCmdAlignRight, u"Align Right", {}, 5159},
+          {kCmdAlignTop, u"Align Top", {}, 5160},
+          {kCmdAlignBottom, u"Align Bottom", {}, 5161}},
+         5157},
         {},
         {0,
          u"Fit",
-         {{kCmdMatchWidth, u"Match Width", {}},
-          {kCmdMatchHeight, u"Match Height", {}},
-          {kCmdMatchSize, u"Match Size", {}}}},
+         {{kCmdMatchWidth, u"Match Width", {}, 5163},
+          {kCmdMatchHeight, u"Match Height", {}, 5164},
+          {kCmdMatchSize, u"Match Size", {}, 5165}},
+         5162},
     });
     static const Items attachment =
-        annotMenu({{33213, u"Open Attached File", {}}, {33214, u"Save Attached File...", {}}});
-    static const Items sound = annotMenu({{33218, u"Play Sound", {}}});
+        annotMenu({{33213, u"Open Attached File", {}, 5166}, {33214, u"Save Attached File...", {}, 5167}});
+    static const Items sound = annotMenu({{33218, u"Play Sound", {}, 5168}});
     static const Items none;
     switch (menu) {
         case kMenuLink: return link;

@@ -29,6 +29,9 @@ struct ViewMenuItem {
     int id = 0;
     const char16_t *caption = nullptr;
     std::vector<ViewMenuItem> items;
+    // The string of the caption in the language's table; 0, or a string
+    // the table lacks, shows the caption as it stands.
+    int text = 0;
 };
 // Menu 326 to 328 (the annotation layer's), 337, 338 ("LINK"), 339, 342,
 // 343 or 6996 to 6999; empty for any other.

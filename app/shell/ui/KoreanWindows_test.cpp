@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -27,6 +28,8 @@
 #include "ui/core/Profile.h"
 #include "ui/qt/QtTimers.h"
 #include "ui/qt/Ribbon.h"
+#include "view/ViewAccelerators.h"
+#include "view/ui/ViewMenu.h"
 
 namespace {
 
@@ -128,6 +131,18 @@ TEST_F(KoreanWindows, TheFrameAndItsBoxesSpeakKorean) {
         }
     for (QToolButton *b : ribbon->backstage()->findChildren<QToolButton *>())
         EXPECT_FALSE(EnglishOnly(b->toolTip())) << b->toolTip().toStdString();
+    // The annotation layer's context menus.
+    for (int id : {tavro::kMenuAnnotation, tavro::kMenuAnnotAttachment, tavro::kMenuAnnotSound}) {
+        QMenu menu;
+        tavro::FillViewMenu(
+            &menu, tavro::ViewContextMenu(id), [](int, bool *, bool *) {}, [](int) {}, &menu);
+        std::vector<QMenu *> menus{&menu};
+        for (size_t m = 0; m < menus.size(); ++m)
+            for (QAction *a : menus[m]->actions()) {
+                if (a->menu()) menus.push_back(a->menu());
+                EXPECT_FALSE(EnglishOnly(a->text())) << "menu " << id << ": " << a->text().toStdString();
+            }
+    }
     std::vector<int> boxes(std::begin(tavro::kFrameBoxCommands), std::end(tavro::kFrameBoxCommands));
     // The form download box is its template's plain dialog in every language.
     boxes.erase(std::remove(boxes.begin(), boxes.end(), tavro::kCmdDownloadForm), boxes.end());

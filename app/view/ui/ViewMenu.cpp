@@ -2,6 +2,9 @@
 
 #include <QMenu>
 #include <QString>
+#include <string>
+
+#include "book/AppUtils.h"
 
 void tavro::FillViewMenu(QMenu *target, const std::vector<ViewMenuItem> &items, const ViewMenuState &state,
                          const std::function<void(int id)> &chosen, QObject *context) {
@@ -10,7 +13,8 @@ void tavro::FillViewMenu(QMenu *target, const std::vector<ViewMenuItem> &items, 
             target->addSeparator();
             continue;
         }
-        const QString caption = QString::fromUtf16(item.caption);
+        const std::u16string text = item.text ? LoadResourceString(item.text) : std::u16string();
+        const QString caption = QString::fromStdU16String(text.empty() ? std::u16string(item.caption) : text);
         if (!item.items.empty()) {
             FillViewMenu(target->addMenu(caption), item.items, state, chosen, context);
             continue;
