@@ -252,4 +252,37 @@ TEST_F(AnnotCommandsInFrame, AClickOnAMarkInTheBlackmarkTreeSelectsItInTheView) 
     EXPECT_EQ(book().m_currentPage, 2);
 }
 
+// The annotation pane's "Properties" on an annotation's row selects it in
+// the view and runs the same dialog there.
+TEST_F(AnnotCommandsInFrameCorpus, ThePanesPropertiesOnARowRunsTheDialogForItsAnnotation) {
+    REQUIRE_CORPUS();
+    OpenWithDialogs(tavro::test::CorpusFolder() + kAnnotated);
+    auto *pane = dynamic_cast<tavro::CPaneAnnotation *>(frame->pane(tavro::kPaneAnnotation));
+    ASSERT_NE(pane, nullptr);
+    if (!pane->isVisible()) frame->RunPaneCommand(589 + tavro::kPaneAnnotation);
+    pane->raise();
+    QTreeView *tree = pane->tree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isVisible() && tree->model()->rowCount({}) > 0; }, 5000));
+    const QModelIndex first = tree->model()->index(0, 0, tree->model()->index(0, 0, {}));
+    ASSERT_TRUE(first.isValid());
+    tree->scrollTo(first);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+    bool seen = false;
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = dynamic_cast<tavro::CAnnotationInfoDlg *>(QApplication::activeModalWidget());
+        if (seen || !dialog) return;
+        seen = true;
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    poll.start(50);
+    ASSERT_TRUE(pane->RunCommand(tavro::kCmdAnnotProperties));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
+    poll.stop();
+    EXPECT_TRUE(title.endsWith(" Property")) << title.toStdString();
+    EXPECT_EQ(Layer()->selection().size(), 1);
+}
+
 }  // namespace
