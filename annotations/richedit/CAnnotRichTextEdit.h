@@ -356,6 +356,7 @@ private:
     std::vector<Box> m_lineBoxes;
     int32_t m_annotIndex = -1;
     PageAnnotation *m_annot = nullptr;
+    int m_annotObjNum = 0;
     int m_page = 0;
     OwnedPDFValue m_dict;
     CTavroAnnotation *m_model = nullptr;

@@ -144,6 +144,7 @@ void CAnnotRichTextEdit::LoadFromAnnot(PageAnnotation *annot, OwnedPDFValue dict
         std::copy(annot->rect, annot->rect + 4, m_savedRect.get());
     }
     m_annot = annot;
+    m_annotObjNum = annot->ref.num;
     m_annotIndex = -1;
     auto *manager = dynamic_cast<CTavroAnnotManager *>(m_book->m_annotManager.get());
     if (given) {
@@ -261,11 +262,17 @@ void CAnnotRichTextEdit::CloseEditor() {
     if (m_annot && m_service) {
         if (m_annotIndex >= 0) {
             m_service->SelectPage(m_page);
-            const int index = m_service->FindAnnotByObjNum(m_annot->ref.num);
+            // By the number kept at opening: the owner's commit may have
+            // removed the annotation and its model (a typewriter left
+            // empty).
+            const int index = m_service->FindAnnotByObjNum(m_annotObjNum);
             if (index >= 0) m_service->SetHiddenInView(index, false);
             m_service->ReleasePage();
             m_book->FlushAnnotChanges();
-            if (m_model) m_model->flags &= ~kAnnotFlagHiddenInView;
+            auto *manager = dynamic_cast<CTavroAnnotManager *>(m_book->m_annotManager.get());
+            if (CTavroAnnotation *model =
+                    manager ? manager->GetAnnotation(manager->FindByObjNum(m_annotObjNum)) : nullptr)
+                model->flags &= ~kAnnotFlagHiddenInView;
         } else {
             tavro::EditorPageHold hold(m_service, m_page);
             if (PageAnnotationList *list = m_book->GetPageAnnotList(m_page)) list->removeAnnot(m_annot);
@@ -293,6 +300,7 @@ void CAnnotRichTextEdit::CloseEditor() {
     m_pendingStyle.reset();
     m_pendingPos = -1;
     m_annot = nullptr;
+    m_annotObjNum = 0;
     m_model = nullptr;
     m_typewriter = 0;
     m_closing = 0;
