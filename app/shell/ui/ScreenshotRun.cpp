@@ -39,7 +39,13 @@ bool RunDialogStep(QWidget *top, const ScreenshotStep &step, std::string *error)
             *error = "the box on top is not a file dialog";
             return false;
         }
-        files->selectFile(QFileInfo(text).absoluteFilePath());
+        // A folder choice takes the folder itself, not the entry of that
+        // name in the folder it was opened on.
+        const QString path = QFileInfo(text).absoluteFilePath();
+        if (files->fileMode() == QFileDialog::Directory)
+            files->setDirectory(path);
+        else
+            files->selectFile(path);
         QTimer::singleShot(0, files, [files] { static_cast<QDialog *>(files)->accept(); });
         return true;
     }
