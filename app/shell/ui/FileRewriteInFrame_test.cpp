@@ -3,6 +3,7 @@
 // editor module: results written onto the document's own file replace it,
 // and the document opens anew from it (with its new password).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -115,6 +116,15 @@ protected:
             return true;
         };
     }
+    static std::function<bool(QWidget *)> ChooseFolder(const std::string &path) {
+        return [path](QWidget *top) {
+            auto *files = qobject_cast<QFileDialog *>(top);
+            if (!files) return false;
+            files->setDirectory(QString::fromStdString(path));
+            static_cast<QDialog *>(files)->accept();
+            return true;
+        };
+    }
     static std::function<bool(QWidget *)> SaveFile(const std::string &path) {
         return [path](QWidget *top) {
             auto *files = qobject_cast<QFileDialog *>(top);
@@ -205,4 +215,25 @@ TEST_F(FileRewriteInFrameCorpusReference, ReduceFileSizeAndSaveAsTypeOnTheOpenDo
     std::string written;
     ASSERT_TRUE(tavro::test::ReadFileBytes(text, &written));
     EXPECT_NE(written.find("Hello, here is some text without a meaning."), std::string::npos);
+
+    // Its HTML: our converter beside the program writes a page file and its
+    // picture per page into a folder named after the document.
+    const std::string html = dir.file("html");
+    mkdir(html.c_str(), 0700);
+    RunWithModuleDialogs(tavro::kCmdSaveAsType, {[](QWidget *top) {
+                                                     auto *format = top->findChild<QAbstractButton *>("3024");
+                                                     auto *ok = top->findChild<QAbstractButton *>("1");
+                                                     if (!format || !ok) return false;
+                                                     format->click();
+                                                     QTimer::singleShot(0, ok, &QAbstractButton::click);
+                                                     return true;
+                                                 },
+                                                 ChooseFolder(html)});
+    for (int p = 1; p <= 4; ++p) {
+        std::string page, picture;
+        EXPECT_TRUE(tavro::test::ReadFileBytes(html + "/four/page_" + std::to_string(p) + ".xhtml", &page)) << p;
+        EXPECT_NE(page.find(">Hello,</div>"), std::string::npos) << p;
+        EXPECT_TRUE(tavro::test::ReadFileBytes(html + "/four/image/page_" + std::to_string(p) + ".jpg", &picture));
+        EXPECT_EQ(picture.rfind("\xFF\xD8", 0), 0u) << p;
+    }
 }
