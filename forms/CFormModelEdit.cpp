@@ -316,8 +316,8 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
     if (op == optDelete) {
         haveDisplays = pairs;
         f->node->getOptions(&exports, haveDisplays ? &displays : nullptr);
-        DeleteDynString(static_cast<DynString *>(exports.remove(k)));
-        if (haveDisplays) DeleteDynString(static_cast<DynString *>(displays.remove(k)));
+        const tavro::DynStringPtr removed(static_cast<DynString *>(exports.remove(k)));
+        const tavro::DynStringPtr removedDisplay(haveDisplays ? static_cast<DynString *>(displays.remove(k)) : nullptr);
     } else if (op == optInsert) {
         haveDisplays = exportText || pairs;
         f->node->getOptions(&exports, haveDisplays ? &displays : nullptr);

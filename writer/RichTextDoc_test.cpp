@@ -24,9 +24,7 @@ using tavro::test::TempDir;
 
 namespace {
 
-std::unique_ptr<DynString, void (*)(DynString *)> Str(const std::string &s) {
-    return {DynString::fromBytes(s.data(), int(s.size())), DeleteDynString};
-}
+tavro::DynStringPtr Str(const std::string &s) { return tavro::MakeDynString(std::string_view(s)); }
 
 std::unique_ptr<CRichTextStyle> StyleFrom(const std::string &css, const CRichTextStyle *base = nullptr) {
     auto text = Str(css);

@@ -7,6 +7,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/SecurityHandler.h"
 #include "support/engine/StreamTestSupport.h"
 #include "writer/XBuffer.h"
@@ -64,11 +65,9 @@ int Check(const XPDEncrypt &e, const char *owner, const char *user) {
     DynString *id = Bytes(e.getFileId(), 16);
     auto prepared = [&](const char *pw) -> DynString * {
         if (!pw) return nullptr;
-        DynString *text = DynString::fromCStr(pw);
         DynString *c[2] = {};
-        const int n = tavro::PasswordCandidates(revision, text, c, 2);
-        DeleteDynString(text);
-        if (n > 1) DeleteDynString(c[1]);
+        const int n = tavro::PasswordCandidates(revision, tavro::MakeDynString(pw).get(), c, 2);
+        const tavro::DynStringPtr second(n > 1 ? c[1] : nullptr);
         return c[0];
     };
     DynString *ownerPw = prepared(owner);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -107,7 +108,7 @@ TEST(DocumentCopyReference, StreamsOfEncryptedSourcesReadTheSame) {
         auto dest = OpenForEdit(dir.file(destName), "u");
         ASSERT_TRUE(dest) << destName;
         // The passwords stay the caller's.
-        std::unique_ptr<DynString, void (*)(DynString *)> password(DynString::fromCStr("u"), DeleteDynString);
+        const tavro::DynStringPtr password = tavro::MakeDynString("u");
         auto *source = new EngineDocument(DynString::fromCStr(dir.file("src-enc.pdf").c_str()), password.get(),
                                           password.get(), nullptr);
         std::unique_ptr<EngineDocument> owned(source);

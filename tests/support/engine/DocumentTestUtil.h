@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/MemStream.h"
 #include "core/ObjParser.h"
 #include "core/PDFValue.h"
@@ -22,9 +23,8 @@ namespace tavro::test {
 inline std::unique_ptr<EngineDocument> OpenPdfFile(const TempDir &dir, const std::string &bytes,
                                                    const char *name = "doc.pdf", const char *password = nullptr) {
     const std::string path = dir.writeFile(name, bytes);
-    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
-    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw, pw, nullptr);
-    DeleteDynString(pw);
+    const tavro::DynStringPtr pw = password ? tavro::MakeDynString(password) : nullptr;
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw.get(), pw.get(), nullptr);
     return doc;
 }
 

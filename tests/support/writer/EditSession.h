@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -34,10 +35,9 @@ inline std::unique_ptr<EditSession> OpenForEdit(const std::string &path, const c
                                                 const char *tempFolder = nullptr) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return nullptr;
-    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
+    const tavro::DynStringPtr pw = password ? tavro::MakeDynString(password) : nullptr;
     auto s = std::make_unique<EditSession>();
-    s->doc = new EngineDocument(DynString::fromCStr(path.c_str()), pw, pw, nullptr);
-    DeleteDynString(pw);
+    s->doc = new EngineDocument(DynString::fromCStr(path.c_str()), pw.get(), pw.get(), nullptr);
     s->writer = std::make_unique<XTavroIncrementalWriter>(int32_t(st.st_size));
     if (s->writer->AttachDocument(s->doc) != xwOk || !s->doc->isOk()) return nullptr;
     s->editor = std::make_unique<CDocUpdateEditor>(tempFolder);
