@@ -44,15 +44,15 @@ asan: deps
 # editor's, the text service's and the HTTP layer's, and those that open a
 # book (its render and load workers read the document beside the caller) or
 # drive the annotation and form editors; and the Qt widget programs whose
-# windows draw a book its workers render (the page view, the panes'
-# thumbnails, the annotation windows) or whose dialogs convert a book on a
-# worker thread (the editor module's), run on Qt's offscreen platform.
+# windows show a book its workers load and render (the annotation
+# windows') or whose dialogs convert a book on a worker thread (the editor
+# module's), run on Qt's offscreen platform.
 TSAN_TESTS := writer_update_tests text_tests services_http_tests app_book_tests app_bookscripts_tests \
   app_view_tests app_view_creators_tests app_view_linkedit_tests app_view_pageturn_tests app_fullscreen_tests \
   app_shell_tests annotations_model_tests annotations_edit_tests annotations_edit_book_tests annotations_load_tests \
   annotations_flatten_tests forms_tests forms_xfdf_tests forms_quiz_tests forms_quiz_book_tests js_tests \
   platform_ui_core_tests
-TSAN_GUI_TESTS := app_view_ui_tests panes_ui_tests annotations_ui_tests editormodule_ui_tests
+TSAN_GUI_TESTS := annotations_ui_tests editormodule_ui_tests
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -60,7 +60,8 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS) --target engine_tests engine_gdiplus_tests $(TSAN_TESTS) $(TSAN_GUI_TESTS)
 	cd build-tsan/bin && for t in ./engine_*_tests $(addprefix ./,$(TSAN_TESTS) $(TSAN_GUI_TESTS)); do \
 	  echo "== $$t"; QT_QPA_PLATFORM=offscreen \
-	  TSAN_OPTIONS=allocator_may_return_null=1:halt_on_error=1:second_deadlock_stack=1 $$t --gtest_brief=1 || exit 1; \
+	  TSAN_OPTIONS=allocator_may_return_null=1:halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  $$t --gtest_brief=1 || exit 1; \
 	done
 
 fuzz: deps

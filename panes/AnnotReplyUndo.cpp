@@ -119,14 +119,18 @@ int CUndoAnnotDeleteReply::Undo() {
     PageAnnotEditor *editor = tavro::BookAnnotEditor(m_book);
     CTalkClient *talks = tavro::BookTalkClient(m_book);
     if (!editor) return 0;
-    tavro::AnnotPageSelection selection(*editor, m_page);
-    if (!selection.locked()) return 0;
-    if (m_replyIndex >= 0) editor->ReinsertAnnot(m_replyIndex, m_replyNumber);
-    for (int32_t number : m_nested) editor->ReinsertAnnot(editor->GetAnnotCount(), number);
-    // The parent's replies, siblings too, as the document has them now.
-    while (!parent->replies.empty()) talks->DeleteTalk(parent->replies.back().get());
-    const int at = editor->FindAnnotByObjNum(m_parentNumber);
-    if (at >= 0) LoadReplies(at, editor, talks, parent);
+    {
+        tavro::AnnotPageSelection selection(*editor, m_page);
+        if (!selection.locked()) return 0;
+        if (m_replyIndex >= 0) editor->ReinsertAnnot(m_replyIndex, m_replyNumber);
+        for (int32_t number : m_nested) editor->ReinsertAnnot(editor->GetAnnotCount(), number);
+        // The parent's replies, siblings too, as the document has them now.
+        while (!parent->replies.empty()) talks->DeleteTalk(parent->replies.back().get());
+        const int at = editor->FindAnnotByObjNum(m_parentNumber);
+        if (at >= 0) LoadReplies(at, editor, talks, parent);
+    }
+    // Told once the editor's lock is left: the pane reads the models under
+    // their own lock, which loading takes before the editor's.
     NotifyReplies(modelIndex);
     return 1;
 }
