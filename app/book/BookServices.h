@@ -217,6 +217,8 @@ public:
     virtual std::map<std::string, std::string> LoadCustomData(const std::string &path) = 0;
     // The document's private form data, empty when it has none.
     virtual std::string LoadPrivateFormData() = 0;
+    // Replaces it (a pending edit); 1 when stored.
+    virtual int SavePrivateFormData(const std::string & /*data*/) { return 0; }
     virtual void Detach() = 0;
     // Writes the pending edits as an incremental update into path (the
     // document's own file, replaced safely, or a copy): above 0 on success.

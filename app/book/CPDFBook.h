@@ -141,6 +141,9 @@ public:
     void SetLayerState(int group, bool state);
     int CollectDocumentScripts(const PDFValue &node, std::vector<std::string> *list, int depth = 0);
     std::string LoadPrivateFormData();
+    // Stores the bytes as the document's private form data (a pending
+    // edit); 1 when stored.
+    int SavePrivateFormData(const std::string &data);
     // A private setting of the catalog (PieceInfo, TavroPlayer, Private);
     // false without a document or value. *value is the caller's to clear.
     bool GetPlayerSetting(const char *key, PDFValue *value);

@@ -144,6 +144,10 @@ void CPDFBook::AttachScripts() {
 
 std::string CPDFBook::LoadPrivateFormData() { return m_editing ? m_editing->LoadPrivateFormData() : std::string(); }
 
+int CPDFBook::SavePrivateFormData(const std::string &data) {
+    return m_editing ? m_editing->SavePrivateFormData(data) : 0;
+}
+
 int CPDFBook::UpdateLayerStateKey() {
     m_layerStateKey = 0;
     m_renderer->m_cacheGeneration = 0;

@@ -54,14 +54,23 @@ constexpr int DOC_EVENT_BITMAPS_READY = 56;
 constexpr int DOC_EVENT_FRAME_COMMAND = 57;
 constexpr int DOC_EVENT_MEDIA_STATE = 205;
 constexpr int DOC_EVENT_ANIMATION_STATE = 206;
-constexpr int DOC_EVENT_PEN_DONE = 208;
-constexpr int DOC_EVENT_PEN_CANCEL = 209;
+// The pen window's: its drawing was cleared (Delete), or committed.
+constexpr int DOC_EVENT_PEN_CLEARED = 208;
+constexpr int DOC_EVENT_PEN_DONE = 209;
+// The pen window's WM_USER + 500 after "Insert": the view fits the width.
+constexpr int DOC_EVENT_PEN_FIT_WIDTH = 0x400 + 500;
 constexpr int DOC_EVENT_FIELD_FOCUS = 210;
 constexpr int DOC_EVENT_APP_MESSAGE = 211;
 constexpr int DOC_EVENT_TEST_ACTION = 212;
 constexpr int DOC_EVENT_EDITOR_CHANGED = 213;
 constexpr int DOC_EVENT_LIST_PICK = 225;
+// The form widget layer's: focus the field after a widget, the form
+// changed (field index + 1, 0 every field), go to a field by name, switch
+// the field highlight (below 100) or the focus frame (100 and above).
+constexpr int DOC_EVENT_FOCUS_NEXT_FIELD = 226;
 constexpr int DOC_EVENT_FIELD_CHANGED = 227;
+constexpr int DOC_EVENT_GOTO_FIELD = 238;
+constexpr int DOC_EVENT_FIELD_HIGHLIGHT = 248;
 constexpr int DOC_EVENT_MEDIA_COMMAND = 250;
 constexpr int DOC_EVENT_MEDIA_STOP = 251;
 constexpr int DOC_EVENT_MEDIA_RESUME = 252;

@@ -7,6 +7,7 @@
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "document/EngineDocument.h"
+#include "writer/Encoders.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/AddDataStore.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -66,6 +67,15 @@ std::string UpdateEditingService::LoadPrivateFormData() {
     for (int n; data.size() < kMaxPrivateData && (n = stream->readBlock(buffer, int(sizeof buffer))) > 0;)
         data.append(buffer, size_t(n));
     return data;
+}
+
+int UpdateEditingService::SavePrivateFormData(const std::string &data) {
+    if (!document_ || !editor_ || data.size() > kMaxPrivateData) return 0;
+    CAddDataStore store(document_, editor_.get(), writer_.get());
+    std::unique_ptr<CEncoder> chain = store.BeginWrite();
+    if (!chain) return 0;
+    chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size()));
+    return store.FinishWrite(std::move(chain));
 }
 
 void UpdateEditingService::Detach() {

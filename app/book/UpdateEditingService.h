@@ -23,6 +23,7 @@ public:
                 const std::string &cjkCollection) override;
     std::map<std::string, std::string> LoadCustomData(const std::string &path) override;
     std::string LoadPrivateFormData() override;
+    int SavePrivateFormData(const std::string &data) override;
     void Detach() override;
     int SaveUpdate(const std::string &path) override;
     CDocUpdateEditor *UpdateEditor() override { return editor_.get(); }

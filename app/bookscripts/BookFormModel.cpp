@@ -5,6 +5,8 @@
 
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/WriterFormModel.h"
 #include "core/DynString.h"
@@ -131,8 +133,11 @@ int BookFormModel::SetFieldValue(int field, const std::u16string &value) {
     if (same || !m->SetFieldValue(field, value.c_str())) return 0;
     ShowFormattedValue(*m, field, value);
     // The fields calculated from this one follow it.
-    if (GetBookServiceFactory().scripts)
+    if (GetBookServiceFactory().scripts) {
         RunCalculationOrder(*m, plat::Utf8ToUtf16(book_.ScriptDocumentName()), GetFieldName(field));
+        // The fields the calculation changed show formatted too.
+        if (book_.m_bookView && book_.m_bookView->IsBound()) book_.m_bookView->PostEvent(DOC_EVENT_FIELD_CHANGED, 0);
+    }
     FlushChanges();
     return 1;
 }

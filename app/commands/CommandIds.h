@@ -160,6 +160,17 @@ constexpr int kCmdMatchWidth = 33171;
 constexpr int kCmdMatchHeight = 33172;
 constexpr int kCmdMatchSize = 33173;
 
+// --- the form widget layer's commands (the Edit tab's "Form" group, the
+// program's own group id) and the quiz commands of the current page
+constexpr int kCmdImportFormData = 258;
+constexpr int kCmdExportFormData = 259;
+constexpr int kCmdFlattenFormData = 260;
+constexpr int kCmdHighlightFields = 261;
+constexpr int kCmdPageQuizNoop = 33062;
+constexpr int kCmdCheckPageAnswers = 33063;
+constexpr int kCmdClearPageAnswers = 33064;
+constexpr int kGroupForm = 36107;
+
 // --- page editing
 constexpr int kCmdRemovePage = 201;
 constexpr int kCmdExportPage = 206;

@@ -477,6 +477,7 @@ intptr_t PageView::OnDocEvent(uint32_t code, intptr_t lParam) {
         case DOC_EVENT_SELECTION_CHANGED:
             if (lParam && IsOpen()) RevealFirstSelection();
             break;
+        case DOC_EVENT_PEN_FIT_WIDTH: RunViewCommand(kCmdFitWidth); break;
         case DOC_EVENT_GOTO_DEST: return GoToDestination(reinterpret_cast<const PageDestination *>(lParam)) ? 1 : 0;
         case DOC_EVENT_LAYOUT_BEGIN: BeginLayoutChange(); break;
         case DOC_EVENT_LAYOUT_END:

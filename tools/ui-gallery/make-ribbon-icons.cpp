@@ -215,6 +215,19 @@ void Exchange(QPainter &p, bool out, bool one) {
         Arrow(p, QPointF(14.5, 10), QPointF(6, 10));
 }
 
+// A form: a page with two field boxes, and an arrow into or out of it.
+void FormData(QPainter &p, bool out) {
+    Page(p, QRectF(1.5, 1.5, 9, 13));
+    p.setPen(QPen(kBlue, 1));
+    p.setBrush(QColor(220, 235, 250));
+    p.drawRect(QRectF(3, 4, 6, 2.5));
+    p.drawRect(QRectF(3, 8.5, 6, 2.5));
+    if (out)
+        Arrow(p, QPointF(7, 13), QPointF(14.5, 13));
+    else
+        Arrow(p, QPointF(14.5, 13), QPointF(7, 13));
+}
+
 std::map<int, Glyph> Glyphs() {
     std::map<int, Glyph> g;
     auto both = [&g](std::initializer_list<int> ids, Glyph glyph) {
@@ -330,6 +343,17 @@ std::map<int, Glyph> Glyphs() {
     both({31188}, [](QPainter &p) { Align(p, 3); });
     both({33024, 293}, [](QPainter &p) { Flatten(p, false); });
     both({33025}, [](QPainter &p) { Flatten(p, true); });
+    both({258}, [](QPainter &p) { FormData(p, false); });
+    both({259}, [](QPainter &p) { FormData(p, true); });
+    both({260}, [](QPainter &p) { Flatten(p, false); });
+    both({261}, [](QPainter &p) {
+        // A field box under the highlight tint.
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(QColor(120, 200, 255, 160));
+        p.drawRect(QRectF(1.5, 4.5, 13, 7));
+        p.setPen(QPen(kInk, 1.2));
+        p.drawLine(QPointF(4, 6.5), QPointF(4, 9.5));
+    });
     both({33031}, [](QPainter &p) {
         StickyNote(p);
         p.setPen(QPen(QColor(192, 57, 43), 2, Qt::SolidLine, Qt::RoundCap));

@@ -358,6 +358,11 @@ void CMainFrame::BuildEditTab() {
     tab.button(kCmdDeleteTextButton);
     tab.button(kCmdDeleteAreaButton);
     tab.small(kToolDeleteFree);
+    tab.group(kGroupForm);
+    tab.button(kCmdImportFormData);
+    tab.button(kCmdExportFormData);
+    tab.small(kCmdFlattenFormData);
+    tab.button(kCmdHighlightFields, ButtonSize::Small, false, ButtonKind::Toggle);
     // Shown while an edit tool is current.
     tab.group(kGroupTextEditing);
     textEditGroup_ = tab.current();

@@ -29,6 +29,7 @@
 #include "book/ViewerSettings.h"
 #include "commands/CommandIds.h"
 #include "content/ContentService.h"
+#include "forms/ui/TB_Pen.h"
 #include "inet/InetExchange.h"
 #include "inet/InetHttpClient.h"
 #include "pageedit/scrap/CLayerScrap.h"
@@ -253,6 +254,8 @@ bool CTavroEditorApp::InitInstance() {
     if (qtServices_) tavro::InstallAnnotationDialogs(&qtServices_->prompt);
     // Media plays over Qt Multimedia once the document is trusted.
     tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
+    // Pen fields take handwriting in their window over the view.
+    tavro::InstallPenWindows();
     // The attachment badge over the view's corner.
     tavro::InstallSummaryBadges();
     // Pop-up notes open in their windows over the view and the pane.

@@ -52,6 +52,17 @@ void Gesture(QWidget *surface, const std::function<void()> &press, const std::fu
     while (!done && clock.elapsed() < kGestureWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The widget a real press at the surface's point would reach (a child
+// window over the view, such as the pen's), the points mapped into it.
+QWidget *Under(QWidget *surface, QPoint *at, QPoint *to = nullptr) {
+    QWidget *child = surface->childAt(*at);
+    if (!child) return surface;
+    const QPoint origin = child->mapFrom(surface, QPoint(0, 0));
+    *at += origin;
+    if (to) *to += origin;
+    return child;
+}
+
 void Click(QWidget *surface, QPoint at) {
     Gesture(
         surface, [&] { QTest::mousePress(surface, Qt::LeftButton, {}, at); },
@@ -145,6 +156,7 @@ bool RunScreenshotInput(CTavroEditorView *view, const ScreenshotStep &step, std:
     switch (step.kind) {
         case Kind::Click:
             if (!ViewPoint(view, step.point, &at, error)) return false;
+            surface = Under(surface, &at);
             Click(surface, at);
             return true;
         case Kind::DoubleClick:
@@ -153,6 +165,7 @@ bool RunScreenshotInput(CTavroEditorView *view, const ScreenshotStep &step, std:
             return true;
         case Kind::Drag:
             if (!ViewPoint(view, step.point, &at, error) || !ViewPoint(view, step.to, &to, error)) return false;
+            surface = Under(surface, &at, &to);
             Drag(surface, at, to);
             return true;
         case Kind::Key: return Key(view, step.text, error);

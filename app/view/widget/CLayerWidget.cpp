@@ -18,6 +18,7 @@
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
+#include "forms/pen/PenWindow.h"
 #include "forms/quiz/QuizWidgets.h"
 #include "forms/quiz/book/BookQuizService.h"
 #include "ui/core/Window.h"
@@ -43,6 +44,9 @@ CLayerWidget::CLayerWidget(CPDFBook *book, plat::Window *view) : CLayerBase(kWid
 }
 
 CLayerWidget::~CLayerWidget() {
+    StopFlash();
+    m_penActive = false;
+    m_penWindow.reset();
     m_committing = true;  // the commit is the document's, never at the end
     m_activeEditor = nullptr;
     m_activeList = nullptr;
@@ -213,13 +217,14 @@ bool CLayerWidget::OpenEditor(int widget) {
         edit->OnSetFocus();
         handled = true;
     }
-    // Pen fields get their editor with their own kind.
+    if (facts.type == "Pen") handled = OpenPenWindow(facts);
     RunAction(facts.page, widget, "Fo", "Fo");
     m_book->FlushAnnotChanges();
     return handled;
 }
 
 void CLayerWidget::EndEdit(bool cancel) {
+    ClosePenWindow();
     if (m_activeEditor && m_focusedWidget) {
         CAnnotTextEdit *editor = m_activeEditor;
         if (!cancel) CommitEdit();
@@ -274,15 +279,18 @@ void CLayerWidget::DestroyEditors() {
     m_textEditor.reset();
     m_comboEditor.reset();
     m_listEditor.reset();
+    m_penWindow.reset();
 }
 
 void CLayerWidget::Deselect() {
-    if (m_book && (m_activeEditor || m_activeList) && m_focusedWidget) EndEdit(true);
+    if (m_book && (m_activeEditor || m_activeList || m_penActive) && m_focusedWidget) EndEdit(true);
 }
 
 int CLayerWidget::Show(bool show) {
     const int counter = CLayerBase::Show(show);
-    if (!show) EndEdit(false);
+    // The pen window is a window of its own: a relayout (the zoom onto its
+    // writing area brings scroll bars) leaves the writing open.
+    if (!show && !m_penActive) EndEdit(false);
     return counter;
 }
 

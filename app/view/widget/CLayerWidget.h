@@ -11,17 +11,23 @@
 // Split by concern: CLayerWidget.cpp (binding, focus, editing, commit),
 // CLayerWidgetInput.cpp (mouse, keys, buttons, pre-translation, events),
 // CLayerWidgetPaint.cpp (drawing), WidgetTabOrder.cpp (hit test and tab
-// order), CLayerWidgetChoice.cpp (the combo and list editors).
+// order), CLayerWidgetChoice.cpp (the combo and list editors),
+// CLayerWidgetForm.cpp (the form-wide events and commands: form data in
+// and out, highlight, flattening, submit actions, the quiz commands of the
+// page, flashing a widget), CLayerWidgetPen.cpp (pen fields).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/core/Geometry.h"
+#include "ui/core/Timers.h"
 #include "view/CLayerBase.h"
 
 class CAnnotTextCombo;
 class CAnnotTextEdit;
 class CAnnotTextList;
+class LinkSubmitForm;
 class CFormModel;
 class PageAnnotation;
 class PageAnnotEditor;
@@ -30,6 +36,7 @@ namespace tavro {
 class CTestWidgetManager;
 class CTintBitmap;
 struct WidgetPlaceholder;
+class PenWindow;
 }  // namespace tavro
 
 namespace tavro {
@@ -83,6 +90,24 @@ public:
     void ScrollToPageRect(int page, const double *rect);
     bool InvalidateWidget(int widget);
     bool InvalidateField(int field);
+
+    // The form-wide side.
+    // Outlines the widget five times, 100 ms apart, into the view's buffer.
+    void FlashWidget(int widget);
+    // The form flattened after the required-field check: 1 when flattened.
+    int FlattenFormData();
+    // The first shown widget of a required field without a value, by pages
+    // and their annotation lists; 0 when none.
+    int FindEmptyRequiredField();
+    void GoToField(const std::u16string &name);
+    bool GetShowFocusFrame() const { return m_showFocusFrame; }
+    bool IsFlashing() const { return m_flashTimer != 0; }
+    // The pen field's drawing placed as an image on its writing area, its
+    // placement id added to the field's list; with clear, the field's
+    // list emptied instead.
+    void CommitPenInk(bool clear);
+    tavro::PenWindow *GetPenWindow() const { return m_penWindow.get(); }
+    bool IsPenOpen() const { return m_penActive; }
 
     int GetFocusedWidget() const { return m_focusedWidget; }
     bool IsEditorOpen() const { return m_activeEditor != nullptr || m_activeList != nullptr; }
@@ -139,6 +164,25 @@ private:
     void PaintChoiceEditors(tavro::ViewDC *dc);
     // A quiz pair line: no combo button, no editor.
     bool IsQuizLine(int widget) const;
+    // The form-wide events and commands; false for one they do not take.
+    bool OnFormEvent(uint32_t code, intptr_t arg, int *result);
+    bool RunFormCommand(int id);
+    bool UpdateFormCommand(int id, tavro::CmdUI &ui);
+    // Open, the renderer granting changes, the book not locked.
+    bool CanChangeForm() const;
+    void SubmitAsFile(const LinkSubmitForm &action);
+    // Event 227: display texts through the fields' formats again.
+    void Reformat(intptr_t arg);
+    void CheckPageAnswers();
+    void ClearPageAnswers();
+    void PaintFlash(tavro::ViewDC *dc);
+    void StopFlash();
+    // The pen window over a pen field's writing area (CLayerWidgetPen.cpp).
+    bool OpenPenWindow(const WidgetFacts &facts);
+    void ClosePenWindow();
+    // Event 208: the images the window's list names taken off, the field
+    // emptied and the window opened again.
+    void OnPenCleared();
 
     PageAnnotEditor *m_editingService = nullptr;
     CFormModel *m_formModel = nullptr;
@@ -156,6 +200,13 @@ private:
     CAnnotTextEdit *m_activeEditor = nullptr;
     CAnnotTextList *m_activeList = nullptr;
     std::unique_ptr<tavro::CTintBitmap> m_normalTint, m_requiredTint;
+    // The widget being flashed: its device rectangle and the frame shown
+    // (1 to 5, 0 none).
+    plat::TimerId m_flashTimer = 0;
+    plat::ui::Rect m_flashRect;
+    int m_flashFrame = 0;
+    std::unique_ptr<tavro::PenWindow> m_penWindow;
+    bool m_penActive = false;
 };
 
 namespace tavro {

@@ -209,13 +209,18 @@ bool CLayerWidget::PreTranslateMessage(const tavro::ViewMessage &msg) {
     return false;
 }
 
-bool CLayerWidget::OnCmdMsg(int id) { return m_activeEditor && m_focusedWidget && m_activeEditor->OnCommand(id); }
+bool CLayerWidget::OnCmdMsg(int id) {
+    if (m_activeEditor && m_focusedWidget && m_activeEditor->OnCommand(id)) return true;
+    return RunFormCommand(id);
+}
 
 bool CLayerWidget::OnUpdateCmd(int id, tavro::CmdUI &ui) {
-    return m_activeEditor && m_focusedWidget && m_activeEditor->OnUpdateCommand(id, ui);
+    if (m_activeEditor && m_focusedWidget && m_activeEditor->OnUpdateCommand(id, ui)) return true;
+    return UpdateFormCommand(id, ui);
 }
 
 int CLayerWidget::OnDocEvent(uint32_t code, intptr_t arg) {
+    if (int result = 0; OnFormEvent(code, arg, &result)) return result;
     switch (code) {
         case DOC_EVENT_BEFORE_SAVE:
         case DOC_EVENT_BEFORE_SAVE_PROMPT:

@@ -48,6 +48,7 @@ void CLayerWidget::Draw(tavro::ViewDC *dc) {
     m_painting = false;
     if (m_activeEditor) m_activeEditor->Paint(dc);
     PaintChoiceEditors(dc);
+    PaintFlash(dc);
 }
 
 void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {

@@ -37,6 +37,7 @@
 #include "support/forms/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
 #include "support/view/ViewTestHost.h"
+#include "support/view/WidgetLayerViewTest.h"
 #include "tavro/ScriptLibrary.h"
 #include "ui/core/Window.h"
 #include "view/PageView.h"
@@ -45,82 +46,6 @@
 #include "writer/XTavroIncrementalWriter.h"
 
 namespace tavro::test {
-
-class WidgetLayerTest : public AnnotModelBookTest {
-protected:
-    WidgetLayerTest() {
-        BookServiceFactory f = GetBookServiceFactory();
-        f.formModel = MakeBookFormModel;
-        SetBookServiceFactory(f);
-    }
-    void Make(const std::string &pdf) {
-        ASSERT_TRUE(OpenBytes(pdf));
-        Attach();
-    }
-    // The view over the open book.
-    void Attach() {
-        book->CreateUndoStack();
-        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 800, 1400});
-        view = std::make_unique<PageView>(host, *window);
-        window->view = view.get();
-        window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
-        PageView::SetLayerFactory([](CPDFBook *b, plat::Window *w) {
-            PageView::LayerList layers = PageView::DefaultLayers(b, w);
-            InstallWidgetLayer(&layers, b, w);
-            return layers;
-        });
-        view->OnCreate(nullptr);
-        book->m_viewMode = kViewModeOneColumn;
-        view->AttachBook(book.get());
-        window->drain();
-        layer = dynamic_cast<CLayerWidget *>(view->FindLayer(kWidgetLayerName));
-        ASSERT_NE(layer, nullptr);
-        ASSERT_NE(FormModelOf(*book), nullptr);
-    }
-    void SetUp() override {
-        AnnotModelBookTest::SetUp();
-        GetEngineConfig()->addSystemFontDirs(nullptr);
-    }
-    void ReleaseBooks() override {
-        view.reset();
-        book.reset();
-        PageView::SetLayerFactory({});
-    }
-    BookPoint At(int page, double x, double y) { return book->PagePointToDeviceD(page, x, y); }
-    void Click(int page, double x, double y) {
-        view->OnLButtonDown(MK_LBUTTON, At(page, x, y));
-        view->OnLButtonUp(0, At(page, x, y));
-        window->drain();
-    }
-    void Key(unsigned key, unsigned mods = 0) {
-        if (!view->PreTranslateMessage(ViewMessage(WM_KEYDOWN, key, mods))) view->OnKeyDown(key, 1, mods);
-        window->drain();
-    }
-    void Type(const std::u16string &text) {
-        ViewMessage typed(WM_CHAR, 0, 0);
-        typed.text = text;
-        EXPECT_TRUE(view->PreTranslateMessage(typed));
-        window->drain();
-    }
-    CFormModel *form() { return FormModelOf(*book); }
-    // V as a name (check boxes and radio buttons), empty when not one.
-    std::string Name(const char16_t *name) {
-        const DynStringPtr v = form()->GetFieldString(form()->FindFieldByName(name), "V");
-        return v ? v->getCString() : "";
-    }
-    std::u16string Value(const char16_t *name) {
-        return TextStringToU16(form()->GetFieldValue(form()->FindFieldByName(name)).get());
-    }
-    int Checked(const char16_t *name, int widget = 0) {
-        return form()->IsBoxChecked(form()->FindFieldByName(name), widget);
-    }
-
-    plat::test::TestUi ui;
-    ViewTestHost host;
-    std::unique_ptr<ViewTestWindow> window;
-    std::unique_ptr<PageView> view;
-    CLayerWidget *layer = nullptr;
-};
 
 TEST_F(WidgetLayerTest, APressHitsOnlyShownWidgetsOfFieldsWithTheirBoundsInside) {
     Make(MakeWidgetLayerFixture());

@@ -162,6 +162,22 @@ std::string MakeWidgetLayerFixture() {
     return b.build();
 }
 
+std::string MakePenFieldFixture() {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R] >>");
+    b.addObjectAt(10, 0,
+                  "<< /T (sign) /FT /Pen /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /Rect [100 120 200 160] >>");
+    b.addObjectAt(11, 0,
+                  "<< /T (ro) /FT /Pen /Ff 1 /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /Rect [100 40 200 80] >>");
+    b.addObjectAt(12, 0,
+                  "<< /T (t) /FT /Tx /DA (/Helv 10 Tf 0 g) /Type /Annot /Subtype /Widget /F 4 /P 3 0 R "
+                  "/Rect [10 260 110 280] >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
 std::string MakeFieldEditorFixture() {
     auto widget = [](const char *rect, const char *more) {
         return std::string("/Type /Annot /Subtype /Widget /F 4 /P 3 0 R /Rect [") + rect + "] " + more;

@@ -34,6 +34,11 @@ std::string MakeNoFormFixture();
 // check box, on. Page 2 (object 4): last [22] a text field, maxLen 5.
 std::string MakeWidgetLayerFixture();
 
+// One page of 300 x 300 points: the pen field sign [10] over 100 x 40
+// points at (100, 120), a read-only pen field ro [11] at (100, 40) and a
+// text field t [12].
+std::string MakePenFieldFixture();
+
 // One page of 300 x 300 points for the text field editor: plain [10]
 // (empty), pw [11] a password field, max [12] with MaxLen 5, rot [13] a
 // multiline field turned 90 degrees holding "ab", a line feed and "cd",
