@@ -51,7 +51,7 @@ TSAN_TESTS := writer_update_tests text_tests services_http_tests app_book_tests 
   app_view_tests app_view_creators_tests app_view_linkedit_tests app_view_pageturn_tests app_fullscreen_tests \
   app_shell_tests annotations_model_tests annotations_edit_tests annotations_edit_book_tests annotations_load_tests \
   annotations_flatten_tests forms_tests forms_xfdf_tests forms_quiz_tests forms_quiz_book_tests js_tests \
-  platform_ui_core_tests
+  platform_ui_core_tests annotations_richedit_tests annotations_fieldedit_tests app_view_widget_tests
 TSAN_GUI_TESTS := annotations_ui_tests editormodule_ui_tests
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -114,9 +114,13 @@ void CAnnotTextList::Unload() {
             m_book->FlushAnnotChanges();
         } else {
             // The detached copy leaves the page's list and is deleted.
-            tavro::EditorPageHold hold(m_service, m_page);
-            if (PageAnnotationList *list = m_book->GetPageAnnotList(m_page)) list->removeAnnot(m_annot);
-            m_detachedOwner.reset();
+            // The book's render lock comes before the hold's locks.
+            PageAnnotationList *list = m_book->GetPageAnnotList(m_page);
+            {
+                tavro::EditorPageHold hold(m_service, m_page);
+                if (list) list->removeAnnot(m_annot);
+                m_detachedOwner.reset();
+            }
             if (m_book->m_bitmaps) m_book->m_bitmaps->InvalidateAnnotBitmaps(m_page, tavro::kDropDownAnnotNum);
         }
     }
@@ -264,9 +268,9 @@ void CAnnotTextList::MakeDropDownAnnot(PageAnnotation *widget) {
         widget->setStrokeColor(d, 0, 0, 0);
         widget->setBorder(d, 0, nullptr, 0, 0);
     }
-    tavro::EditorPageHold hold(m_service, m_page);
     PageAnnotationList *list = m_book->GetPageAnnotList(m_page);
     if (!list) return;
+    tavro::EditorPageHold hold(m_service, m_page);
     // A reserved identity: the copy names no object of the file, so no
     // lookup by number ever finds it for the page's own annotation.
     auto detached =

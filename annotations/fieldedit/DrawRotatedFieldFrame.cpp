@@ -63,6 +63,11 @@ void DrawRotatedFieldFrame(const plat::ui::Rect &rect, bool emphasis, plat::Grap
         if (w > 1) graphics->FillRectangle(frame, plat::RectF{x0 + float(w - 1), 1, 1, float(h - 2)});
     }
     if (w > kMinChevronWidth && h > kMinChevronHeight) {
+        // Its own smoothing: the graphics may come with whatever the last
+        // drawing on it left, which would draw the chevron differently
+        // from one paint to the next.
+        const plat::SmoothingMode smoothing = graphics->GetSmoothingMode();
+        graphics->SetSmoothingMode(plat::SmoothingModeHighQuality);
         const int cx = int(x0) + w / 2, cy = h / 2;
         plat::Pen pen(plat::MakeARGB(emphasis ? kChevronAlpha : kFaintChevronAlpha, kGrey, kGrey, kGrey), kChevronPen);
         pen.SetLineCap(plat::LineCapFlat, plat::LineCapFlat, plat::DashCapFlat);
@@ -71,6 +76,7 @@ void DrawRotatedFieldFrame(const plat::ui::Rect &rect, bool emphasis, plat::Grap
         chevron.AddLine(float(cx - 4), float(cy - 2), float(cx), float(cy + 3));
         chevron.AddLine(float(cx), float(cy + 3), float(cx + 4), float(cy - 2));
         graphics->DrawPath(pen, chevron);
+        graphics->SetSmoothingMode(smoothing);
     }
     graphics->SetTransform(saved);
 }

@@ -148,8 +148,9 @@ void CAnnotRichTextEdit::LoadFromAnnot(PageAnnotation *annot, OwnedPDFValue dict
     m_annotIndex = -1;
     auto *manager = dynamic_cast<CTavroAnnotManager *>(m_book->m_annotManager.get());
     if (given) {
-        tavro::EditorPageHold hold(m_service, m_page);
+        // The book's render lock comes before the hold's locks.
         PageAnnotationList *list = m_book->GetPageAnnotList(m_page);
+        tavro::EditorPageHold hold(m_service, m_page);
         if (list) list->addAnnot(list->getCount(), std::unique_ptr<PageAnnotation>(annot));
         annot->flags |= AnnotHiddenInView;
     } else {
@@ -241,8 +242,8 @@ void CAnnotRichTextEdit::OpenTextBlock(int page, double *rect, const double *bas
     m_dict = std::move(dict);
     m_annotIndex = -1;
     {
-        tavro::EditorPageHold hold(m_service, m_page);
         PageAnnotationList *list = m_book->GetPageAnnotList(m_page);
+        tavro::EditorPageHold hold(m_service, m_page);
         if (!list) {
             m_doc.reset();
             m_dict.reset();
@@ -274,8 +275,9 @@ void CAnnotRichTextEdit::CloseEditor() {
                     manager ? manager->GetAnnotation(manager->FindByObjNum(m_annotObjNum)) : nullptr)
                 model->flags &= ~kAnnotFlagHiddenInView;
         } else {
+            PageAnnotationList *list = m_book->GetPageAnnotList(m_page);
             tavro::EditorPageHold hold(m_service, m_page);
-            if (PageAnnotationList *list = m_book->GetPageAnnotList(m_page)) list->removeAnnot(m_annot);
+            if (list) list->removeAnnot(m_annot);
             if (m_fonts) m_fonts->SelectFontForEngineFont(nullptr);
         }
     }

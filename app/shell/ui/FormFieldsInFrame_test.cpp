@@ -290,6 +290,8 @@ TEST_F(FormFieldsInFrameCorpus, EscapeAfterTypingLeavesThePictureAsItWas) {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(widgets->IsEditorOpen());
+    // Pictures are compared once the page's redraws have ended.
+    ASSERT_TRUE(Settle());
     const QImage before = Grab();
     Click(last.center());
     view->setFocus();
@@ -297,6 +299,7 @@ TEST_F(FormFieldsInFrameCorpus, EscapeAfterTypingLeavesThePictureAsItWas) {
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(widgets->IsEditorOpen());
     EXPECT_EQ(Value(u"Last Name"), u"");
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(Grab() == before);
 }
 

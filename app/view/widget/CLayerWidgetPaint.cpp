@@ -104,6 +104,7 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
         if (s.focused) {
             if (m_showFocusFrame && dc->graphics) {
                 const plat::Pen pen(required ? kRequiredFocusArgb : kFocusArgb, kFocusWidth);
+                const plat::SmoothingMode smoothing = dc->graphics->GetSmoothingMode();
                 dc->graphics->SetSmoothingMode(plat::SmoothingModeHighQuality);
                 const plat::ui::Rect &r = s.device;
                 const float x0 = float(r.left) + kFocusWidth / 2, y0 = float(r.top) + kFocusWidth / 2;
@@ -112,6 +113,7 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
                 dc->graphics->DrawLine(pen, x1, y0, x1, y1);
                 dc->graphics->DrawLine(pen, x1, y1, x0, y1);
                 dc->graphics->DrawLine(pen, x0, y1, x0, y0);
+                dc->graphics->SetSmoothingMode(smoothing);
             }
         } else if (m_highlightFields && !s.pushButton) {
             (required ? m_requiredTint : m_normalTint)->Draw(dc, s.device);
