@@ -79,8 +79,9 @@ TFPoint CAnnotRichTextEdit::GetTextOrigin() const {
     const double *t = m_textBox;
     if (m_baselineBox && m_baselineAngle != 0) {
         const double *f = m_firstLineBox;
-        const double mx = m_textToAnnot[0] * f[0] + m_textToAnnot[2] * f[1];
-        const double my = m_textToAnnot[1] * f[0] + m_textToAnnot[3] * f[1];
+        // The box's left edge, not the first line's indented start.
+        const double mx = m_textToAnnot[2] * f[1];
+        const double my = m_textToAnnot[3] * f[1];
         return {m_baselineBox[0] - m_annotRect[0] - mx, m_baselineBox[1] - m_annotRect[1] - my};
     }
     switch (m_rotation) {
@@ -201,9 +202,11 @@ int CAnnotRichTextEdit::LayoutText(int finalize) {
     const Box first = m_keepAsFreeText || m_lineBoxes.empty() ? zero : m_lineBoxes[0];
     std::copy(first.begin(), first.end(), m_firstLineBox);
     std::copy(m_annot->rect, m_annot->rect + 4, m_annotRect);
-    // The first line stays on the baseline, whatever the size now is.
+    // The first line stays on the baseline, whatever the size now is; the
+    // baseline starts at the box's left edge, so a first line's indent or
+    // alignment does not move the box.
     if (m_baselineBox && m_baselineAngle == 0 && !m_keepAsFreeText && !m_lineBoxes.empty()) {
-        const TFPoint p = TextToAnnot({m_firstLineBox[0], m_firstLineBox[1]});
+        const TFPoint p = TextToAnnot({0, m_firstLineBox[1]});
         const double dx = m_baselineBox[0] - (p.x + m_annotRect[0]), dy = m_baselineBox[1] - (p.y + m_annotRect[1]);
         if (dx != 0 || dy != 0) {
             m_annot->translate(m_dict->getDict(), dx, dy);

@@ -201,6 +201,8 @@ void CAnnotRichTextEdit::OpenTextBlock(int page, double *rect, const double *bas
         d->set("Type", tavro::NameValue("Annot"));
         d->set("Subtype", tavro::NameValue("FreeText"));
         if (!m_keepAsFreeText) d->set("IT", tavro::NameValue("FreeTextTypeWriter"));
+        // A paragraph re-wraps at its own right margin, not at the page's.
+        if (m_multiLine) d->set(tavro::kWrapInBoxKey, tavro::BoolValue(true));
         rect[0] -= m, rect[1] -= m, rect[2] += m, rect[3] += m;
         const double rd[4] = {m, m, m, m};
         d->set("RD", tavro::MakeRealArray(xref, rd, 4));

@@ -400,6 +400,43 @@ TEST_F(RichEdit, TextBlocksGetTheirMarginAndAngleAndLeaveTheListAsItWas) {
     }
 }
 
+TEST_F(RichEdit, AnIndentedBlockKeepsItsBoxOnTheBaselineAndWrapsAtItsOwnWidth) {
+    Make({FreeText("100 600 400 700", "/Contents (ab)")});
+    struct Case {
+        const char *what;
+        int multiLine;
+        int32_t indent;  // hundredths of a point
+    };
+    const Case cases[] = {{"indented paragraph", 1, 2000}, {"flush paragraph", 1, 0}, {"one line", 0, 0}};
+    for (const Case &c : cases) {
+        auto doc = std::make_unique<CRichTextDoc>();
+        auto style = std::make_unique<CRichTextStyle>(nullptr, nullptr, nullptr);
+        style->fontSize = 10;
+        style->textIndent = c.indent;
+        CRichTextStyle *s = doc->InternStyle(std::move(style));
+        doc->InsertText(
+            0, c.multiLine ? u"many words that fill more than one line of a box two hundred wide\n" : u"one\n", s);
+        double rect[4] = {100, 600, 300, 700};
+        const double baseline[4] = {100, 690, 300, 690};
+        edit->m_multiLine = c.multiLine;
+        edit->OpenTextBlock(1, rect, baseline, 0, std::move(doc));
+        ASSERT_TRUE(edit->IsOpen()) << c.what;
+        // The box's left edge, not the indented first line, starts the
+        // baseline; the first line sits on it.
+        const double *a = edit->GetAnnotRect(), *t = edit->GetTextBox(), *f = edit->GetFirstLineBox();
+        EXPECT_NEAR(a[0] + t[0], 100, 0.01) << c.what;
+        EXPECT_NEAR(a[1] + t[3] + f[1], 690, 0.01) << c.what;
+        EXPECT_NEAR(f[0], c.indent / 100.0, 0.5) << c.what;
+        // A paragraph re-wraps inside its own width, not the page's.
+        if (c.multiLine) {
+            EXPECT_GT(edit->GetLineCount(), 1) << c.what;
+            EXPECT_LE(t[2] - t[0], 200.01) << c.what;
+        }
+        edit->LoadFromAnnot(nullptr, nullptr, nullptr);
+    }
+    edit->m_multiLine = 1;
+}
+
 TEST_F(RichEdit, HostileRichTextOpensWithinBoundsOrFallsBackToContents) {
     std::string big = "<body><p>";
     while (big.size() < (1u << 20)) big += "word ";

@@ -112,7 +112,7 @@ struct FreeTextBuild {
     double line[3] = {0, 0, 0};
     FreeTextText text;
     int rotation = 0;
-    bool typewriter = false, editorObject = false, richLayout = false;
+    bool typewriter = false, editorObject = false, richLayout = false, wrapInBox = false;
     int flags = 0;
     double size = kDefaultSize;
     double bwt = 0;  // the border width the text keeps clear of
@@ -166,6 +166,9 @@ void ReadFreeTextContents(FreeTextBuild &f) {
     dict->getResolved("IT", &it);
     f.typewriter = it->isName("FreeTextTypewriter") || it->isName("FreeTextTypeWriter");
     f.editorObject = f.a.ref.gen >= kEditorObjectGen;
+    ScopedValue wrap;
+    dict->getResolved(kWrapInBoxKey, &wrap);
+    f.wrapInBox = f.editorObject && wrap->isBool() && wrap->getBool();
     f.richLayout = f.text.rich && (f.editorObject || f.typewriter || !(f.fill || f.stroke));
 }
 
@@ -324,7 +327,7 @@ void LayOutFitted(FreeTextBuild &f) {
     const double *rd = f.rd;
     const int rotation = f.rotation;
     double frame[4] = {a.rect[0], a.rect[1], a.rect[2], a.rect[3]};
-    if (f.typewriter && f.build.updateGeometry && f.crop) {
+    if (f.typewriter && f.build.updateGeometry && f.crop && !f.wrapInBox) {
         switch (rotation) {
             case 90: frame[3] = f.crop[3]; break;
             case 180: frame[0] = f.crop[0]; break;

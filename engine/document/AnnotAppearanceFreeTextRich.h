@@ -29,6 +29,10 @@ namespace tavro {
 // Free texts of this generation or above are the in-place editor's own
 // (text blocks): their margins stay and their text is never clipped.
 constexpr int kEditorObjectGen = 20000;
+// An editor's text block of several lines carries this true key: its
+// lines wrap inside its rectangle, the typewriter growing only downwards
+// (a one-line block grows towards the page's edge as it is typed on).
+constexpr const char *kWrapInBoxKey = "_WRAPINBOX_";
 
 struct FreeTextWriterHooks {
     // The layout of rich contents (a PDF text string), null when they

@@ -628,30 +628,32 @@ void Capture::Emit(const std::vector<std::pair<int, int>> &paragraphs, const int
 
     if (block->multiLine && overshoot > 10) {
         const double widen = overshoot / 100;
-        double *seg = block->editSegment, *b = block->bounds;
+        const double *seg = block->editSegment;
+        double *b = block->bounds;
         const double dx = seg[2] - seg[0], dy = seg[3] - seg[1];
         if (std::abs(dx) > std::abs(dy)) {
-            seg[2] += dx > 0 ? widen : -widen;
             if (dx > 0)
                 b[2] += widen;
             else
                 b[0] -= widen;
         } else {
-            seg[3] += dy > 0 ? widen : -widen;
             if (dy > 0)
                 b[3] += widen;
             else
                 b[1] -= widen;
         }
         block->blockBox[2] += widen;
-    } else if (!block->multiLine) {
-        const double b = lines[0].baseline;
-        double u0, v0, u1, v1;
-        frame.Out(0, b, &u0, &v0);
-        frame.Out(block->blockBox[2], b, &u1, &v1);
-        ToUser(u0, v0, &block->editSegment[0], &block->editSegment[1]);
-        ToUser(u1, v1, &block->editSegment[2], &block->editSegment[3]);
     }
+    // The editor puts its first line's baseline on the segment's start and
+    // its box's left edge there: the segment runs along the first line's
+    // baseline from the box's left edge (not from the first line's
+    // indented start, not along the upper edge) over the box's width.
+    const double b = lines[0].baseline;
+    double u0, v0, u1, v1;
+    frame.Out(0, b, &u0, &v0);
+    frame.Out(block->blockBox[2], b, &u1, &v1);
+    ToUser(u0, v0, &block->editSegment[0], &block->editSegment[1]);
+    ToUser(u1, v1, &block->editSegment[2], &block->editSegment[3]);
 }
 
 }  // namespace

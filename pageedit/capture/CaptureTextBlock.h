@@ -38,7 +38,7 @@ public:
     double fontSize = 0;
     double blockBox[4] = {0, 0, 0, 0};     // left, top, right, bottom in the baseline frame
     double bounds[4] = {0, 0, 0, 0};       // user space
-    double editSegment[4] = {0, 0, 0, 0};  // user space, along the upper edge
+    double editSegment[4] = {0, 0, 0, 0};  // user space, along the first baseline
     // Corners origin, +second edge, +both, +first edge, then the bounds.
     std::vector<std::array<double, 12>> quads;
     std::unordered_set<int32_t> capturedChars;

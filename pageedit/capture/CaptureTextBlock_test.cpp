@@ -177,6 +177,47 @@ TEST_F(CaptureTest, ParagraphsAndAlignmentFollowTheInsets) {
     }
 }
 
+TEST_F(CaptureTest, AParagraphsBoxIsItsGlyphBoundsAndItsSegmentTheFirstBaseline) {
+    // Courier 10: every character 6 points wide; lines 14 points apart;
+    // ascent 629 and descent -157 thousandths.
+    struct Case {
+        const char *what;
+        std::vector<TextLine> lines;
+        double left, right, indent;
+    } cases[] = {
+        {"first line indented",
+         {{32, 200, "aaaa bbbb cc"}, {20, 186, "dddd eeee ffff"}, {20, 172, "gggg"}},
+         20,
+         104,
+         12},
+        {"flush", {{20, 200, "aaaa bbbb cccc"}, {20, 186, "dddd eeee ffff"}, {20, 172, "gggg"}}, 20, 104, 0},
+        {"second line wider", {{20, 200, "aaaa bbbb"}, {20, 186, "dddd eeee ffff"}}, 20, 104, 0},
+    };
+    for (const Case &c : cases) {
+        Open(Lines(c.lines));
+        auto b = CaptureAll();
+        ASSERT_TRUE(b) << c.what;
+        EXPECT_EQ(b->multiLine, 1) << c.what;
+        // The box spans the glyphs: from the leftmost line start (not the
+        // first line's indented one) to the farthest line end, from the
+        // first line's ascent to the last line's descent.
+        EXPECT_NEAR(b->bounds[0], c.left, 0.5) << c.what;
+        EXPECT_NEAR(b->bounds[2], c.right, 0.5) << c.what;
+        EXPECT_GT(b->bounds[3], 200 + 5) << c.what;
+        EXPECT_LT(b->bounds[3], 200 + 10) << c.what;
+        EXPECT_LT(b->bounds[1], c.lines.back().y) << c.what;
+        EXPECT_GT(b->bounds[1], c.lines.back().y - 4) << c.what;
+        // The editor's segment runs along the first baseline from the box's
+        // left edge over its width; the indent is the first line's style.
+        EXPECT_NEAR(b->editSegment[0], c.left, 0.5) << c.what;
+        EXPECT_NEAR(b->editSegment[1], 200, 0.5) << c.what;
+        EXPECT_NEAR(b->editSegment[2], c.right, 0.5) << c.what;
+        EXPECT_NEAR(b->editSegment[3], 200, 0.5) << c.what;
+        EXPECT_NEAR(b->richText->getCell(0).style->textIndent / 100.0, c.indent, 0.5) << c.what;
+        book.reset();
+    }
+}
+
 TEST_F(CaptureTest, DocumentFontsGiveNamesBoldAndItalic) {
     ASSERT_FALSE(ReadFile(kSansFile).empty()) << kSansFile;
     struct Case {
