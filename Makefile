@@ -23,8 +23,11 @@ build: deps build/build.ninja
 run: build
 	@scripts/run-main "$(PDF)"
 
+# The tests keep their settings in a fresh folder of their own, never in
+# the user's (a run would otherwise leave its defaults for the next).
 test: build
-	cd build && ctest --output-on-failure -j $(JOBS)
+	rm -rf build/test-config && mkdir -p build/test-config
+	cd build && XDG_CONFIG_HOME=$(CURDIR)/build/test-config ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@scripts/run-bench
@@ -34,7 +37,8 @@ asan: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF -DTAVRO_WERROR=$(WERROR) $(LAUNCHER)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
+	rm -rf build-asan/test-config && mkdir -p build-asan/test-config
+	cd build-asan && XDG_CONFIG_HOME=$(CURDIR)/build-asan/test-config ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
