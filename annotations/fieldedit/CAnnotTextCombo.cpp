@@ -11,6 +11,7 @@
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
 #include "core/DynString.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
@@ -65,7 +66,7 @@ void CAnnotTextCombo::LoadFromField(PageAnnotation *annot) {
         double r = 0, g = 0, b = 0;
         m_borderWidth = index >= 0 && m_service->GetColor(index, &r, &g, &b) ? m_service->GetBorderWidth(index) : 0;
     }
-    m_readOnly = m_fieldFlags & kFfEdit ? 0 : 1;
+    m_readOnly = m_fieldFlags & tavro::kFfEdit ? 0 : 1;
     int32_t first = -1;
     int index = m_formModel->GetSelectedIndices(m_fieldIndex, &first, 1) == 1 ? first : -1;
     const int count = std::clamp(m_formModel->GetOptionCount(m_fieldIndex), 0, kMaxOptions);

@@ -15,9 +15,6 @@ class CAnnotTextList;
 
 class CAnnotTextCombo : public CAnnotTextEdit {
 public:
-    // The field's Edit flag: the text may be typed.
-    static constexpr int32_t kFfEdit = 0x40000;
-
     explicit CAnnotTextCombo(CPDFBook *book);
     ~CAnnotTextCombo() override;
 

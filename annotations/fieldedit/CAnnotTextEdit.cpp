@@ -22,6 +22,7 @@
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
@@ -42,10 +43,6 @@ constexpr int kPlacementMargin = 10;
 constexpr int kRepaintMargin = 2;
 // The caret is this many device pixels wide.
 constexpr int kCaretPixels = 2;
-// Field flags the editor reads.
-constexpr int32_t kFfReadOnly = 0x1;
-constexpr int32_t kFfMultiline = 0x1000;
-constexpr int32_t kFfPassword = 0x2000;
 // A field value longer than this is cut when loaded: an outside file may
 // hold any length, and every keystroke lays the whole text out again.
 constexpr size_t kMaxEditedUnits = 1 << 16;
@@ -198,9 +195,9 @@ void CAnnotTextEdit::LoadFromField(PageAnnotation *annot) {
         m_widgetIndex = m_formModel->FindWidgetIndex(m_fieldIndex, annot->ref.num);
         text = tavro::TextStringToU16(m_formModel->GetFieldValue(m_fieldIndex).get());
         m_fieldFlags = m_formModel->GetFieldFlags(m_fieldIndex);
-        m_multiline = m_fieldFlags & kFfMultiline ? 1 : 0;
-        m_readOnly = m_fieldFlags & kFfReadOnly ? 1 : 0;
-        m_password = m_fieldFlags & kFfPassword ? 1 : 0;
+        m_multiline = m_fieldFlags & tavro::kFfMultiline ? 1 : 0;
+        m_readOnly = m_fieldFlags & tavro::kFfReadOnly ? 1 : 0;
+        m_password = m_fieldFlags & tavro::kFfPassword ? 1 : 0;
         m_maxLen = std::max(0, m_formModel->GetMaxLen(m_fieldIndex));
     } else {
         tavro::ScopedValue contents;
@@ -255,7 +252,7 @@ void CAnnotTextEdit::RebuildAppearance() {
         // An empty password field lays its one space out plain: a star
         // would stand where the caret goes.
         const bool plain = m_password && m_text.empty();
-        if (plain) d->set("Ff", tavro::IntValue(m_fieldFlags & ~kFfPassword));
+        if (plain) d->set("Ff", tavro::IntValue(m_fieldFlags & ~tavro::kFfPassword));
         m_annot->buildWidgetAppearance(d, d, acroDict, &editor, -1);
         if (plain) d->set("Ff", tavro::IntValue(m_fieldFlags));
     } else {

@@ -21,6 +21,7 @@
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
@@ -34,9 +35,6 @@
 
 namespace {
 
-// Field flags the list reads.
-constexpr int32_t kFfCombo = 0x20000;
-constexpr int32_t kFfMultiSelect = 0x200000;
 // The window around the list, and 1 pixel on the side touching a combo.
 constexpr int kPlacementMargin = 5;
 constexpr int kTouchingMargin = 1;
@@ -183,7 +181,7 @@ void CAnnotTextList::Populate(PageAnnotation *annot, int topIndex, int selected)
     m_fieldIndex = annot->isSubtype("Widget") ? m_formModel->FindFieldByWidget(annot->ref.num) : -1;
     if (m_fieldIndex >= 0) m_widgetIndex = m_formModel->FindWidgetIndex(m_fieldIndex, annot->ref.num);
     const int32_t flags = m_fieldIndex >= 0 ? m_formModel->GetFieldFlags(m_fieldIndex) : 0;
-    if (!m_owner) m_multiSelect = flags & kFfMultiSelect ? 1 : 0;
+    if (!m_owner) m_multiSelect = flags & tavro::kFfMultiSelect ? 1 : 0;
     m_count = m_fieldIndex >= 0 ? std::min(m_formModel->GetOptionCount(m_fieldIndex), kMaxItems) : 0;
     const int ti = m_fieldIndex >= 0 && !m_owner ? m_formModel->GetTopIndex(m_fieldIndex) : 0;
     m_topIndex = std::max(0, topIndex >= 0 ? topIndex : ti);
@@ -214,7 +212,7 @@ void CAnnotTextList::Populate(PageAnnotation *annot, int topIndex, int selected)
         d->set("Opt", std::move(options));
         if (m_owner) {
             // Drawn as a list box, with its own appearance.
-            d->set("Ff", tavro::IntValue(flags & ~kFfCombo));
+            d->set("Ff", tavro::IntValue(flags & ~tavro::kFfCombo));
             d->remove("AP");
         }
         d->set("V", tavro::IntValue(0));

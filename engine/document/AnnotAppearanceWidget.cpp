@@ -21,20 +21,13 @@
 #include "document/AnnotValues.h"
 #include "document/CFontManager.h"
 #include "document/DefaultAppearance.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 
 using tavro::ScopedValue;
 
 namespace {
 
-// Field flags (Ff).
-constexpr int32_t kFfMultiline = 0x1000;
-constexpr int32_t kFfPassword = 0x2000;
-constexpr int32_t kFfRadio = 0x8000;
-constexpr int32_t kFfPushButton = 0x10000;
-constexpr int32_t kFfCombo = 0x20000;
-constexpr int32_t kFfFileSelect = 0x100000;
-constexpr int32_t kFfComb = 0x1000000;
 constexpr int kUncompressedContent = 10;
 // Cells of a comb: a divider per cell of at least a point, and no more
 // than this many (MaxLen comes from the file).
@@ -104,7 +97,7 @@ DAParts ParseDA(const DynString *da) {
     return parts;
 }
 
-bool IsComb(int32_t ff) { return (ff & kFfComb) && !(ff & (kFfPassword | kFfFileSelect)); }
+bool IsComb(int32_t ff) { return (ff & tavro::kFfComb) && !(ff & (tavro::kFfPassword | tavro::kFfFileSelect)); }
 
 }  // namespace
 
@@ -605,7 +598,7 @@ void DrawWidgetFrame(WidgetBuild &w) {
     if (!color) return;
     w.bordered = true;
     const int light = w.style == AnnotBorderStyle::beveled ? 1 : -1;
-    if (w.ft == "Btn" && (w.ff & kFfRadio) && !ca->isString())
+    if (w.ft == "Btn" && (w.ff & tavro::kFfRadio) && !ca->isString())
         DrawRoundBorder(w, color, light);
     else
         DrawBoxBorder(w, color, light);
@@ -662,7 +655,8 @@ void DrawCheckState(WidgetBuild &w) {
     }
     if (!on) return;
     if (w.mk) w.mk->getResolved("CA", &ca);
-    std::u16string symbol = ca->isString() ? tavro::WideText(ca.get()) : std::u16string(w.ff & kFfRadio ? u"l" : u"4");
+    std::u16string symbol =
+        ca->isString() ? tavro::WideText(ca.get()) : std::u16string(w.ff & tavro::kFfRadio ? u"l" : u"4");
     w.annot.drawCheckSymbol(symbol, w.daString, w.R, w.bordered);
 }
 
@@ -688,7 +682,7 @@ void DrawTextValue(WidgetBuild &w) {
     if (m == INT32_MIN) m = -INT32_MAX;
     std::u16string text;
     tavro::DynStringPtr redDA;
-    if (w.ff & kFfPassword) {
+    if (w.ff & tavro::kFfPassword) {
         // Only stars: the value never reaches the appearance.
         const std::u16string typed = a.pendingValue ? tavro::WideText(a.pendingValue) : tavro::WideText(v.get());
         text.assign(std::min(typed.size(), size_t(kMaxFieldTextUnits)), u'*');
@@ -699,7 +693,7 @@ void DrawTextValue(WidgetBuild &w) {
         text = tavro::WideText(v.get());
     }
     if (v->isString() || a.pendingValue)
-        a.drawFieldText(text, redDA ? redDA.get() : w.daString, w.fontTable, w.ff & kFfMultiline, m,
+        a.drawFieldText(text, redDA ? redDA.get() : w.daString, w.fontTable, w.ff & tavro::kFfMultiline, m,
                         IntEntry(q.get(), 0), true, w.R, w.bordered, &w.fontResources);
 }
 
@@ -776,7 +770,7 @@ void DrawChoice(WidgetBuild &w) {
     w.field->getResolved("Opt", &opt);
     w.field->getResolved("I", &sel);
     LookupInheritedEntry(w.field, nullptr, "V", &v);
-    if (w.ff & kFfCombo)
+    if (w.ff & tavro::kFfCombo)
         DrawComboValue(w, v.get(), opt.get(), sel.get(), q.get());
     else if (opt->isArray())
         DrawListBox(w, v.get(), opt.get(), sel.get(), q.get());
@@ -784,7 +778,7 @@ void DrawChoice(WidgetBuild &w) {
 
 void DrawWidgetContent(WidgetBuild &w) {
     if (!w.drawable) return;
-    if (w.ft == "Btn" && (w.ff & kFfPushButton))
+    if (w.ft == "Btn" && (w.ff & tavro::kFfPushButton))
         DrawPushButton(w);
     else if (w.ft == "Btn")
         DrawCheckState(w);

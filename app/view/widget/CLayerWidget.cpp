@@ -15,6 +15,7 @@
 #include "book/CPDFBookView.h"
 #include "bookscripts/BookFormModel.h"
 #include "core/DynString.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
@@ -187,8 +188,9 @@ void CLayerWidget::SetFieldFocus(int widget) {
         if (quiz->quizType == u"Line" || quiz->quizType == u"SpotDifference") return;
     if (!OpenEditor(widget) || !m_activeEditor) return;
     // A combo's text is selected whole when it may be typed over.
-    const bool end = m_activeEditor == m_comboEditor.get() ? !m_comboEditor->IsEditable()
-                                                           : (facts.flags & (kFfMultiline | kFfReadOnly)) != 0;
+    const bool end = m_activeEditor == m_comboEditor.get()
+                         ? !m_comboEditor->IsEditable()
+                         : (facts.flags & (tavro::kFfMultiline | tavro::kFfReadOnly)) != 0;
     m_activeEditor->SelectFrom(end ? INT32_MAX : 0);
 }
 
@@ -251,7 +253,7 @@ void CLayerWidget::CommitEdit() {
     WidgetFacts facts;
     if (m_committing || !m_focusedWidget || (!m_activeEditor && !m_activeList) || !Facts(m_focusedWidget, &facts))
         return;
-    if (facts.flags & kFfReadOnly) return;
+    if (facts.flags & tavro::kFfReadOnly) return;
     if (CommitChoice(facts)) return;
     CAnnotTextEdit *editor = m_activeEditor;
     const std::u16string text = editor->GetText();

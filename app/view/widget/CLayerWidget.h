@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "document/FieldFlags.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Timers.h"
 #include "view/CLayerBase.h"
@@ -49,14 +50,6 @@ constexpr char16_t kWidgetLayerName[] = u"WIDGET";
 
 class CLayerWidget : public CLayerBase {
 public:
-    // Field flags the layer reads.
-    static constexpr int32_t kFfReadOnly = 0x1;
-    static constexpr int32_t kFfRequired = 0x2;
-    static constexpr int32_t kFfMultiline = 0x1000;
-    static constexpr int32_t kFfRadio = 0x8000;
-    static constexpr int32_t kFfPushButton = 0x10000;
-    static constexpr int32_t kFfCombo = 0x20000;
-
     CLayerWidget(CPDFBook *book, plat::Window *view);
     ~CLayerWidget() override;
 

@@ -7,6 +7,7 @@
 #include "annotations/fieldedit/CAnnotTextList.h"
 #include "book/CPDFBook.h"
 #include "bookscripts/BookFormModel.h"
+#include "document/FieldFlags.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
 #include "forms/quiz/CTestWidgetManager.h"
@@ -21,7 +22,7 @@ bool CLayerWidget::IsQuizLine(int widget) const {
 
 bool CLayerWidget::OpenChoiceEditor(const WidgetFacts &facts, PageAnnotation *annot, CAnnotTextEdit **edit) {
     if (!annot) return false;
-    if (facts.flags & kFfCombo) {
+    if (facts.flags & tavro::kFfCombo) {
         if (!m_comboEditor) {
             m_comboEditor = std::make_unique<CAnnotTextCombo>(m_book);
             m_comboEditor->Create(m_view, {});

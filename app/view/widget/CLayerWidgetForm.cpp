@@ -18,6 +18,7 @@
 #include "bookscripts/BookFormModel.h"
 #include "commands/CommandIds.h"
 #include "core/DynString.h"
+#include "document/FieldFlags.h"
 #include "document/LinkAction.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
@@ -223,7 +224,7 @@ int CLayerWidget::FindEmptyRequiredField() {
             if (!subtype || subtype->compareCStr("Widget") != 0 || !m_editingService->IsVisible(i)) continue;
             const int widget = m_editingService->GetAnnotObjNum(i);
             const int field = m_formModel->FindFieldByWidget(widget);
-            if (field < 0 || !(m_formModel->GetFieldFlags(field) & kFfRequired)) continue;
+            if (field < 0 || !(m_formModel->GetFieldFlags(field) & tavro::kFfRequired)) continue;
             const tavro::DynStringPtr value = m_formModel->GetFieldValue(field);
             if (!value || value->getLength() == 0) return widget;
         }

@@ -9,6 +9,7 @@
 #include "book/CPDFBook.h"
 #include "bookscripts/BookFormModel.h"
 #include "core/DynString.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/quiz/CTestWidgetManager.h"
@@ -21,11 +22,11 @@
 bool CLayerWidget::ToggleButton(const WidgetFacts &facts) {
     const int index = std::max(facts.index, 0);
     const bool on = m_formModel->IsBoxChecked(facts.field, index) > 0;
-    const bool radio = (facts.flags & kFfRadio) != 0;
+    const bool radio = (facts.flags & tavro::kFfRadio) != 0;
     // An "on" radio button stays on.
     const bool turnOn = radio || !on;
     int changes = m_formModel->CheckBox(facts.field, index, turnOn ? 1 : 0);
-    if (!turnOn && !(facts.flags & kFfRequired)) changes += m_formModel->SetFieldValue(facts.field, u"");
+    if (!turnOn && !(facts.flags & tavro::kFfRequired)) changes += m_formModel->SetFieldValue(facts.field, u"");
     tavro::FlushFormChanges(*m_book);
     if (changes > 0) MarkModified();
     return changes > 0;
@@ -82,7 +83,7 @@ bool CLayerWidget::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
     }
     if (m_activeList && m_activeList->HasFocus()) m_activeList->OnLButtonDown(flags, point);
     if (!opened && (facts.type == "Btn" || facts.type == "Sig")) {
-        const bool push = facts.type == "Sig" || (facts.flags & kFfPushButton);
+        const bool push = facts.type == "Sig" || (facts.flags & tavro::kFfPushButton);
         std::string mode;
         int border = 0;
         if (PageAnnotation *annot = WidgetAnnot(facts.page, hit)) {
@@ -99,7 +100,7 @@ bool CLayerWidget::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
             tavro::CButtonTracker tracker(GetFeedback(), rect, mode, border, push, point);
             released = tracker.Track(point);
         }
-        if (released && facts.type == "Btn" && !(facts.flags & kFfPushButton)) ToggleButton(facts);
+        if (released && facts.type == "Btn" && !(facts.flags & tavro::kFfPushButton)) ToggleButton(facts);
     }
     // The main and "U" actions run wherever the button was released.
     RunAction(facts.page, hit, "", nullptr);
@@ -138,9 +139,9 @@ bool CLayerWidget::OnKeyDown(unsigned key, unsigned, unsigned flags) {
     WidgetFacts facts;
     if (!m_focusedWidget || !Facts(m_focusedWidget, &facts) || facts.type != "Btn") return false;
     RunAction(facts.page, m_focusedWidget, "D", nullptr);
-    if (!(facts.flags & kFfPushButton)) {
+    if (!(facts.flags & tavro::kFfPushButton)) {
         const bool on = m_formModel->IsBoxChecked(facts.field, std::max(facts.index, 0)) > 0;
-        if (!((facts.flags & kFfRadio) && on)) ToggleButton(facts);
+        if (!((facts.flags & tavro::kFfRadio) && on)) ToggleButton(facts);
     }
     RunAction(facts.page, m_focusedWidget, "", nullptr);
     RunAction(facts.page, m_focusedWidget, "U", nullptr);

@@ -11,6 +11,7 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "core/DynString.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
@@ -81,11 +82,11 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
             const int field = m_formModel->FindFieldByWidget(a->ref.num);
             if (field < 0) continue;
             const int32_t flags = m_formModel->GetFieldFlags(field);
-            if (flags & kFfReadOnly) continue;
+            if (flags & tavro::kFfReadOnly) continue;
             const DynString *type = m_formModel->GetFieldType(field);
-            const bool push = type && type->compareCStr("Btn") == 0 && (flags & kFfPushButton);
+            const bool push = type && type->compareCStr("Btn") == 0 && (flags & tavro::kFfPushButton);
             Shown s{d, flags, a->ref.num == m_focusedWidget, push};
-            if (type && type->compareCStr("Ch") == 0 && (flags & kFfCombo) && !IsQuizLine(a->ref.num)) {
+            if (type && type->compareCStr("Ch") == 0 && (flags & tavro::kFfCombo) && !IsQuizLine(a->ref.num)) {
                 double r = 0, g = 0, b = 0;
                 const double e = m_editingService->GetColor(i, &r, &g, &b) ? m_editingService->GetBorderWidth(i) : 0;
                 const double inner[4] = {std::min(a->rect[0], a->rect[2]) + e, std::min(a->rect[1], a->rect[3]) + e,
@@ -100,7 +101,7 @@ void CLayerWidget::PaintPage(tavro::ViewDC *dc, int page) {
         }
     }
     for (const Shown &s : shown) {
-        const bool required = (s.flags & kFfRequired) != 0;
+        const bool required = (s.flags & tavro::kFfRequired) != 0;
         if (s.focused) {
             if (m_showFocusFrame && dc->graphics) {
                 const plat::Pen pen(required ? kRequiredFocusArgb : kFocusArgb, kFocusWidth);

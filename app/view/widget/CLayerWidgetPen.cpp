@@ -11,6 +11,7 @@
 #include "bookscripts/BookImageObjects.h"
 #include "bookscripts/BookPageEdits.h"
 #include "commands/CommandIds.h"
+#include "document/FieldFlags.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
 #include "forms/pen/PenWindow.h"
@@ -101,7 +102,7 @@ void CLayerWidget::ClosePenWindow() {
 void CLayerWidget::CommitPenInk(bool clear) {
     WidgetFacts facts;
     if (!m_book || !m_focusedWidget || !m_penActive || !m_penWindow || !Facts(m_focusedWidget, &facts) ||
-        (facts.flags & kFfReadOnly))
+        (facts.flags & tavro::kFfReadOnly))
         return;
     if (clear) {
         m_formModel->SetFieldValue(facts.field, u"");

@@ -6,6 +6,7 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "book/CPDFBook.h"
 #include "core/DynString.h"
+#include "document/FieldFlags.h"
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "forms/quiz/CTestWidgetManager.h"
@@ -47,7 +48,7 @@ int CLayerWidget::HitTest(bool forHover, tavro::BookPoint point) {
             return a->ref.num;
         }
         const DynString *type = m_formModel->GetFieldType(field);
-        if (type && type->compareCStr("Btn") == 0 && (m_formModel->GetFieldFlags(field) & kFfReadOnly)) continue;
+        if (type && type->compareCStr("Btn") == 0 && (m_formModel->GetFieldFlags(field) & tavro::kFfReadOnly)) continue;
         return a->ref.num;
     }
     return 0;
@@ -59,7 +60,7 @@ bool CLayerWidget::CandidateForTab(int index) const {
     const int field = m_formModel->FindFieldByWidget(a->ref.num);
     if (field < 0) return false;
     const DynString *type = m_formModel->GetFieldType(field);
-    return !(type && type->compareCStr("Btn") == 0 && (m_formModel->GetFieldFlags(field) & kFfReadOnly));
+    return !(type && type->compareCStr("Btn") == 0 && (m_formModel->GetFieldFlags(field) & tavro::kFfReadOnly));
 }
 
 // The first candidate of the page from index from in steps of step (from
