@@ -287,6 +287,11 @@ private:
     // Styles (CLayerAnnotationStyles.cpp).
     bool StyleFrameReady() const;
     void PushStyleRecord(std::unique_ptr<CUndoInfo> record);
+    // Writes name as the PDF annotation's font, refits it and records the
+    // change from oldName (recordedName is what redo sets); false when the
+    // annotation already has that font or the write fails.
+    bool WriteAnnotFontName(CTavroAnnotation *m, PageAnnotEditor &editor, int at, const std::u16string &oldName,
+                            const std::u16string &name, const std::u16string &recordedName);
     void StyleChanged(CTavroAnnotation *model);
     void FinishStyleChange(int changed);
     CTavroAnnotation *DefaultStyleOf(const CTavroAnnotation *model);

@@ -153,35 +153,41 @@ int CLayerAnnotation::VisitSelection(const std::function<bool(CTavroAnnotation *
     return changed;
 }
 
+bool CLayerAnnotation::WriteAnnotFontName(CTavroAnnotation *m, PageAnnotEditor &editor, int at,
+                                          const std::u16string &oldName, const std::u16string &name,
+                                          const std::u16string &recordedName) {
+    const std::string utf8 = plat::Utf16ToUtf8(name);
+    double r0[4], b0[4], r1[4], b1[4];
+    editor.GetRect(at, &r0[0], &r0[1], &r0[2], &r0[3]);
+    editor.GetRect(at, &b0[0], &b0[1], &b0[2], &b0[3], true);
+    const tavro::DynStringPtr current = editor.GetFontName(at);
+    if (current && utf8 == current->getCString()) return false;
+    if (editor.SetFontName(at, utf8.c_str()) <= 0) return false;
+    editor.GetRect(at, &r1[0], &r1[1], &r1[2], &r1[3]);
+    editor.GetRect(at, &b1[0], &b1[1], &b1[2], &b1[3], true);
+    tavro::RefitModel(editor, at, m);
+    PushStyleRecord(std::make_unique<CUndoAnnotSetFontName>(m->page, m->annotNumber, oldName, recordedName,
+                                                            AnnotStyleRects{r0, r1, b0, b1}));
+    return true;
+}
+
 // --- the operations
 
 int CLayerAnnotation::SetSelectionFontName(const std::u16string &face) {
     if (!StyleFrameReady() || face.empty()) return 0;
     const std::u16string name = ResolveFontStyleName(face);
-    const std::string utf8 = plat::Utf16ToUtf8(name);
     bool any = false;
-    const int changed =
-        VisitSelection([](CTavroAnnotation *m) { return FreeTextOf(m) != nullptr; },
-                       [&](CTavroAnnotation *m, PageAnnotEditor &editor, int at) {
-                           CTavroFreeTextAnnot *text = FreeTextOf(m);
-                           const std::u16string oldName = text->fontName;
-                           if (text->fontName != name) text->SetFontName(name);
-                           if (at < 0) return false;
-                           double r0[4], b0[4], r1[4], b1[4];
-                           editor.GetRect(at, &r0[0], &r0[1], &r0[2], &r0[3]);
-                           editor.GetRect(at, &b0[0], &b0[1], &b0[2], &b0[3], true);
-                           const tavro::DynStringPtr current = editor.GetFontName(at);
-                           if (current && utf8 == current->getCString()) return false;
-                           if (editor.SetFontName(at, utf8.c_str()) <= 0) return false;
-                           editor.GetRect(at, &r1[0], &r1[1], &r1[2], &r1[3]);
-                           editor.GetRect(at, &b1[0], &b1[1], &b1[2], &b1[3], true);
-                           tavro::RefitModel(editor, at, m);
-                           PushStyleRecord(std::make_unique<CUndoAnnotSetFontName>(
-                               m->page, m->annotNumber, oldName, face, AnnotStyleRects{r0, r1, b0, b1}));
-                           if (auto *d = FreeTextOf(DefaultStyleOf(m)); d && d->fontName != name)
-                               d->SetFontName(name), any = true;
-                           return true;
-                       });
+    const int changed = VisitSelection([](CTavroAnnotation *m) { return FreeTextOf(m) != nullptr; },
+                                       [&](CTavroAnnotation *m, PageAnnotEditor &editor, int at) {
+                                           CTavroFreeTextAnnot *text = FreeTextOf(m);
+                                           const std::u16string oldName = text->fontName;
+                                           if (text->fontName != name) text->SetFontName(name);
+                                           if (at < 0 || !WriteAnnotFontName(m, editor, at, oldName, name, face))
+                                               return false;
+                                           if (auto *d = FreeTextOf(DefaultStyleOf(m)); d && d->fontName != name)
+                                               d->SetFontName(name), any = true;
+                                           return true;
+                                       });
     if (any) SaveDefaults();
     FinishStyleChange(changed);
     return changed;
@@ -348,19 +354,7 @@ void CLayerAnnotation::OnFontStyleCommand(int id) {
                 const std::u16string oldName = t->fontName;
                 const std::u16string name = bold ? WithBold(oldName, wanted) : WithItalic(oldName, wanted);
                 t->SetFontName(name);
-                if (at < 0) return false;
-                const std::string utf8 = plat::Utf16ToUtf8(name);
-                double r0[4], b0[4], r1[4], b1[4];
-                editor.GetRect(at, &r0[0], &r0[1], &r0[2], &r0[3]);
-                editor.GetRect(at, &b0[0], &b0[1], &b0[2], &b0[3], true);
-                const tavro::DynStringPtr current = editor.GetFontName(at);
-                if (current && utf8 == current->getCString()) return false;
-                if (editor.SetFontName(at, utf8.c_str()) <= 0) return false;
-                editor.GetRect(at, &r1[0], &r1[1], &r1[2], &r1[3]);
-                editor.GetRect(at, &b1[0], &b1[1], &b1[2], &b1[3], true);
-                tavro::RefitModel(editor, at, m);
-                PushStyleRecord(std::make_unique<CUndoAnnotSetFontName>(m->page, m->annotNumber, oldName, name,
-                                                                        AnnotStyleRects{r0, r1, b0, b1}));
+                if (at < 0 || !WriteAnnotFontName(m, editor, at, oldName, name, name)) return false;
                 if (auto *d = FreeTextOf(DefaultStyleOf(m))) d->SetFontName(name);
                 return true;
             });
