@@ -15,22 +15,13 @@
 #include "editormodule/CInputBM.h"
 #include "editormodule/CPDFPageChange.h"
 #include "editormodule/ModuleStringIds.h"
+#include "editormodule/ui/DialogFieldText.h"
 #include "editormodule/ui/SaveAsDialogs.h"
 #include "editormodule/ui/SecurityDialogs.h"
 #include "ui/qt/QtPrompt.h"
 
 namespace tavro {
 namespace {
-
-QString Caption(const plat::DialogFields &fields, int id) {
-    auto it = fields.find(CaptionField(id));
-    return it == fields.end() ? QString() : QString::fromStdString(it->second);
-}
-
-QString Field(const plat::DialogFields &fields, const char *name) {
-    auto it = fields.find(name);
-    return it == fields.end() ? QString() : QString::fromStdString(it->second);
-}
 
 QPushButton *Button(QWidget *parent, const plat::DialogFields &fields, int id, int objectId) {
     auto *b = new QPushButton(Caption(fields, id), parent);

@@ -16,21 +16,12 @@
 #include "editormodule/CPageToAsFile.h"
 #include "editormodule/ModuleStringIds.h"
 #include "editormodule/SaveAsStringIds.h"
+#include "editormodule/ui/DialogFieldText.h"
 #include "editormodule/ui/ModuleDialogs.h"
 #include "ui/qt/QtPrompt.h"
 
 namespace tavro {
 namespace {
-
-QString Caption(const plat::DialogFields &fields, int id) {
-    auto it = fields.find(CaptionField(id));
-    return it == fields.end() ? QString() : QString::fromStdString(it->second);
-}
-
-QString Field(const plat::DialogFields &fields, const char *name) {
-    auto it = fields.find(name);
-    return it == fields.end() ? QString() : QString::fromStdString(it->second);
-}
 
 // The format buttons: control id, caption and format, in the template's order.
 struct FormatButton {

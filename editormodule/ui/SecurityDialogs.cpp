@@ -13,15 +13,11 @@
 #include "editormodule/ModuleStringIds.h"
 #include "editormodule/SecurityEntries.h"
 #include "editormodule/SecurityStringIds.h"
+#include "editormodule/ui/DialogFieldText.h"
 #include "ui/qt/QtPrompt.h"
 
 namespace tavro {
 namespace {
-
-QString Caption(const plat::DialogFields &fields, int id) {
-    auto it = fields.find(CaptionField(id));
-    return it == fields.end() ? QString() : QString::fromStdString(it->second);
-}
 
 bool Checked(const plat::DialogFields &fields, const char *name) {
     auto it = fields.find(name);
