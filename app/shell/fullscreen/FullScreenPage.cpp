@@ -96,6 +96,11 @@ void FullScreenPage::AttachBook(CPDFBook *book) {
     scrollX_ = scrollY_ = 0;
     if (IsOpen() && IsContinuousMode(book->m_viewMode)) ScrollPageToOrigin(std::max(1, book->m_firstShownPage));
     EndLayoutChange();
+    // The layers are told the document is attached; the frame is not, as
+    // it answers that code by attaching again.
+    if (IsOpen())
+        for (auto &layer : layers_)
+            if (layer) layer->OnDocEvent(DOC_EVENT_VIEW_ATTACHED, 0);
     host_.TakeFocus();
     InvalidateAll();
 }

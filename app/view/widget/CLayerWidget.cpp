@@ -62,6 +62,7 @@ void CLayerWidget::Attach(CPDFBook *book, plat::Window *view) {
     m_editingService = nullptr;
     m_formModel = nullptr;
     m_quizManager = nullptr;
+    m_formBound = false;
     m_pendingFocus = 0;
     if (!book) {
         m_normalTint.reset();
@@ -72,8 +73,10 @@ void CLayerWidget::Attach(CPDFBook *book, plat::Window *view) {
     if (!m_requiredTint) m_requiredTint = std::make_unique<tavro::CTintBitmap>(kRequiredTint);
 }
 
-// The form is taken when used: the book loads it after it attached.
+// Bound, the book's services are read again at each use: the book makes
+// its form model anew when a structural edit reloads the document.
 bool CLayerWidget::IsActive() const {
+    if (!m_formBound) return false;
     auto *self = const_cast<CLayerWidget *>(this);
     self->m_formModel = m_book ? tavro::FormModelOf(*m_book) : nullptr;
     self->m_editingService = m_book ? tavro::AnnotEditorOf(*m_book) : nullptr;
@@ -84,6 +87,14 @@ bool CLayerWidget::IsActive() const {
 }
 
 bool CLayerWidget::HandTool() const { return m_bookView && m_bookView->GetLastTool() == tavro::kToolHand; }
+
+void CLayerWidget::BindForm() {
+    // The book opens a downloaded document only once it is whole, so no
+    // document is shown here while it downloads.
+    if (m_formBound || !m_book) return;
+    m_formBound = true;
+    IsActive();
+}
 
 void CLayerWidget::ReleaseForm() {
     DestroyEditors();
@@ -294,6 +305,17 @@ int CLayerWidget::Show(bool show) {
     // writing area brings scroll bars) leaves the writing open.
     if (!show && !m_penActive) EndEdit(false);
     return counter;
+}
+
+void CLayerWidget::EndEditOffView() {
+    WidgetFacts facts;
+    if (!m_book || !m_focusedWidget || !Facts(m_focusedWidget, &facts)) return;
+    int first = 0, last = 0;
+    m_book->GetVisiblePageRange(&first, &last);
+    if (facts.page >= first && facts.page <= last) return;
+    EndEdit(false);
+    InvalidateWidget(m_focusedWidget);
+    m_focusedWidget = 0;
 }
 
 void CLayerWidget::FlushPendingFocus() {

@@ -69,6 +69,10 @@ public:
     bool OnUpdateCmd(int id, tavro::CmdUI &ui) override;
     // Called before the form model the layer holds goes away.
     virtual void ReleaseForm();
+    // Takes the book's form once the view attached an open document (512)
+    // or its download ended (37); every attach is followed by one binding.
+    void BindForm();
+    bool IsFormBound() const { return m_formBound; }
 
     // Object number of the widget under a client point, 0 when none.
     int HitTest(bool forHover, tavro::BookPoint point);
@@ -140,6 +144,9 @@ private:
     int ScanPage(int page, int from, int step, int skip) const;
     // The focus change asked for while the layer painted.
     void FlushPendingFocus();
+    // Event 2: a focused widget whose page left the shown pages loses the
+    // focus, its edit written.
+    void EndEditOffView();
     void PaintPage(tavro::ViewDC *dc, int page);
     // The placeholder of an empty text field with Contents (a page
     // selected), into out.
@@ -180,6 +187,7 @@ private:
     PageAnnotEditor *m_editingService = nullptr;
     CFormModel *m_formModel = nullptr;
     tavro::CTestWidgetManager *m_quizManager = nullptr;
+    bool m_formBound = false;
     bool m_painting = false;
     bool m_highlightFields = true;
     bool m_showFocusFrame = true;

@@ -236,6 +236,11 @@ int CLayerWidget::OnDocEvent(uint32_t code, intptr_t arg) {
             return 0;
         case DOC_EVENT_BEFORE_CLOSE:
         case DOC_EVENT_DOC_CLOSED: DestroyEditors(); return 0;
+        case DOC_EVENT_CURRENT_PAGE: EndEditOffView(); return 0;
+        case DOC_EVENT_VIEW_ATTACHED: BindForm(); return 0;
+        case DOC_EVENT_DOWNLOAD_PROGRESS:
+            if (arg == kDownloadFinishedEcho) BindForm();
+            return 0;
         default: break;
     }
     if (code == uint32_t(DOC_EVENT_LIST_PICK)) {

@@ -286,6 +286,59 @@ TEST_F(WidgetLayerTest, EscapeDiscardsTheTypedTextAndKeepsTheFocus) {
     EXPECT_EQ(book->m_modified, 0);
 }
 
+TEST_F(WidgetLayerTest, TheFormIsBoundOnceTheViewAttachedOrTheDownloadEnded) {
+    Make(MakeWidgetLayerFixture());
+    EXPECT_TRUE(layer->IsFormBound());
+    struct Case {
+        uint32_t code;
+        intptr_t arg;
+        bool bound;
+    } cases[] = {
+        {DOC_EVENT_DOWNLOAD_PROGRESS, 5, false},
+        {DOC_EVENT_DOWNLOAD_PROGRESS, kDownloadFinished, false},
+        {DOC_EVENT_DOWNLOAD_PROGRESS, kDownloadFinishedEcho, true},
+        {DOC_EVENT_VIEW_ATTACHED, 0, true},
+    };
+    for (const Case &c : cases) {
+        // An attach unbinds: until the event the fields take no input.
+        layer->Attach(book.get(), window.get());
+        EXPECT_FALSE(layer->IsFormBound());
+        layer->OnDocEvent(c.code, c.arg);
+        EXPECT_EQ(layer->IsFormBound(), c.bound) << c.code << " " << c.arg;
+        Click(1, 50, 270);
+        EXPECT_EQ(layer->GetFocusedWidget(), c.bound ? 10 : 0) << c.code << " " << c.arg;
+        EXPECT_EQ(layer->IsEditorOpen(), c.bound);
+    }
+}
+
+TEST_F(WidgetLayerTest, AFocusedFieldWhosePageLeavesTheViewIsWrittenAndLosesTheFocus) {
+    Make(MakeWidgetLayerFixture());
+    // Large enough that page 2 at the top hides page 1.
+    view->ZoomTo(400);
+    window->drain();
+    // The current page changes while the field's page still shows: the
+    // edit stays open.
+    const plat::ui::Rect page1 = book->GetPageLayoutRect(1);
+    view->ScrollToPosition(page1.left, page1.top);
+    Click(1, 50, 270);
+    Type(u"abc");
+    layer->OnDocEvent(DOC_EVENT_CURRENT_PAGE, 1);
+    EXPECT_TRUE(layer->IsEditorOpen());
+    EXPECT_EQ(layer->GetFocusedWidget(), 10);
+    // Scrolled to page 2, the view makes it current: page 1 is gone.
+    const plat::ui::Rect page2 = book->GetPageLayoutRect(2);
+    view->ScrollToPosition(page2.left, page2.top);
+    book->UpdateCurrentPage(window->clientRect());
+    window->drain();
+    int first = 0, last = 0;
+    book->GetVisiblePageRange(&first, &last);
+    ASSERT_GT(first, 1);
+    EXPECT_FALSE(layer->IsEditorOpen());
+    EXPECT_EQ(layer->GetFocusedWidget(), 0);
+    EXPECT_EQ(Value(u"t"), u"abc");
+    EXPECT_EQ(book->m_modified, 1);
+}
+
 TEST_F(WidgetLayerTest, HostileFieldsOpenOrAreSkippedAndNothingHangs) {
     const std::string huge(size_t(1) << 20, 'x');
     PdfBuilder b;
