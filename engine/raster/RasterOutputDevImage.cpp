@@ -232,6 +232,8 @@ struct SoftMaskedRowContext : RowConverter {
     bool hasMatte = false;
     uint8_t matte[3] = {};
     const uint8_t *maskTable = nullptr;
+    // A one-bit mask goes from its packed line through the table's two bytes.
+    std::optional<tavro::BitExpansion> maskBits;
 };
 
 bool ReadStencilRow(void *data, uint8_t *row) {
@@ -288,16 +290,25 @@ inline uint8_t Unmatte(int c, int m, int a) { return static_cast<uint8_t>(std::c
 bool ReadSoftMaskedRow(void *data, uint8_t *colors, uint8_t *alpha) {
     SoftMaskedRowContext *c = static_cast<SoftMaskedRowContext *>(data);
     const int pc = c->mono() ? 1 : 3;
-    const uint8_t *line = c->nextLine();
-    const uint8_t *maskLine = line && c->maskReader ? c->maskReader->readLine() : nullptr;
-    if (!line || !maskLine) {
+    const bool packedImage = c->expandsBits();
+    const uint8_t *line = packedImage ? nullptr : c->nextLine();
+    const bool imageRow = packedImage ? c->nextExpandedLine(colors) : line != nullptr;
+    const uint8_t *maskLine = nullptr;
+    if (imageRow && c->maskReader) maskLine = c->maskBits ? c->maskReader->readPackedLine() : c->maskReader->readLine();
+    if (!imageRow || !maskLine) {
         memset(colors, 0, static_cast<size_t>(c->width) * pc);
         memset(alpha, 0, static_cast<size_t>(c->width));
         return false;
     }
-    for (int x = 0; x < c->width; ++x) alpha[x] = c->maskTable[maskLine[x]];
+    if (c->maskBits)
+        c->maskBits->expandRow(maskLine, c->width, alpha);
+    else
+        for (int x = 0; x < c->width; ++x) alpha[x] = c->maskTable[maskLine[x]];
+    // Row conversions cost less than skipping the hidden pixels of a huge
+    // mask one by one; only the general conversion goes pixel by pixel.
+    const bool wholeRow = packedImage || c->lookup || c->fast != fastNone;
+    if (!packedImage && wholeRow) c->convert(line, colors);
     const int n = c->comps();
-    if (c->fast != fastNone && !c->lookup) c->convertFast(line, colors);
     for (int x = 0; x < c->width; ++x) {
         uint8_t *out = colors + x * pc;
         const int a = alpha[x];
@@ -305,7 +316,7 @@ bool ReadSoftMaskedRow(void *data, uint8_t *colors, uint8_t *alpha) {
             memset(out, 0, static_cast<size_t>(pc));
             continue;
         }
-        if (c->fast == fastNone || c->lookup) c->convertPixel(line + x * n, out);
+        if (!wholeRow) c->convertPixel(line + x * n, out);
         if (c->hasMatte)
             for (int k = 0; k < pc; ++k) out[k] = Unmatte(out[k], c->matte[k], a);
     }
@@ -597,6 +608,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
             FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
             ctx.maskReader = m->reader.get();
             ctx.maskTable = maskTable.data();
+            if (maskColors->getBits() == 1) ctx.maskBits.emplace(maskTable[0], maskTable[1]);
             if (matte) {
                 ColorValue mc = {};
                 for (int i = 0; i < comps && i < kMaxColorComps; ++i) mc.c[i] = tavro::DoubleToColorComp(matte[i]);
