@@ -26,6 +26,8 @@ public:
     // Moved over area (the view's client pixels), enabled, focused and
     // shown, with the pen's width in ink units.
     virtual void Open(const plat::ui::Rect &area, float penWidth) = 0;
+    // Moved over area again (the page moved under it), nothing else changed.
+    virtual void Move(const plat::ui::Rect &area) = 0;
     virtual void Hide() = 0;
     virtual bool IsOpen() const = 0;
     // The owner's text: the field's ink list.

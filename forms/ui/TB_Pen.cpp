@@ -104,6 +104,8 @@ void TB_Pen::Open(const plat::ui::Rect &area, float penWidth) {
     EnableInk(true);
 }
 
+void TB_Pen::Move(const plat::ui::Rect &area) { setGeometry(area.left, area.top, area.width(), area.height()); }
+
 void TB_Pen::Hide() {
     EnableInk(false);
     m_strokes.clear();
@@ -239,6 +241,9 @@ public:
     ~QtPenWindow() override { delete pen_.data(); }
     void Open(const plat::ui::Rect &area, float penWidth) override {
         if (pen_) pen_->Open(area, penWidth);
+    }
+    void Move(const plat::ui::Rect &area) override {
+        if (pen_) pen_->Move(area);
     }
     void Hide() override {
         if (pen_) pen_->Hide();

@@ -47,6 +47,7 @@ public:
     // What tavro::PenWindow asks of it (the program's pen windows are
     // these behind a guard, as the view's widget owns them too).
     void Open(const plat::ui::Rect &area, float penWidth);
+    void Move(const plat::ui::Rect &area);
     void Hide();
     bool IsOpen() const;
     std::u16string GetInkList() const { return m_text; }

@@ -237,6 +237,8 @@ bool CLayerWidget::OpenEditor(int widget) {
 }
 
 void CLayerWidget::EndEdit(bool cancel) {
+    // The drawing is written as the window's loss of the focus would.
+    if (!cancel && m_penActive) CommitPenInk(false);
     ClosePenWindow();
     if (m_activeEditor && m_focusedWidget) {
         CAnnotTextEdit *editor = m_activeEditor;
@@ -302,9 +304,16 @@ void CLayerWidget::Deselect() {
 int CLayerWidget::Show(bool show) {
     const int counter = CLayerBase::Show(show);
     // The pen window is a window of its own: a relayout (the zoom onto its
-    // writing area brings scroll bars) leaves the writing open.
+    // writing area brings scroll bars) leaves the writing open, and the
+    // window follows the page to where the new layout put it.
     if (!show && !m_penActive) EndEdit(false);
+    if (show && counter > 0) PlacePenWindow();
     return counter;
+}
+
+bool CLayerWidget::OnScroll(int, int, bool) {
+    PlacePenWindow();
+    return false;
 }
 
 void CLayerWidget::EndEditOffView() {

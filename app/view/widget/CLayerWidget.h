@@ -61,6 +61,7 @@ public:
     bool OnMouseMove(unsigned flags, tavro::BookPoint point) override;
     bool OnLButtonUp(unsigned flags, tavro::BookPoint point) override;
     bool OnLButtonDblClk(unsigned flags, tavro::BookPoint point) override;
+    bool OnScroll(int dx, int dy, bool doScroll) override;
     int OnDocEvent(uint32_t code, intptr_t arg) override;
     bool OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
     bool OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;
@@ -180,6 +181,8 @@ private:
     // The pen window over a pen field's writing area (CLayerWidgetPen.cpp).
     bool OpenPenWindow(const WidgetFacts &facts);
     void ClosePenWindow();
+    // The open pen window over its writing area where the page now is.
+    void PlacePenWindow();
     // Event 208: the images the window's list names taken off, the field
     // emptied and the window opened again.
     void OnPenCleared();
@@ -208,6 +211,9 @@ private:
     int m_flashFrame = 0;
     std::unique_ptr<tavro::PenWindow> m_penWindow;
     bool m_penActive = false;
+    // The open pen window's page and writing area (page space).
+    int m_penPage = 0;
+    double m_penArea[4] = {0, 0, 0, 0};
 };
 
 namespace tavro {

@@ -40,6 +40,15 @@ void WritingArea(const double *rect, double *area) {
     area[3] = y1 + h / 2;
 }
 
+// The window over the writing area at the view's zoom and scroll: its
+// right and bottom edges included, room for the buttons below.
+plat::ui::Rect PenWindowRect(CPDFBook &book, int page, const double *area) {
+    plat::ui::Rect r = book.PageRectToDevice(page, area).normalized();
+    r.right += 1;
+    r.bottom += 1 + kPenWindowExtra;
+    return r;
+}
+
 float PenScale(const double *area) {
     const int w = int(area[2] - area[0]);
     if (w >= 1 && w <= kNarrowArea) return kNarrowPen;
@@ -81,15 +90,18 @@ bool CLayerWidget::OpenPenWindow(const WidgetFacts &facts) {
         CToolZoomIn zoom(m_book, m_view, tavro::kToolZoomIn);
         zoom.ZoomToRect(r.left, r.top, r.right, r.bottom);
     }
-    plat::ui::Rect r = m_book->PageRectToDevice(facts.page, area).normalized();
-    r.right += 1;
-    r.bottom += 1 + kPenWindowExtra;
     if (!m_penWindow) m_penWindow = tavro::CreatePenWindow(m_view);
     if (!m_penWindow) return false;
     m_penWindow->SetInkList(tavro::TextStringToU16(m_formModel->GetFieldValue(facts.field).get()));
     m_penActive = true;
-    m_penWindow->Open(r, scale);
+    m_penPage = facts.page;
+    std::copy(area, area + 4, m_penArea);
+    m_penWindow->Open(PenWindowRect(*m_book, m_penPage, m_penArea), scale);
     return true;
+}
+
+void CLayerWidget::PlacePenWindow() {
+    if (m_penActive && m_penWindow && m_book) m_penWindow->Move(PenWindowRect(*m_book, m_penPage, m_penArea));
 }
 
 void CLayerWidget::ClosePenWindow() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@ public:
         open = true;
         ++opened;
     }
+    void Move(const plat::ui::Rect &r) override { area = r; }
     void Hide() override { open = false; }
     bool IsOpen() const override { return open; }
     std::u16string GetInkList() const override { return list; }
@@ -156,6 +158,58 @@ TEST_F(WidgetPenTest, ListsThatNameNoPlacementEraseNothingAndReadOnlyFieldsTakeN
     layer->SetFieldFocus(12);
     EXPECT_FALSE(layer->IsPenOpen());
     EXPECT_FALSE(pen->open);
+}
+
+// Where the window belongs: over the writing area at the view's zoom and
+// scroll, reaching 30 pixels below it.
+plat::ui::Rect PenPlace(CPDFBook &book) {
+    plat::ui::Rect r = book.PageRectToDevice(1, std::array<double, 4>{50, 100, 250, 180}.data()).normalized();
+    r.right += 1;
+    r.bottom += 31;
+    return r;
+}
+
+TEST_F(WidgetPenTest, TheWindowFollowsThePageThroughZoomResizeAndScrollAndKeepsItsDrawing) {
+    Make(MakePenFieldFixture());
+    OpenSign();
+    EXPECT_EQ(pen->area, PenPlace(*book));
+    pen->drawn = true;
+    const plat::ui::Rect opened = pen->area;
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+    } steps[] = {
+        {"zoom", [&] { view->ZoomTo(250); }},
+        {"scroll", [&] { view->OnScrollBy(40, 60, true); }},
+        {"resize",
+         [&] {
+             window->setClientRect({0, 0, 500, 700});
+             view->OnSize();
+         }},
+    };
+    plat::ui::Rect last = opened;
+    for (const Step &s : steps) {
+        s.run();
+        window->drain();
+        EXPECT_TRUE(layer->IsPenOpen()) << s.what;
+        EXPECT_EQ(pen->area, PenPlace(*book)) << s.what;
+        EXPECT_NE(pen->area, last) << s.what;
+        last = pen->area;
+    }
+    EXPECT_TRUE(pen->drawn);
+    EXPECT_EQ(pen->opened, 1);
+}
+
+TEST_F(WidgetPenTest, AnEditEndedByAnotherFieldsFocusPlacesTheDrawing) {
+    Make(MakePenFieldFixture());
+    OpenSign();
+    pen->drawn = true;
+    layer->SetFieldFocus(12);
+    EXPECT_FALSE(layer->IsPenOpen());
+    const int id = std::atoi(plat::Utf16ToUtf8(Value(u"sign")).c_str());
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(WritePenFields(*book, id), 1);
+    EXPECT_EQ(book->m_modified, 1);
 }
 
 }  // namespace
