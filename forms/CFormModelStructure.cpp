@@ -125,7 +125,11 @@ int CFormModel::flattenPageWidgets(int page, const std::vector<PageAnnotation *>
     const PDFValue *acroForm = document->getCatalog()->getAcroForm();
     XRefTable *xref = document->getXRef();
     for (PageAnnotation *w : list) {
-        if (w->flags & (tavro::kAnnotHiddenOrNoView | tavro::kAnnotSkipFlatten)) continue;
+        // A widget that does not show is not drawn (FlattenAnnots passes it
+        // over) and gets no appearance, but it leaves the field tree as it
+        // leaves the page: a flattened form keeps no field of a widget on no
+        // page.
+        const bool shown = !(w->flags & (tavro::kAnnotHiddenOrNoView | tavro::kAnnotSkipFlatten));
         Field *owner = nullptr;
         for (auto &f : fields)
             if (std::find(f->widgets.begin(), f->widgets.end(), w) != f->widgets.end()) owner = f.get();
@@ -134,8 +138,8 @@ int CFormModel::flattenPageWidgets(int page, const std::vector<PageAnnotation *>
         fetchField(owner, &fd);
         xref->fetch(w->getRef().num, w->getRef().gen, &wd);
         if (fd->isDict() && wd->isDict()) {
-            bool keep = false;
-            if (isPushButton(owner) && !w->appearance.isNone() && !w->appearance.isNull()) {
+            bool keep = !shown;
+            if (shown && isPushButton(owner) && !w->appearance.isNone() && !w->appearance.isNull()) {
                 const int tp = w->getCaptionPosition();
                 ScopedValue image;
                 wd->dictGetRaw("TAVRO_IMAGE", &image);

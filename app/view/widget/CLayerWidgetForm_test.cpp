@@ -289,12 +289,14 @@ TEST_F(WidgetFormTestReference, AnXfdfExportIsWellFormedAndAFlattenedFormDrawsAs
                 &out),
         0)
         << out;
-    // Only the hidden field's widget stays: flattening draws what shows.
+    // No widget stays, the hidden one neither: flattening draws what shows
+    // and takes every field off the page and out of the form.
     const std::string qdf = ReadAll(dir.file("after-qdf.pdf"));
-    const size_t widget = qdf.find("/Subtype /Widget");
-    ASSERT_NE(widget, std::string::npos);
-    EXPECT_EQ(qdf.find("/Subtype /Widget", widget + 1), std::string::npos);
-    EXPECT_EQ(qdf.find("/T (secret)", widget), widget + 19);
+    EXPECT_EQ(qdf.find("/Subtype /Widget"), std::string::npos);
+    EXPECT_EQ(qdf.find("(secret)"), std::string::npos);
+    std::string fields;
+    RunTool(CommandLine({"mutool", "show", after, "trailer/Root/AcroForm/Fields"}) + " 2>/dev/null", &fields);
+    EXPECT_TRUE(fields == "null\n" || fields == "[ ]\n") << fields;
     RgbImage a, b;
     std::string error;
     ASSERT_TRUE(MutoolRenderRgb(before, 1, 72, &a, &error)) << error;
