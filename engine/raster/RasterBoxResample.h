@@ -10,6 +10,16 @@
 
 namespace tavro {
 
+// The average of count samples summing to sum, as every box resampler
+// takes it: (sum * (2^23 / count)) >> 23 for boxes up to 2^23 samples.
+// Sums are 64-bit: a box of a shrunk image can hold billions of samples.
+inline uint8_t BoxAverage(uint64_t sum, uint64_t count) {
+    constexpr int kShift = 23;
+    constexpr uint64_t kOne = uint64_t(1) << kShift;
+    if (count <= kOne) return static_cast<uint8_t>((sum * (kOne / count)) >> kShift);
+    return static_cast<uint8_t>(sum / count);
+}
+
 // Output column k of a window w columns wide, starting at scaled column x0,
 // averages count[k] source columns from first[k]; lo to hi (exclusive) are
 // the source columns any of them reads. w is at least 1.

@@ -161,6 +161,9 @@ public:
     // back to the next route (drawImage last).
     int drawImage(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
                   const double *mat);
+    // The device pixels [x0, x1) x [y0, y1) drawImage gives an image under an
+    // upright matrix (mat[1] and mat[2] zero, mat[0] above zero).
+    static void uprightImageBox(const double *mat, int64_t *x0, int64_t *y0, int64_t *x1, int64_t *y1);
     static std::unique_ptr<RasterPixmap> resampleImage(ImageRowSource source, void *data, int srcMode, int components,
                                                        bool hasAlpha, int width, int height, int scaledWidth,
                                                        int scaledHeight);

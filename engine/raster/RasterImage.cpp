@@ -32,20 +32,11 @@ constexpr double kSingular = 0.000001;
 // window beyond both bounds below is not drawn (it would take minutes).
 constexpr int64_t kMinTransformedWindow = int64_t(1) << 24;
 constexpr int64_t kMaxWindowPerVisiblePixel = 64;
-// Averages: (sum * (2^23 / count)) >> 23.
-constexpr int kAverageShift = 23;
-constexpr uint32_t kAverageOne = 1u << kAverageShift;
 
 bool Finite(const double *m) {
     for (int i = 0; i < 6; ++i)
         if (!std::isfinite(m[i])) return false;
     return true;
-}
-
-// Sums are 64-bit: a box of a shrunk image can hold billions of samples.
-inline uint8_t Average(uint64_t sum, uint64_t count) {
-    if (count <= kAverageOne) return static_cast<uint8_t>((sum * (kAverageOne / count)) >> kAverageShift);
-    return static_cast<uint8_t>(sum / count);
 }
 
 // Fills out (colours of c components, and alpha when it has it) from the
@@ -92,12 +83,12 @@ struct ImageResampleSink {
             for (int q = 0; q < comps; ++q) {
                 uint64_t s = 0;
                 for (int i = 0; i < n; ++i) s += colorSums[static_cast<size_t>(f + i) * comps + q];
-                outRow[static_cast<size_t>(k) * comps + q] = Average(s, box);
+                outRow[static_cast<size_t>(k) * comps + q] = tavro::BoxAverage(s, box);
             }
             if (outAlpha) {
                 uint64_t s = 0;
                 for (int i = 0; i < n; ++i) s += alphaSums[f + i];
-                outAlpha[k] = Average(s, box);
+                outAlpha[k] = tavro::BoxAverage(s, box);
             }
         }
     }
@@ -141,6 +132,14 @@ std::unique_ptr<RasterPixmap> RasterCore::resampleImageWindow(ImageRowSource sou
     return out;
 }
 
+void RasterCore::uprightImageBox(const double *mat, int64_t *x0, int64_t *y0, int64_t *x1, int64_t *y1) {
+    const bool flipped = mat[3] < 0;
+    *x0 = tavro::ImageEdgeStart(mat[4]);
+    *x1 = std::max(tavro::ImageEdgeEnd(mat[4] + mat[0]), *x0 + 1);
+    *y0 = tavro::ImageEdgeStart(flipped ? mat[5] + mat[3] : mat[5]);
+    *y1 = std::max(tavro::ImageEdgeEnd(flipped ? mat[5] : mat[5] + mat[3]), *y0 + 1);
+}
+
 int RasterCore::drawImage(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
                           const double *mat) {
     const int mode = bitmap->mode;
@@ -155,9 +154,8 @@ int RasterCore::drawImage(ImageRowSource source, void *data, int srcMode, bool h
         return resultOk;
     }
     const bool flipped = mat[3] < 0;
-    const int64_t x0 = tavro::ImageEdgeStart(mat[4]), x1 = std::max(tavro::ImageEdgeEnd(mat[4] + mat[0]), x0 + 1);
-    const int64_t y0 = tavro::ImageEdgeStart(flipped ? mat[5] + mat[3] : mat[5]);
-    const int64_t y1 = std::max(tavro::ImageEdgeEnd(flipped ? mat[5] : mat[5] + mat[3]), y0 + 1);
+    int64_t x0, y0, x1, y1;
+    uprightImageBox(mat, &x0, &y0, &x1, &y1);
     const RasterClipRegion *clip = state->clip;
     const int clipResult = clip->classifyRect(ClampToInt(x0), ClampToInt(y0), ClampToInt(x1 - 1), ClampToInt(y1 - 1));
     if (clipResult == RasterClipRegion::rectOutside) return resultOk;

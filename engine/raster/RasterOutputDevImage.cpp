@@ -20,6 +20,7 @@
 #include "core/PDFValue.h"
 #include "core/Stream.h"
 #include "raster/RasterBlend.h"
+#include "raster/RasterBoxResample.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterOutputDev.h"
@@ -323,6 +324,115 @@ bool ReadSoftMaskedRow(void *data, uint8_t *colors, uint8_t *alpha) {
     return true;
 }
 
+// Set bits of a packed row in [first, first + count).
+struct BitCounter {
+    uint8_t ones[256];
+    BitCounter() {
+        for (int b = 0; b < 256; ++b) ones[b] = static_cast<uint8_t>(__builtin_popcount(static_cast<unsigned>(b)));
+    }
+    uint32_t count(const uint8_t *row, int64_t first, int count) const {
+        const int64_t last = first + count - 1;
+        const int64_t b0 = first >> 3, b1 = last >> 3;
+        const uint8_t head = static_cast<uint8_t>(0xff >> (first & 7)),
+                      tail = static_cast<uint8_t>(0xff << (7 - (last & 7)));
+        if (b0 == b1) return ones[row[b0] & head & tail];
+        uint32_t n = ones[row[b0] & head] + ones[row[b1] & tail];
+        for (int64_t b = b0 + 1; b < b1; ++b) n += ones[row[b]];
+        return n;
+    }
+};
+
+// A one-bit image through a lookup under a one-bit soft mask, shrunk while it
+// is read: each output pixel is the box average the drawer's resampler would
+// make of it (the same boxes, sums and rounding), counted from the packed
+// bits instead of expanded sample by sample, so a scan's huge mask costs its
+// bytes, not its samples. The drawer gets rows of the size it draws, which
+// it then copies as they are.
+struct ShrunkSoftMaskRows : RowConverter {
+    SoftMaskedRowContext *src = nullptr;
+    int pc = 3;
+    std::optional<tavro::ResampleColumns> cols;
+    tavro::ResampleAxis rows{1, 1, false};
+    int64_t srcRow = 0;
+    // Per output column over the rows of its box: set image bits, set mask
+    // bits and both.
+    std::vector<uint64_t> imageOnes, maskOnes, both;
+    std::vector<uint8_t> meet;  // a row of image AND mask bits
+
+    // Whether src's image is of this kind.
+    static bool Fits(const SoftMaskedRowContext &c) {
+        return !c.hasMatte && c.maskBits && c.maskReader && c.lookup && c.reader && c.reader->getBits() == 1 &&
+               c.comps() == 1;
+    }
+    void start(SoftMaskedRowContext *source, int outWidth, int outHeight) {
+        src = source;
+        pc = source->mono() ? 1 : 3;
+        mode = source->mode;
+        width = outWidth;
+        height = outHeight;
+        cols.emplace(tavro::ResampleAxis{source->width, outWidth, false}, 0, outWidth);
+        rows = tavro::ResampleAxis{source->height, outHeight, false};
+        meet.assign(static_cast<size_t>((source->width + 7) / 8), 0);
+        restart();
+    }
+    void restart() {
+        srcRow = 0;
+        row = 0;
+    }
+
+    static bool next(void *data, uint8_t *out, uint8_t *outAlpha) {
+        static const BitCounter kBits;
+        ShrunkSoftMaskRows *r = static_cast<ShrunkSoftMaskRows *>(data);
+        SoftMaskedRowContext *s = r->src;
+        const int pc = r->pc, w = r->width;
+        int64_t first = 0;
+        int count = 0;
+        if (r->row < r->height) r->rows.range(r->row, first, count);
+        r->imageOnes.assign(static_cast<size_t>(w), 0);
+        r->maskOnes.assign(static_cast<size_t>(w), 0);
+        r->both.assign(static_cast<size_t>(w), 0);
+        // Boxes of a shrinking axis follow each other: rows before the box
+        // are none, its rows are read in turn.
+        std::vector<uint8_t> &meet = r->meet;
+        int got = 0;
+        for (; got < count && r->srcRow < s->height; ++got, ++r->srcRow) {
+            const uint8_t *image = s->reader->readPackedLine();
+            const uint8_t *mask = image ? s->maskReader->readPackedLine() : nullptr;
+            if (!mask) break;
+            for (size_t b = 0; b < meet.size(); ++b) meet[b] = image[b] & mask[b];
+            const int *firsts = r->cols->first.data(), *counts = r->cols->count.data();
+            for (int k = 0; k < w; ++k) {
+                r->imageOnes[static_cast<size_t>(k)] += kBits.count(image, firsts[k], counts[k]);
+                r->maskOnes[static_cast<size_t>(k)] += kBits.count(mask, firsts[k], counts[k]);
+                r->both[static_cast<size_t>(k)] += kBits.count(meet.data(), firsts[k], counts[k]);
+            }
+        }
+        if (got == 0) {
+            memset(out, 0, static_cast<size_t>(w) * pc);
+            memset(outAlpha, 0, static_cast<size_t>(w));
+            return false;
+        }
+        ++r->row;
+        const uint8_t m0 = s->maskTable[0], m1 = s->maskTable[1];
+        const uint8_t *lut0 = s->lookup, *lut1 = s->lookup + pc;
+        for (int k = 0; k < w; ++k) {
+            // A box cut short by the data's end counts its missing rows as
+            // empty, as the resampler does.
+            const uint64_t n = static_cast<uint64_t>(r->cols->count[static_cast<size_t>(k)]) * count;
+            const uint64_t ni = r->imageOnes[static_cast<size_t>(k)], nm = r->maskOnes[static_cast<size_t>(k)];
+            const uint64_t c11 = r->both[static_cast<size_t>(k)];
+            // Samples by (image bit, mask bit); colours count only where the
+            // mask's value is not zero, as in ReadSoftMaskedRow.
+            const uint64_t ones = (m1 ? c11 : 0) + (m0 ? ni - c11 : 0);
+            const uint64_t zeros = (m1 ? nm - c11 : 0) + (m0 ? n - ni - nm + c11 : 0);
+            outAlpha[k] = tavro::BoxAverage(nm * m1 + (n - nm) * m0, n);
+            uint8_t *o = out + static_cast<size_t>(k) * pc;
+            for (int q = 0; q < pc; ++q) o[q] = tavro::BoxAverage(ones * lut1[q] + zeros * lut0[q], n);
+        }
+        return true;
+    }
+};
+
 // Reads and drops what is left of an inline image so that the content
 // stream goes on after its data.
 void DrainRows(RowConverter &c) {
@@ -615,12 +725,25 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                 tavro::ColorToRasterBytes(colors->getColorSpace(), &mc, colorMode, ctx.matte);
                 ctx.hasMatte = true;
             }
-            DrawImageRoutes(raster.get(), ReadSoftMaskedRow, ctx, srcMode, true, mat, entry.get(), [&] {
+            auto restart = [&] {
                 in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
                 m = maskReader();
                 ctx.reader = in->reader.get();
                 ctx.maskReader = m->reader.get();
-            });
+            };
+            int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            const bool upright = mat[1] == 0 && mat[2] == 0 && mat[0] > 0;
+            if (upright) RasterCore::uprightImageBox(mat, &x0, &y0, &x1, &y1);
+            if (upright && x1 - x0 < width && y1 - y0 < height && ShrunkSoftMaskRows::Fits(ctx)) {
+                ShrunkSoftMaskRows shrunk;
+                shrunk.start(&ctx, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+                DrawImageRoutes(raster.get(), ShrunkSoftMaskRows::next, shrunk, srcMode, true, mat, entry.get(), [&] {
+                    restart();
+                    shrunk.restart();
+                });
+            } else {
+                DrawImageRoutes(raster.get(), ReadSoftMaskedRow, ctx, srcMode, true, mat, entry.get(), restart);
+            }
         }
     } else {
         // Different sizes: the mask drawn under the image matrix into a soft

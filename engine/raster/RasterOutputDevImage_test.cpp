@@ -252,6 +252,63 @@ TEST(RasterOutputDevImage, SoftMaskOfAnotherSizeAndMaskFromImageMask) {
     EXPECT_EQ(mask->getRow(50)[80], 0);
 }
 
+// A one-bit scan under a one-bit soft mask drawn far smaller than its size
+// is counted from its packed bits: it must draw exactly as its copy in 8-bit
+// samples (0 or 255, the general route) does, at odd widths (padding bits),
+// through a palette, under an inverted mask, flipped and with data that ends
+// early.
+TEST(RasterOutputDevImage, ShrunkOneBitImageUnderOneBitMaskDrawsAsItsEightBitCopy) {
+    constexpr int kW = 643, kH = 481;
+    auto imageBit = [](int x, int y) { return (x / 3 + y / 5) % 4 == 0 || (y / 40) % 2 == 1; };
+    auto maskBit = [](int x, int y) { return (x * 7 + y * 3) % 11 < 6 || x > 500; };
+    // Packed bits, or a byte a sample holding `one` where the bit is set.
+    auto samples = [&](auto bit, int bits, int rows, uint8_t one) {
+        std::string out;
+        for (int y = 0; y < rows; ++y) {
+            std::string row(bits == 1 ? (kW + 7) / 8 : kW, '\0');
+            for (int x = 0; x < kW; ++x) {
+                if (!bit(x, y)) continue;
+                if (bits == 1)
+                    row[size_t(x / 8)] = char(uint8_t(row[size_t(x / 8)]) | (0x80 >> (x % 8)));
+                else
+                    row[size_t(x)] = char(one);
+            }
+            out += row;
+        }
+        return out;
+    };
+    struct Case {
+        const char *name, *space, *maskDecode, *place;
+        int rows;  // rows of data given
+        bool indexed;
+    };
+    const Case cases[] = {
+        {"gray", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH, false},
+        {"palette", "[/Indexed /DeviceRGB 1 <ff0000 2040c0>]", "", "100 0 0 75 20 40 cm", kH, true},
+        {"inverted mask", "/DeviceGray", "/Decode [1 0]", "90 0 0 60 30 50 cm", kH, false},
+        {"flipped", "/DeviceGray", "", "100 0 0 -75 20 140 cm", kH, false},
+        {"short data", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH / 2 + 3, false},
+    };
+    for (const Case &c : cases) {
+        auto page = [&](int bits) {
+            const std::string depth = "/BitsPerComponent " + std::to_string(bits);
+            // A palette's 8-bit copy holds the indices 0 and 1.
+            return OpenPdfBytes(
+                XObjectPage(std::string("q ") + c.place + " /Im5 Do Q",
+                            {{5, ImageDict(kW, kH, depth + " /ColorSpace " + c.space + " /SMask 6 0 R") + "\n" +
+                                     samples(imageBit, bits, c.rows, c.indexed ? 1 : 255)},
+                             {6, ImageDict(kW, kH, depth + " /ColorSpace /DeviceGray /NotNamed " + c.maskDecode) +
+                                     "\n" + samples(maskBit, bits, c.rows, 255)}}));
+        };
+        auto packed = page(1), bytes = page(8);
+        for (double dpi : {72.0, 150.0}) {
+            const ImageDifference d =
+                CompareImages(RenderPageRgb(packed.get(), 1, dpi), RenderPageRgb(bytes.get(), 1, dpi), 0);
+            EXPECT_EQ(d.max, 0) << c.name << " at " << dpi << " dpi, mean " << d.mean;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
