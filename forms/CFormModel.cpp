@@ -102,7 +102,7 @@ void CFormModel::prepareAppearances(Field *f) {
     ScopedValue fieldDict;
     fetchField(f, &fieldDict);
     if (!fieldDict->isDict()) return;
-    const bool combo = f->node->isType("Ch") && (f->flags & tavro::kFieldCombo);
+    const bool combo = f->node->isType("Ch") && (f->flags & tavro::kFfCombo);
     for (size_t m = 0; m < f->widgets.size(); ++m) {
         PageAnnotation *w = f->widgets[m];
         ScopedValue wd;
@@ -188,14 +188,12 @@ PDFValue *CFormModel::editField(const Field *f) {
 bool CFormModel::canChange() const { return annotService && document && document->isOk() && writer; }
 
 bool CFormModel::isPushButton(const Field *f) const {
-    return (f->flags & fieldFlagPushButton) && !(f->flags & fieldFlagRadio);
+    return (f->flags & tavro::kFfPushButton) && !(f->flags & tavro::kFfRadio);
 }
 
 bool CFormModel::isCheckable(const Field *f) const { return f->node->isType("Btn") && !isPushButton(f); }
 
-bool CFormModel::isPassword(const Field *f) const {
-    return f->node->isType("Tx") && (f->flags & tavro::kFieldPassword);
-}
+bool CFormModel::isPassword(const Field *f) const { return f->node->isType("Tx") && (f->flags & tavro::kFfPassword); }
 
 int CFormModel::GetFieldCount() const { return tree ? int(fields.size()) : 0; }
 
@@ -474,7 +472,7 @@ int CFormModel::GetCheckStyle(int n, int m) {
     DocLock lock(document);
     const int style = w->getCheckStyle();
     if (style >= 0) return style;
-    return (f->flags & fieldFlagRadio) ? 2 : 1;
+    return (f->flags & tavro::kFfRadio) ? 2 : 1;
 }
 
 int CFormModel::GetOptionCount(int n) const {

@@ -145,7 +145,7 @@ int CFormModel::CheckBox(int n, int m, int on) {
     PageAnnotation *w = widget(n, m);
     if (!annotService || !f || !f->node->isType("Btn") || !w) return 0;
     if (isPushButton(f)) return 1;
-    if ((f->flags & fieldFlagRadio) && on <= 0) return 1;
+    if ((f->flags & tavro::kFfRadio) && on <= 0) return 1;
     DocLock lock(document);
     const tavro::DynStringPtr onName(on > 0 ? w->getWidgetState(false) : DynString::fromCStr("Off"));
     PDFValue *fd = editField(f);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/EngineDocument.h"
+#include "document/FieldFlags.h"
 #include "forms/CFormModel.h"
 
 struct CFormModel::Field {
@@ -36,13 +37,8 @@ private:
 };
 
 namespace tavro {
-// Ff bits the model tests.
-constexpr int32_t kFieldReadOnly = 0x1;
-constexpr int32_t kFieldRequired = 0x2;
-constexpr int32_t kFieldPassword = 0x2000;
-constexpr int32_t kFieldCombo = 0x20000;
-// A change of any of these rebuilds the appearances.
-constexpr int32_t kAppearanceFlags = 0x2083000;
+// A change of any of these Ff bits rebuilds the appearances.
+constexpr int32_t kAppearanceFlags = kFfMultiline | kFfPassword | kFfSort | kFfRichText;
 constexpr uint32_t kAnnotHidden = 0x2;
 constexpr uint32_t kAnnotHiddenOrNoView = 0x22;
 constexpr uint32_t kAnnotChangedMark = 0x1000;

@@ -8,6 +8,7 @@
 #include "core/MemStream.h"
 #include "document/AnnotAppearanceEditor.h"
 #include "document/CFontManager.h"
+#include "document/FieldFlags.h"
 #include "document/FormFieldTree.h"
 #include "document/PageAnnotation.h"
 #include "forms/FormServices.h"
@@ -96,7 +97,7 @@ int BuildWidgetAppearance(PageAnnotation *widget, FormUpdateEditor *editor, cons
     LookupInheritedEntry(fieldDict, nullptr, "FT", &ft);
     LookupInheritedEntry(fieldDict, nullptr, "Ff", &ff);
     const int32_t flags = ff->isInt() ? ff->getInt() : 0;
-    const bool checkable = ft->isName("Btn") && !(flags & fieldFlagPushButton);
+    const bool checkable = ft->isName("Btn") && !(flags & tavro::kFfPushButton);
     if (!checkable && !ft->isName("Tx") && !ft->isName("Ch") && !ft->isName("Btn") && !ft->isName("Pen")) return 0;
     CFontManager *fonts = editor ? editor->GetFontManager() : nullptr;
     // Without fonts the text would be left out: the file's appearance stays.

@@ -19,6 +19,7 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/FieldFlags.h"
 #include "document/FormFieldTree.h"
 #include "document/PageAnnotation.h"
 #include "geometry/BoxBounds.h"
@@ -109,7 +110,7 @@ bool IsPushButtonField(const PDFValue &field, const PDFValue *acroForm) {
     ScopedValue ft, ff;
     LookupInheritedEntry(&field, acroForm, "FT", &ft);
     LookupInheritedEntry(&field, acroForm, "Ff", &ff);
-    return ft->isName("Btn") && ff->isInt() && (ff->getInt() & fieldFlagPushButton);
+    return ft->isName("Btn") && ff->isInt() && (ff->getInt() & tavro::kFfPushButton);
 }
 
 bool IsCheckable(const PDFValue &field, const PDFValue *acroForm) {

@@ -553,6 +553,9 @@ private:
     bool IsBackwardTurn(int direction) const;
     // The selection of one page of the pending range (CPDFBookText.cpp).
     std::unique_ptr<CTextSelection> SelectPendingPage(int page);
+    // The document's article threads read again and handed to the text
+    // service (CPDFBookText.cpp).
+    void ReadArticleThreads();
     // Actions (CPDFBookActions.cpp): depth counts the actions started from
     // inside actions.
     int ExecuteActionAt(LinkAction *action, PageAnnotation *annot, IntHash *visited, const char *eventName, int depth);

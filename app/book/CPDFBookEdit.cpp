@@ -12,7 +12,6 @@
 #include "book/UndoStack.h"
 #include "core/IntHash.h"
 #include "core/XRefTable.h"
-#include "document/ArticleThread.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "text/PDFTextExtractor.h"
@@ -70,13 +69,7 @@ int CPDFBook::ReloadDocumentState() {
         m_formModel->Attach(document);
     }
     if (m_player) m_player->Clear();
-    if (m_textPage) {
-        std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
-        DocCatalog *catalog = document->getCatalog();
-        auto threads = std::make_unique<ArticleThreadList>(catalog->getThreads(), catalog);
-        m_textPage->SetArticleThreads(threads.get());
-        m_articleThreads = std::move(threads);
-    }
+    if (m_textPage) ReadArticleThreads();
     // Tags of pages that are gone drop; the others, from the data stored
     // after the PDF or a side file, stay.
     if (m_bookmarkTags) m_bookmarkTags->LoadFromDocument(document);

@@ -73,17 +73,24 @@ void BookTextFindHost::AddTextSelection(std::unique_ptr<CTextSelection> selectio
 CPDFTextExtractor *CPDFBook::GetTextPage() {
     if (!IsOpen()) return nullptr;
     if (!m_textPage) {
-        EngineDocument *doc = m_renderer->m_doc.get();
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
-            DocCatalog *catalog = doc->getCatalog();
-            m_articleThreads = std::make_unique<ArticleThreadList>(catalog->getThreads(), catalog);
-        }
         m_textPage = std::make_unique<CPDFTextExtractor>();
-        m_textPage->Init(doc);
-        m_textPage->SetArticleThreads(m_articleThreads.get());
+        m_textPage->Init(m_renderer->m_doc.get());
+        ReadArticleThreads();
     }
     return m_textPage.get();
+}
+
+void CPDFBook::ReadArticleThreads() {
+    std::unique_ptr<ArticleThreadList> threads;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
+        DocCatalog *catalog = m_renderer->m_doc->getCatalog();
+        threads = std::make_unique<ArticleThreadList>(catalog->getThreads(), catalog);
+    }
+    // Handed over after the hold: the text service takes its own lock
+    // before the document's.
+    m_textPage->SetArticleThreads(threads.get());
+    m_articleThreads = std::move(threads);
 }
 
 std::u16string CPDFBook::GetPageText(int page) {

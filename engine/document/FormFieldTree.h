@@ -14,6 +14,7 @@
 
 #include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
+#include "document/FieldFlags.h"
 #include "document/LinkAction.h"
 
 class EngineDocument;
@@ -21,12 +22,6 @@ class PageAnnotation;
 class PtrList;
 class StrHash;
 class XRefTable;
-
-// Ff bits the tree reads.
-enum FormFieldFlags : int32_t {
-    fieldFlagRadio = 0x8000,
-    fieldFlagPushButton = 0x10000,
-};
 
 class FormFieldNode {
 public:
@@ -46,7 +41,7 @@ public:
     // UTF-16BE with the FE FF mark; empty when no node on the path had a T.
     const DynString *getFullName() const { return fullName; }
     ObjRef getRef() const { return ref; }
-    bool isPushButton() const { return (flags & fieldFlagPushButton) && !(flags & fieldFlagRadio); }
+    bool isPushButton() const { return (flags & tavro::kFfPushButton) && !(flags & tavro::kFfRadio); }
 
     int getWidgetCount() const { return int(widgets.size()); }
     PageAnnotation *getWidget(int i) const;
