@@ -355,6 +355,16 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
     return graphics->FillPath(brush, gp);
 }
 
+int GdiplsCanvas::fillWithBrush(const plat::Brush &brush, const plat::GraphicsPath &area) {
+    if (!graphics) return plat::InvalidParameter;
+    plat::Rect bounds;
+    area.GetBounds(&bounds);
+    if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
+    noteDrawn(bounds);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.FillPath(brush, area); })) return plat::Ok;
+    return graphics->FillPath(brush, area);
+}
+
 int GdiplsCanvas::clipToPath(const GdiplsPath &path, bool evenOdd) {
     if (!graphics) return plat::InvalidParameter;
     plat::GraphicsPath gp(evenOdd ? plat::FillModeAlternate : plat::FillModeWinding);

@@ -129,6 +129,10 @@ public:
     // Painting and clipping with device paths (status 2 for empty paths).
     int strokePath(const GdiplsPath &path);
     int fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *colour);
+    // area (device pixels) in a gradient or mesh brush whose colours carry
+    // the opacity, through the blend mode and the open knockout object:
+    // one fill where a shading would take a fill per piece.
+    int fillWithBrush(const plat::Brush &brush, const plat::GraphicsPath &area);
     int clipToPath(const GdiplsPath &path, bool evenOdd);
     int clipToStrokedPath(const GdiplsPath &path);
 

@@ -156,10 +156,9 @@ std::unique_ptr<GdiplsPath> GdiplsOutputDev::convertPath(GfxDrawState *state, co
 }
 
 bool GdiplsOutputDev::handlesShadings() {
-    if (targetMode == GdiplsTargetMode::Screen || targetMode == GdiplsTargetMode::PrintAsImage ||
-        targetMode == GdiplsTargetMode::PrintUsageThumbnail)
-        return false;
     if (!canvas) return false;
+    // The own pixels take every shading as one fill.
+    if (drawsOwnPixels()) return canvas->getGraphics() != nullptr;
     // A page that keeps vectors takes meshes as shadings.
     return shadingTakesRegion() || (canvas->getGraphics() && canvas->getGraphics()->ShowsText());
 }

@@ -120,12 +120,13 @@ public:
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
 
-    // Shadings under transparency on printers (reached only when
-    // handlesShadings answers true): recorded in the region list. On a page
-    // that keeps vectors and without transparency, triangle meshes are drawn
-    // and axial and radial ones as gradients (GdiplsOutputDevShading.cpp),
-    // and the others are left to the interpreter.
-    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return !keepsShadings() && recordClipRegion(); }
+    // Shadings (GdiplsOutputDevShading.cpp), reached only when
+    // handlesShadings answers true. On the own pixels: axial and radial ones
+    // as gradients, meshes as mesh fills, function shadings as an image.
+    // Under transparency on printers: recorded in the region list. On a page
+    // that keeps vectors and without transparency, as gradients and meshes.
+    // What none of these takes is left to the interpreter.
+    bool fillFunctionShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillAxialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillRadialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
@@ -220,9 +221,18 @@ private:
     bool keepsShadings() const;
     // The device colour of a shading's colour.
     plat::ARGB shadingColor(const GfxShading *shading, const ColorValue &c) const;
+    // The screen modes and the page printed as an image: the device draws
+    // its own bitmap's pixels.
+    bool drawsOwnPixels() const;
+    // Axial, radial and mesh shadings are drawn as one brush fill.
+    bool brushesShadings() const;
+    // The clip's bounds filled with brush, as one knockout object.
+    void fillClipWithBrush(const plat::Brush &brush);
     // The colours of an axial or radial shading at its parameter from t0
-    // to t1, as gradient stops.
-    std::vector<std::pair<float, plat::ARGB>> gradientStops(const GfxShading *shading, double t0, double t1) const;
+    // to t1, as gradient stops, sampled finely enough for a parameter that
+    // runs over extent device pixels.
+    std::vector<std::pair<float, plat::ARGB>> gradientStops(const GfxShading *shading, double t0, double t1,
+                                                            double extent) const;
     void fill(GfxDrawState *state, bool evenOdd);
     void clip(GfxDrawState *state, bool evenOdd);
     void updateFont(GfxDrawState *state);

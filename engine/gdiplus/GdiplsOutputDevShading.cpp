@@ -1,10 +1,12 @@
-// Shadings on the GDI+ device: under a blend mode or a fill opacity the
-// printers with a region list take them as bitmaps later; a page that keeps
-// vectors (a PDF) takes triangle meshes whose colours blend linearly as one
-// shading, where the interpreter would cut them into thousands of flat
-// pieces.
+// Shadings on the GDI+ device. On the device's own pixels (screen,
+// thumbnails, a page printed as an image) axial and radial shadings are one
+// gradient fill, meshes one mesh fill and function shadings one image, where
+// the interpreter would fill a piece at a time; under a blend mode or a fill
+// opacity the printers with a region list take them as bitmaps later; a page
+// that keeps vectors (a PDF) takes gradients and meshes as shadings.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "content/GfxDrawState.h"
 #include "content/GfxShading.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "geometry/BoxBounds.h"
 
 namespace {
 
@@ -23,11 +26,21 @@ constexpr int kLinearitySamples = 8;
 constexpr double kLinearityTolerance = 1.0 / 512;
 // Meshes beyond this many triangles are left to the interpreter.
 constexpr int kMaxMeshTriangles = 1 << 20;
-// An axial shading's colours are sampled this many times along its axis;
-// the gradient keeps the samples a straight line between neighbours does
-// not give within a tolerance.
-constexpr int kAxialSamples = 256;
+// An axial or radial shading's colours are sampled at least this many
+// times along its parameter, and about once per device pixel of its extent
+// up to the most; the gradient keeps the samples a straight line between
+// neighbours does not give within a tolerance (8-bit steps), and a stop at
+// least every kMaxStopRun samples (which bounds the thinning's work).
+constexpr int kMinGradientSamples = 256;
+constexpr int kMaxGradientSamples = 4096;
 constexpr int kAxialTolerance = 1;
+constexpr int kMaxStopRun = 64;
+// A function shading is evaluated once per pixel up to this many pixels,
+// on a coarser grid (colours interpolated between) beyond.
+constexpr double kMaxFunctionSamples = 512.0 * 512.0;
+// Function shadings with a side beyond this (device pixels) are left to
+// the interpreter.
+constexpr double kMaxFunctionSide = 1 << 15;
 // Axes shorter than this (device pixels) are left to the interpreter.
 constexpr double kMinAxisLength = 1e-3;
 // Circles with coordinates beyond this are left to the interpreter.
@@ -70,7 +83,7 @@ std::vector<std::pair<float, plat::ARGB>> ThinnedStops(const std::vector<plat::A
     int from = 0;
     stops.emplace_back(0.0f, samples[0]);
     for (int to = 2; to <= last; ++to) {
-        bool straight = true;
+        bool straight = to - from <= kMaxStopRun;
         for (int k = from + 1; k < to && straight; ++k)
             straight = ChannelGap(samples[size_t(from)], samples[size_t(to)], samples[size_t(k)],
                                   double(k - from) / (to - from)) <= kAxialTolerance;
@@ -85,29 +98,34 @@ std::vector<std::pair<float, plat::ARGB>> ThinnedStops(const std::vector<plat::A
 }  // namespace
 
 std::vector<std::pair<float, plat::ARGB>> GdiplsOutputDev::gradientStops(const GfxShading *shading, double t0,
-                                                                         double t1) const {
-    GfxColorSpace *space = shading->getColorSpace();
+                                                                         double t1, double extent) const {
+    const int count = int(std::clamp(std::ceil(extent), double(kMinGradientSamples), double(kMaxGradientSamples)));
     std::vector<plat::ARGB> samples;
-    samples.reserve(kAxialSamples + 1);
-    for (int i = 0; i <= kAxialSamples; ++i) {
-        const double t = t0 + (t1 - t0) * i / kAxialSamples;
+    samples.reserve(size_t(count) + 1);
+    for (int i = 0; i <= count; ++i) {
+        const double t = t0 + (t1 - t0) * i / count;
         ColorValue c;
         if (shading->getType() == 2)
             static_cast<const GfxAxialShading *>(shading)->getColor(t, &c);
         else
             static_cast<const GfxRadialShading *>(shading)->getColor(t, &c);
-        RGBValue rgb;
-        space->toRGB(&c, &rgb);
-        uint8_t bytes[4];
-        getRGBBytes(&rgb, bytes);
-        bytes[3] = 0;
-        samples.push_back(canvas->getState()->makeColor(bytes, 1.0, space->getKind()));
+        samples.push_back(shadingColor(shading, c));
     }
     return ThinnedStops(samples);
 }
 
+bool GdiplsOutputDev::drawsOwnPixels() const {
+    return targetMode == GdiplsTargetMode::Screen || targetMode == GdiplsTargetMode::PrintAsImage ||
+           targetMode == GdiplsTargetMode::PrintUsageThumbnail;
+}
+
+bool GdiplsOutputDev::brushesShadings() const {
+    return canvas && canvas->getGraphics() && (drawsOwnPixels() || keepsShadings());
+}
+
 bool GdiplsOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading) {
-    if (!keepsShadings()) return recordClipRegion();
+    if (!brushesShadings()) return recordClipRegion();
+    if (suppressDrawing || shading->getColorSpace()->isNonMarking()) return true;
     auto *radial = static_cast<GfxRadialShading *>(shading);
     // One extend for both ends is what a gradient has.
     if (radial->getExtend0() != radial->getExtend1()) return false;
@@ -126,12 +144,23 @@ bool GdiplsOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading
     brush.radius0 = float(r0);
     brush.radius1 = float(r1);
     brush.extend = radial->getExtend0();
-    brush.stops = gradientStops(radial, radial->getDomain0(), radial->getDomain1());
-    plat::Graphics *g = canvas->getGraphics();
-    plat::RectF area;
-    g->GetClipBounds(&area);
-    if (area.Width > 0 && area.Height > 0) g->FillRectangle(brush, area);
+    // The device length the parameter runs over: the larger circle and the
+    // centres' distance.
+    const double scale = std::max(std::hypot(m[0], m[1]), std::hypot(m[2], m[3]));
+    const double extent = scale * (std::max(r0, r1) + std::hypot(x1 - x0, y1 - y0));
+    brush.stops = gradientStops(radial, radial->getDomain0(), radial->getDomain1(), extent);
+    fillClipWithBrush(brush);
     return true;
+}
+
+void GdiplsOutputDev::fillClipWithBrush(const plat::Brush &brush) {
+    plat::RectF area;
+    canvas->getGraphics()->GetClipBounds(&area);
+    if (!(area.Width > 0 && area.Height > 0)) return;
+    plat::GraphicsPath rect(plat::FillModeWinding);
+    rect.AddRectangle(area);
+    GdiplsKnockoutObject object(canvas.get(), false);
+    canvas->fillWithBrush(brush, rect);
 }
 
 plat::ARGB GdiplsOutputDev::shadingColor(const GfxShading *shading, const ColorValue &c) const {
@@ -141,11 +170,13 @@ plat::ARGB GdiplsOutputDev::shadingColor(const GfxShading *shading, const ColorV
     uint8_t bytes[4];
     getRGBBytes(&rgb, bytes);
     bytes[3] = 0;
-    return canvas->getState()->makeColor(bytes, 1.0, space->getKind());
+    const GdiplsCanvasState *s = canvas->getState();
+    return s->makeColor(bytes, s->fillOpacity, space->getKind());
 }
 
 bool GdiplsOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) {
-    if (!keepsShadings()) return recordClipRegion();
+    if (!brushesShadings()) return recordClipRegion();
+    if (suppressDrawing || shading->getColorSpace()->isNonMarking()) return true;
     auto *mesh = static_cast<GfxPatchMeshShading *>(shading);
     const int count = mesh->getPatchCount();
     if (count < 1 || count > kMaxMeshTriangles) return false;
@@ -182,22 +213,31 @@ bool GdiplsOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shad
         }
         brush.patches.push_back(out);
     }
-    plat::Graphics *g = canvas->getGraphics();
-    plat::RectF area;
-    g->GetClipBounds(&area);
-    if (area.Width > 0 && area.Height > 0) g->FillRectangle(brush, area);
+    fillClipWithBrush(brush);
     return true;
 }
 
 bool GdiplsOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shading) {
-    if (!keepsShadings()) return recordClipRegion();
+    if (!brushesShadings()) return recordClipRegion();
+    if (suppressDrawing || shading->getColorSpace()->isNonMarking()) return true;
     plat::Graphics *g = canvas->getGraphics();
     auto *axial = static_cast<GfxAxialShading *>(shading);
     double x0, y0, x1, y1;
     axial->getCoords(&x0, &y0, &x1, &y1);
     const double *m = state->getCTM();
     const double ax = m[0] * x0 + m[2] * y0 + m[4], ay = m[1] * x0 + m[3] * y0 + m[5];
-    const double dx = m[0] * (x1 - x0) + m[2] * (y1 - y0), dy = m[1] * (x1 - x0) + m[3] * (y1 - y0);
+    // The colour is constant along the images of the lines across the axis
+    // in user space, which a skewing CTM tilts against the axis's image: the
+    // gradient runs along (dx, dy), the device vector from the start's line
+    // of constant colour straight to the end's. The parameter at device P is
+    // (M^-T a) . (P - A) / |a|^2 for the axis a and the CTM's linear part M.
+    const double ux0 = x1 - x0, uy0 = y1 - y0, det = m[0] * m[3] - m[1] * m[2];
+    const double axis2 = ux0 * ux0 + uy0 * uy0;
+    if (!std::isfinite(det) || det == 0 || !(axis2 > 0)) return false;
+    const double gx = (m[3] * ux0 - m[1] * uy0) / (det * axis2), gy = (m[0] * uy0 - m[2] * ux0) / (det * axis2);
+    const double g2 = gx * gx + gy * gy;
+    if (!(g2 > 0)) return false;
+    const double dx = gx / g2, dy = gy / g2;
     const double length = std::hypot(dx, dy);
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(length) || length < kMinAxisLength) return false;
     plat::RectF area;
@@ -217,7 +257,8 @@ bool GdiplsOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shading)
     const double lo = axial->getExtend0() ? std::min(sMin, 0.0) : std::max(sMin, 0.0);
     const double hi = axial->getExtend1() ? std::max(sMax, 1.0) : std::min(sMax, 1.0);
     if (!(hi > lo)) return true;
-    std::vector<std::pair<float, plat::ARGB>> stops = gradientStops(axial, axial->getDomain0(), axial->getDomain1());
+    std::vector<std::pair<float, plat::ARGB>> stops =
+        gradientStops(axial, axial->getDomain0(), axial->getDomain1(), length);
     plat::LinearGradientBrush brush(plat::PointF{float(ax), float(ay)}, plat::PointF{float(ax + dx), float(ay + dy)},
                                     stops.front().second, stops.back().second);
     brush.SetWrapMode(plat::WrapModeClamp);
@@ -230,7 +271,8 @@ bool GdiplsOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shading)
     const plat::PointF corners[4] = {at(lo, pMin), at(hi, pMin), at(hi, pMax), at(lo, pMax)};
     for (int i = 0; i < 3; ++i) band.AddLine(corners[i].X, corners[i].Y, corners[i + 1].X, corners[i + 1].Y);
     band.CloseFigure();
-    g->FillPath(brush, band);
+    GdiplsKnockoutObject object(canvas.get(), false);
+    canvas->fillWithBrush(brush, band);
     return true;
 }
 
@@ -244,8 +286,8 @@ bool GdiplsOutputDev::keepsShadings() const {
 }
 
 bool GdiplsOutputDev::fillGouraudShading(GfxDrawState *state, GfxShading *shading) {
-    if (!keepsShadings()) return recordClipRegion();
-    plat::Graphics *g = canvas->getGraphics();
+    if (!brushesShadings()) return recordClipRegion();
+    if (suppressDrawing || shading->getColorSpace()->isNonMarking()) return true;
     auto *mesh = static_cast<GfxGouraudTriangleShading *>(shading);
     const int count = mesh->getTriangleCount();
     if (count < 1 || count > kMaxMeshTriangles) return false;
@@ -259,7 +301,6 @@ bool GdiplsOutputDev::fillGouraudShading(GfxDrawState *state, GfxShading *shadin
         if (!(t1 >= t0) || !LinearInParameter(mesh, t0, t1)) return false;
     }
     const double *m = state->getCTM();
-    GfxColorSpace *space = mesh->getColorSpace();
     plat::MeshGradientBrush brush;
     brush.triangles.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -271,17 +312,98 @@ bool GdiplsOutputDev::fillGouraudShading(GfxDrawState *state, GfxShading *shadin
             const double dx = m[0] * x[k] + m[2] * y[k] + m[4], dy = m[1] * x[k] + m[3] * y[k] + m[5];
             if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
             t.corners[k] = plat::PointF{float(dx), float(dy)};
-            RGBValue rgb;
-            space->toRGB(&c[k], &rgb);
-            uint8_t bytes[4];
-            getRGBBytes(&rgb, bytes);
-            bytes[3] = 0;
-            t.colors[k] = canvas->getState()->makeColor(bytes, 1.0, space->getKind());
+            t.colors[k] = shadingColor(mesh, c[k]);
         }
         brush.triangles.push_back(t);
     }
-    plat::RectF area;
-    g->GetClipBounds(&area);
-    if (area.Width > 0 && area.Height > 0) g->FillRectangle(brush, area);
+    fillClipWithBrush(brush);
+    return true;
+}
+
+bool GdiplsOutputDev::fillFunctionShading(GfxDrawState *state, GfxShading *shading) {
+    if (!drawsOwnPixels() || !canvas || !canvas->getGraphics()) return !keepsShadings() && recordClipRegion();
+    if (suppressDrawing || shading->getColorSpace()->isNonMarking()) return true;
+    auto *function = static_cast<GfxFunctionShading *>(shading);
+    const double dx0 = std::min(function->getDomainX0(), function->getDomainX1());
+    const double dx1 = std::max(function->getDomainX0(), function->getDomainX1());
+    const double dy0 = std::min(function->getDomainY0(), function->getDomainY1());
+    const double dy1 = std::max(function->getDomainY0(), function->getDomainY1());
+    // The domain's space to the device: the shading's matrix, then the CTM.
+    const double *s = function->getMatrix(), *c = state->getCTM();
+    const double toDevice[6] = {s[0] * c[0] + s[1] * c[2],        s[0] * c[1] + s[1] * c[3],
+                                s[2] * c[0] + s[3] * c[2],        s[2] * c[1] + s[3] * c[3],
+                                s[4] * c[0] + s[5] * c[2] + c[4], s[4] * c[1] + s[5] * c[3] + c[5]};
+    const double det = toDevice[0] * toDevice[3] - toDevice[1] * toDevice[2];
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+    const double inv[4] = {toDevice[3] / det, -toDevice[1] / det, -toDevice[2] / det, toDevice[0] / det};
+    const double domain[4] = {dx0, dy0, dx1, dy1};
+    double xMin, yMin, xMax, yMax;
+    tavro::MapBoxCorners(toDevice, domain, &xMin, &yMin, &xMax, &yMax);
+    if (!std::isfinite(xMin) || !std::isfinite(xMax) || !std::isfinite(yMin) || !std::isfinite(yMax)) return false;
+    plat::Rect clip;
+    canvas->getGraphics()->GetClipBounds(&clip);
+    const int left = std::max({clip.X, 0, int(std::max(-kMaxFunctionSide, std::floor(xMin)))});
+    const int top = std::max({clip.Y, 0, int(std::max(-kMaxFunctionSide, std::floor(yMin)))});
+    const int right =
+        std::min({clip.X + clip.Width, canvas->getWidth(), int(std::min(kMaxFunctionSide, std::ceil(xMax)))});
+    const int bottom =
+        std::min({clip.Y + clip.Height, canvas->getHeight(), int(std::min(kMaxFunctionSide, std::ceil(yMax)))});
+    if (right <= left || bottom <= top) return true;
+    const int w = right - left, h = bottom - top;
+    // Colours on a grid of step pixels (every pixel for small areas), the
+    // last point a step beyond the last pixel.
+    const int step = std::max(1, int(std::ceil(std::sqrt(double(w) * h / kMaxFunctionSamples))));
+    const int gw = (w - 1) / step + 2, gh = (h - 1) / step + 2;
+    auto toDomain = [&](double px, double py, double *u, double *v) {
+        const double x = px - toDevice[4], y = py - toDevice[5];
+        *u = inv[0] * x + inv[2] * y;
+        *v = inv[1] * x + inv[3] * y;
+    };
+    std::vector<float> grid(size_t(gw) * gh * 3);
+    for (int j = 0; j < gh; ++j)
+        for (int i = 0; i < gw; ++i) {
+            double u, v;
+            toDomain(left + i * step + 0.5, top + j * step + 0.5, &u, &v);
+            ColorValue cv;
+            function->getColor(std::clamp(u, dx0, dx1), std::clamp(v, dy0, dy1), &cv);
+            const plat::ARGB argb = shadingColor(shading, cv);
+            float *g = &grid[(size_t(j) * gw + i) * 3];
+            g[0] = float((argb >> 16) & 0xFF), g[1] = float((argb >> 8) & 0xFF), g[2] = float(argb & 0xFF);
+        }
+    auto bitmap = std::make_unique<GdiplsBitmap>(w, h, GdiplsBitmap::kindARGB);
+    plat::Bitmap *image = bitmap->getImage();
+    plat::BitmapData data;
+    if (!image || image->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppPARGB, &data) != plat::Ok)
+        return false;
+    // Pixels whose centres lie in the domain take the colour interpolated
+    // between their grid points; the others stay transparent.
+    constexpr double kEdge = 1e-9;
+    for (int y = 0; y < h; ++y) {
+        uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
+        const int j = y / step;
+        const float fy = float(y % step) / step;
+        for (int x = 0; x < w; ++x) {
+            double u, v;
+            toDomain(left + x + 0.5, top + y + 0.5, &u, &v);
+            uint8_t *px = row + 4 * x;
+            if (u < dx0 - kEdge || u > dx1 + kEdge || v < dy0 - kEdge || v > dy1 + kEdge) {
+                px[0] = px[1] = px[2] = px[3] = 0;
+                continue;
+            }
+            const int i = x / step;
+            const float fx = float(x % step) / step;
+            const float *g00 = &grid[(size_t(j) * gw + i) * 3], *g01 = g00 + 3;
+            const float *g10 = g00 + size_t(gw) * 3, *g11 = g10 + 3;
+            for (int k = 0; k < 3; ++k) {
+                const float top0 = g00[k] + (g01[k] - g00[k]) * fx, bottom0 = g10[k] + (g11[k] - g10[k]) * fx;
+                // Blue, green, red in memory order.
+                px[2 - k] = uint8_t(std::lround(top0 + (bottom0 - top0) * fy));
+            }
+            px[3] = 255;
+        }
+    }
+    image->UnlockBits(&data);
+    GdiplsKnockoutObject object(canvas.get(), false);
+    canvas->compositeBitmap(bitmap.get(), left, top, w, h, 1, 1, false);
     return true;
 }

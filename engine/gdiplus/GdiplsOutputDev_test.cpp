@@ -81,17 +81,18 @@ TEST(GdiplsOutputDev, CapabilityAnswers) {
 TEST(GdiplsOutputDev, ShadingsAndRegionsFollowTheTargetMode) {
     struct Case {
         GdiplsTargetMode mode;
+        bool shadings;             // handlesShadings (the own pixels draw them)
         bool shadingUnderOpacity;  // handlesShadings at fill opacity 0.5
         bool records;              // recordClipRegion answers true
         bool ownList;              // beginPage makes a region list
     };
     const Case cases[] = {
-        {GdiplsTargetMode::Screen, false, false, false},
-        {GdiplsTargetMode::PrintUsageThumbnail, false, true, false},
-        {GdiplsTargetMode::PrinterDirect, true, true, false},
-        {GdiplsTargetMode::PrintAsImage, false, false, false},
-        {GdiplsTargetMode::PostScriptPrinter, true, true, true},
-        {GdiplsTargetMode::OtherPrinter, true, true, true},
+        {GdiplsTargetMode::Screen, true, true, false, false},
+        {GdiplsTargetMode::PrintUsageThumbnail, true, true, true, false},
+        {GdiplsTargetMode::PrinterDirect, false, true, true, false},
+        {GdiplsTargetMode::PrintAsImage, true, true, false, false},
+        {GdiplsTargetMode::PostScriptPrinter, false, true, true, true},
+        {GdiplsTargetMode::OtherPrinter, false, true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -103,7 +104,7 @@ TEST(GdiplsOutputDev, ShadingsAndRegionsFollowTheTargetMode) {
         EXPECT_EQ(dev.getTargetMode(), c.mode);
         auto state = PageState();
         dev.beginPage(1, state.get());
-        EXPECT_FALSE(dev.handlesShadings());
+        EXPECT_EQ(dev.handlesShadings(), c.shadings);
         state->fillOpacity = 0.5;
         dev.fillOpacityChanged(state.get());
         EXPECT_EQ(dev.handlesShadings(), c.shadingUnderOpacity);

@@ -1,0 +1,105 @@
+// Shadings and tiling patterns on the GDI+ device's own pixels drawn as one
+// fill each, against the interpreter's pieces and cells one at a time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gdiplus/GdiplsOutputDev.h"
+#include "support/ImageCompare.h"
+#include "support/Require.h"
+#include "support/engine/DocumentTestUtil.h"
+#include "support/engine/GdiplsPageRender.h"
+#include "support/engine/ReferencePages.h"
+#include "support/engine/ShadingPages.h"
+
+using namespace tavro::test;
+
+namespace {
+
+const uint8_t kWhitePaper[4] = {255, 255, 255, 0};
+
+// The device as it drew before it took shadings and patterns whole: the
+// interpreter's strips, bands, cells and mesh pieces, each its own fill.
+class PieceDevice : public GdiplsOutputDev {
+public:
+    PieceDevice() : GdiplsOutputDev(kWhitePaper) {}
+    bool handlesShadings() override { return false; }
+    bool handlesTilingPatterns() override { return false; }
+};
+
+RgbImage Render(EngineDocument *doc, GdiplsOutputDev *dev, int dpi) {
+    dev->startDocument(doc->getXRef(), nullptr);
+    dev->setTarget(nullptr, GdiplsTargetMode::Screen);
+    return DrawPage(doc, 1, dev, dpi);
+}
+
+// Pages the reference comparisons do not have: what one gradient fill must
+// get right that strips got by construction.
+std::vector<ShadingPageCase> MoreGradientPages() {
+    const std::string axial =
+        "/ShadingType 2 /ColorSpace /DeviceRGB /Coords [40 30 160 170] " + std::string(kRedToBlue);
+    const std::string radial =
+        "/ShadingType 3 /ColorSpace /DeviceRGB /Coords [60 60 15 140 140 30] " + std::string(kGreenToYellow);
+    std::vector<ShadingPageCase> pages;
+    // A skewing matrix tilts the lines of one colour against the axis.
+    pages.push_back({"axial-skewed", ShadingPageSpec(axial + " /Extend [true true]", "q 1 0 0.6 1 -40 0 cm /S0 sh Q")});
+    // One end extended, the other not.
+    pages.push_back({"axial-one-end", ShadingPageSpec(axial + " /Extend [false true]")});
+    pages.push_back({"radial-one-end", ShadingPageSpec(radial + " /Extend [true false]")});
+    return pages;
+}
+
+// A radial shading at half opacity and an axial one multiplied, over a
+// backdrop: one object each, where overlapping pieces each added their
+// opacity. Compared with Ghostscript: mutool darkens the half-opaque
+// shading where the multiplied one does not reach.
+RenderFixture TransparentShadingsPage() {
+    const std::string axial =
+        "/ShadingType 2 /ColorSpace /DeviceRGB /Coords [40 30 160 170] " + std::string(kRedToBlue);
+    const std::string radial =
+        "/ShadingType 3 /ColorSpace /DeviceRGB /Coords [60 60 15 140 140 30] " + std::string(kGreenToYellow);
+    ShadingPdfSpec spec = ShadingPageSpec(radial + " /Extend [true true]",
+                                          "0 0 1 rg 0 0 100 200 re f q /G0 gs /S0 sh Q q /G1 gs /S1 sh Q");
+    spec.resources =
+        "/Shading << /S0 5 0 R /S1 << " + axial + " >> >> /ExtGState << /G0 << /ca 0.5 >> /G1 << /BM /Multiply >> >>";
+    return {"shadings-transparent", spec.build(), true};
+}
+
+// Mesh shadings are one smooth mesh fill where the pieces were flat (the
+// reference comparisons hold them).
+bool IsMesh(const std::string &name) {
+    return name == "gouraud" || name == "lattice" || name == "coons" || name == "tensor";
+}
+
+}  // namespace
+
+TEST(GdiplsShading, GradientsAndFunctionsMatchTheStripsTheyReplace) {
+    std::vector<ShadingPageCase> cases = ShadingPages();
+    for (ShadingPageCase &c : MoreGradientPages()) cases.push_back(c);
+    for (const ShadingPageCase &c : cases) {
+        if (IsMesh(c.name)) continue;
+        SCOPED_TRACE(c.name);
+        auto doc = OpenPdfBytes(c.spec.build());
+        ASSERT_TRUE(doc && doc->isOk());
+        for (int dpi : {72, 150}) {
+            SCOPED_TRACE(dpi);
+            GdiplsOutputDev whole(kWhitePaper);
+            PieceDevice pieces;
+            const ImageDifference d =
+                CompareImages(Render(doc.get(), &whole, dpi), Render(doc.get(), &pieces, dpi), 48);
+            ASSERT_TRUE(d.sameSize);
+            // Strips have one colour each and aliased edges; the gradient
+            // stays within a colour step or two of them.
+            EXPECT_LT(d.mean, 1.0);
+            EXPECT_LT(d.outliers, 0.001);
+        }
+    }
+}
+
+TEST(GdiplsShadingReference, TransparentShadingsMatchReference) {
+    REQUIRE_TOOL("gs");
+    ExpectPagesMatchReference(
+        {TransparentShadingsPage()}, {72, 150},
+        [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); }, ShadingTolerance(150), "gdiplus-");
+}
