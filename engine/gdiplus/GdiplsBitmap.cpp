@@ -1,8 +1,10 @@
 #include "gdiplus/GdiplsBitmap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 std::unique_ptr<plat::Bitmap> CreateGdipBitmap(int width, int height, plat::PixelFormat format) {
     return plat::Bitmap::Create(width, height, format);
@@ -71,4 +73,32 @@ bool MaskDownsampler::flush() {
     }
     rowsAdded = 0;
     return true;
+}
+
+std::unique_ptr<GdiplsBitmap> AverageBlocks(plat::Bitmap *fine, int s, int ox, int oy, int w, int h) {
+    auto out = std::make_unique<GdiplsBitmap>(w, h, GdiplsBitmap::kindARGB);
+    plat::Bitmap *outImage = out->getImage();
+    if (!fine || !outImage || s < 1) return nullptr;
+    plat::BitmapData f, o;
+    if (fine->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat32bppPARGB, &f) != plat::Ok) return nullptr;
+    if (outImage->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppPARGB, &o) != plat::Ok) {
+        fine->UnlockBits(&f);
+        return nullptr;
+    }
+    // Premultiplied, so a plain mean.
+    std::vector<int> sums(size_t(o.Width) * 4);
+    for (int r = 0; r < int(o.Height); ++r) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int fr = std::max(0, r * s + oy); fr < std::min(int(f.Height), (r + 1) * s + oy); ++fr) {
+            const uint8_t *in = f.Scan0 + size_t(fr) * f.Stride;
+            for (int c = 0; c < int(o.Width); ++c)
+                for (int fc = std::max(0, c * s + ox); fc < std::min(int(f.Width), (c + 1) * s + ox); ++fc)
+                    for (int k = 0; k < 4; ++k) sums[size_t(c) * 4 + k] += in[4 * fc + k];
+        }
+        uint8_t *row = o.Scan0 + size_t(r) * o.Stride;
+        for (size_t i = 0; i < sums.size(); ++i) row[i] = uint8_t((sums[i] + s * s / 2) / (s * s));
+    }
+    outImage->UnlockBits(&o);
+    fine->UnlockBits(&f);
+    return out;
 }

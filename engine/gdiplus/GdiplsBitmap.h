@@ -48,6 +48,11 @@ private:
     std::unique_ptr<plat::Bitmap> image;
 };
 
+// An ARGB bitmap of w x h pixels, each the mean of the s x s pixels of fine
+// (premultiplied ARGB) it covers, pixel (0, 0) from fine's (ox, oy) on;
+// fine's pixels beyond its edges count as transparent. Null on failure.
+std::unique_ptr<GdiplsBitmap> AverageBlocks(plat::Bitmap *fine, int s, int ox, int oy, int w, int h);
+
 // Reduces rows of a 1-bit mask to rows of 8-bit coverage by an integer
 // factor k in both directions.
 class MaskDownsampler {

@@ -15,6 +15,7 @@
 // recorded as device rectangles in the region list, which the caller
 // renders again as bitmaps.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "content/GfxColorSpace.h"
@@ -147,11 +148,22 @@ public:
                                                  GfxResourceScope *resources, const double *matrix, const double *box,
                                                  double cx, double cy, double w, double h,
                                                  const TilingBlock *block = nullptr);
+    // Drawing into a new ARGB bitmap of w x h pixels whose top-left pixel
+    // is device (cx, cy): the page canvas set aside, uncoloured patterns'
+    // colours carried over, draw run; null when no bitmap could be made.
+    std::unique_ptr<GdiplsBitmap> drawOffscreen(GfxDrawState *state, double cx, double cy, double w, double h,
+                                                const std::function<void()> &draw);
     // A block of cells drawn RasterOutputDev::kBlockSupersample times finer
     // and averaged down to its device box (*x, *y, *w, *h), or null.
     std::unique_ptr<GdiplsBitmap> drawTilingBlock(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,
                                                   GfxResourceScope *resources, const double *matrix, const double *box,
                                                   const TilingBlock &block, double *x, double *y, double *w, double *h);
+    // On the own pixels: a tile of the lattice drawn once and repeated over
+    // the clip as one fill (GdiplsOutputDevRepeat.cpp); false, with nothing
+    // drawn, for tiles too large or cells too many for one tile.
+    bool fillTilingRepeated(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,
+                            GfxResourceScope *resources, const double *matrix, const double *box, double xStep,
+                            double yStep);
     // The cells' area filled with the cell's average colour, its coverage
     // spread over a step of stepPixels device pixels.
     void fillTilingAverage(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,

@@ -1,6 +1,8 @@
-// Tiling patterns on the GDI+ device: one cell interpreted into a
-// transparent bitmap and composited once per cell, or, for very large
-// cells, every cell interpreted straight onto the page.
+// Tiling patterns on the GDI+ device: on the own pixels a tile repeated as
+// one fill (GdiplsOutputDevRepeat.cpp); where that cannot be, and on
+// printers, one cell interpreted into a transparent bitmap and composited
+// once per cell, or, for very large cells, every cell interpreted straight
+// onto the page.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -73,6 +75,7 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
                           stepPixels);
         return;
     }
+    if (!direct && fillTilingRepeated(state, interp, content, resources, matrix, box, xStep, yStep)) return;
     if (direct) {
         int64_t left = int64_t(std::max(1.0, kMaxTilingWork / (w * h)));
         for (int j = y0; j < y1; ++j)
@@ -137,41 +140,27 @@ std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingBlock(GfxDrawState *sta
         fine = drawTilingCell(state, interp, content, resources, matrix, box, fx, fy, fw, fh, &block);
     state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
-    plat::Bitmap *fineImage = fine ? fine->getImage() : nullptr;
-    auto out = std::make_unique<GdiplsBitmap>(int(*w), int(*h), GdiplsBitmap::kindARGB);
-    plat::Bitmap *outImage = out->getImage();
-    if (!fineImage || !outImage) return nullptr;
-    plat::BitmapData f, o;
-    if (fineImage->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat32bppPARGB, &f) != plat::Ok)
-        return nullptr;
-    if (outImage->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppPARGB, &o) != plat::Ok) {
-        fineImage->UnlockBits(&f);
-        return nullptr;
-    }
-    // Pixel (c, r) of the block averages the fine pixels it covers
-    // (premultiplied, so a plain mean).
-    const int ox = int(*x) * s - int(fx), oy = int(*y) * s - int(fy);
-    std::vector<int> sums(size_t(o.Width) * 4);
-    for (int r = 0; r < int(o.Height); ++r) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int fr = std::max(0, r * s + oy); fr < std::min(int(f.Height), (r + 1) * s + oy); ++fr) {
-            const uint8_t *in = f.Scan0 + size_t(fr) * f.Stride;
-            for (int c = 0; c < int(o.Width); ++c)
-                for (int fc = std::max(0, c * s + ox); fc < std::min(int(f.Width), (c + 1) * s + ox); ++fc)
-                    for (int k = 0; k < 4; ++k) sums[size_t(c) * 4 + k] += in[4 * fc + k];
-        }
-        uint8_t *row = o.Scan0 + size_t(r) * o.Stride;
-        for (size_t i = 0; i < sums.size(); ++i) row[i] = uint8_t((sums[i] + s * s / 2) / (s * s));
-    }
-    outImage->UnlockBits(&o);
-    fineImage->UnlockBits(&f);
-    return out;
+    if (!fine || !fine->getImage()) return nullptr;
+    return AverageBlocks(fine->getImage(), s, int(*x) * s - int(fx), int(*y) * s - int(fy), int(*w), int(*h));
 }
 
 std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingCell(GfxDrawState *state, ContentInterpreter *interp,
                                                               PDFValue *content, GfxResourceScope *resources,
                                                               const double *matrix, const double *box, double cx,
                                                               double cy, double w, double h, const TilingBlock *block) {
+    return drawOffscreen(state, cx, cy, w, h, [&] {
+        const int columns = block ? block->columns : 1, rows = block ? block->rows : 1;
+        for (int j = 0; j < rows && !(j > 0 && Aborted(interp)); ++j)
+            for (int i = 0; i < columns; ++i) {
+                double cellMatrix[6];
+                tavro::TilingCellMatrix(matrix, block ? block->xStep : 0, block ? block->yStep : 0, i, j, cellMatrix);
+                interp->drawForm({.content = content, .resources = resources, .matrix = cellMatrix, .box = box});
+            }
+    });
+}
+
+std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawOffscreen(GfxDrawState *state, double cx, double cy, double w,
+                                                             double h, const std::function<void()> &draw) {
     auto bitmap = std::make_unique<GdiplsBitmap>(int(w), int(h), GdiplsBitmap::kindARGB);
     if (!bitmap->getImage()) return nullptr;
     std::unique_ptr<GdiplsCanvas> page = std::move(canvas);
@@ -188,18 +177,12 @@ std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingCell(GfxDrawState *stat
     {
         const GfxCellScope inCell(state, cx, cy, w, h);
         matrixChanged(state, 1, 0, 0, 1, 0, 0);
-        const int columns = block ? block->columns : 1, rows = block ? block->rows : 1;
-        for (int j = 0; j < rows && !(j > 0 && Aborted(interp)); ++j)
-            for (int i = 0; i < columns; ++i) {
-                double cellMatrix[6];
-                tavro::TilingCellMatrix(matrix, block ? block->xStep : 0, block ? block->yStep : 0, i, j, cellMatrix);
-                interp->drawForm({.content = content, .resources = resources, .matrix = cellMatrix, .box = box});
-            }
+        draw();
     }
-    std::unique_ptr<GdiplsBitmap> cell = canvas->takeBitmap();
+    std::unique_ptr<GdiplsBitmap> out = canvas->takeBitmap();
     canvas = std::move(page);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
-    return cell;
+    return out;
 }
 
 void GdiplsOutputDev::fillTilingAverage(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,

@@ -90,12 +90,14 @@ struct TilingPage {
 
 }  // namespace
 
-TEST(GdiplsPattern, SmallCellsAreDrawnOnceAndCopied) {
-    // 40 x 25 = 1000 cells of 10 x 10 pixels: the content runs once.
+TEST(GdiplsPattern, SmallCellsAreDrawnOnceAndRepeated) {
+    // 40 x 25 = 1000 cells of 10 x 10 pixels: the content runs for the few
+    // cells that reach one tile, off the page.
     TilingPage p;
     ASSERT_NE(p.dev.page, nullptr);
     p.fill(1, 40, 25);
-    EXPECT_EQ(p.dev.offscreenFills, 1);
+    EXPECT_GE(p.dev.offscreenFills, 1);
+    EXPECT_LE(p.dev.offscreenFills, 9);
     EXPECT_EQ(p.dev.pageFills, 0);
     EXPECT_EQ(p.dev.getCanvas(), p.dev.page);
     // Cell (0, 0) at the bottom left, cell (39, 24) at the top right; the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/EngineConfig.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/ImageCompare.h"
 #include "support/Require.h"
@@ -13,6 +14,7 @@
 #include "support/engine/ReferencePages.h"
 #include "support/engine/ShadingPages.h"
 
+using namespace tavro;
 using namespace tavro::test;
 
 namespace {
@@ -32,6 +34,13 @@ RgbImage Render(EngineDocument *doc, GdiplsOutputDev *dev, int dpi) {
     dev->startDocument(doc->getXRef(), nullptr);
     dev->setTarget(nullptr, GdiplsTargetMode::Screen);
     return DrawPage(doc, 1, dev, dpi);
+}
+
+// Page 1 drawn with whole fills against the pieces.
+ImageDifference WholeAgainstPieces(EngineDocument *doc, int dpi) {
+    GdiplsOutputDev whole(kWhitePaper);
+    PieceDevice pieces;
+    return CompareImages(Render(doc, &whole, dpi), Render(doc, &pieces, dpi), 48);
 }
 
 // Pages the reference comparisons do not have: what one gradient fill must
@@ -66,6 +75,23 @@ RenderFixture TransparentShadingsPage() {
     return {"shadings-transparent", spec.build(), true};
 }
 
+// Steps of no whole number of pixels in any block.
+ShadingPageCase OddStepsPage() {
+    return {"tiling-odd-steps",
+            TilingPageSpec("/PaintType 1 /BBox [0 0 7.31 9.07] /XStep 7.31 /YStep 9.07",
+                           "1 0 0 rg 0 0 3.5 4.5 re f 0 0 1 rg 3.5 4.5 3.5 4.5 re f 0 g 0.5 w 0 0 m 7.31 9.07 l S",
+                           "/Pattern cs /P0 scn 10 10 180 180 re f")};
+}
+
+// Boxes larger than the steps: later cells over earlier ones, in the order
+// the page paints them.
+ShadingPageCase OverlappingCellsPage() {
+    return {"tiling-overlapping",
+            TilingPageSpec("/PaintType 1 /BBox [0 0 12 12] /XStep 10 /YStep 10",
+                           "1 0 0 rg 0 0 6 6 re f 0 0 1 rg 6 6 6 6 re f 0 g 0.5 w 0 0 m 12 12 l S",
+                           "/Pattern cs /P0 scn 10 10 180 180 re f")};
+}
+
 // Mesh shadings are one smooth mesh fill where the pieces were flat (the
 // reference comparisons hold them).
 bool IsMesh(const std::string &name) {
@@ -84,10 +110,7 @@ TEST(GdiplsShading, GradientsAndFunctionsMatchTheStripsTheyReplace) {
         ASSERT_TRUE(doc && doc->isOk());
         for (int dpi : {72, 150}) {
             SCOPED_TRACE(dpi);
-            GdiplsOutputDev whole(kWhitePaper);
-            PieceDevice pieces;
-            const ImageDifference d =
-                CompareImages(Render(doc.get(), &whole, dpi), Render(doc.get(), &pieces, dpi), 48);
+            const ImageDifference d = WholeAgainstPieces(doc.get(), dpi);
             ASSERT_TRUE(d.sameSize);
             // Strips have one colour each and aliased edges; the gradient
             // stays within a colour step or two of them.
@@ -95,6 +118,38 @@ TEST(GdiplsShading, GradientsAndFunctionsMatchTheStripsTheyReplace) {
             EXPECT_LT(d.outliers, 0.001);
         }
     }
+}
+
+TEST(GdiplsShading, TilesMatchTheCellsTheyReplace) {
+    std::vector<ShadingPageCase> cases = TilingPages();
+    cases.push_back(OddStepsPage());
+    cases.push_back(OverlappingCellsPage());
+    // The text page's font is a system face.
+    EngineConfig config(nullptr);
+    config.addSystemFontDirs(nullptr);
+    SetEngineConfig(&config);
+    for (const ShadingPageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = OpenPdfBytes(c.spec.build());
+        ASSERT_TRUE(doc && doc->isOk());
+        // A rotated lattice's tile is resampled where cells were placed on
+        // whole pixels one by one; along the axes (the large cell at 150 dpi
+        // too large for a tile) the pixels stay the cells'.
+        const bool rotated = std::string(c.name) == "tiling-rotated";
+        // A tile of steps off whole pixels is stretched a little to them.
+        const bool odd = std::string(c.name) == OddStepsPage().name;
+        for (int dpi : {72, 150}) {
+            // Steps under 8 pixels make a finer tile, where cells were drawn
+            // anti-aliased against their own clips, losing coverage.
+            if (odd && dpi == 72) continue;
+            SCOPED_TRACE(dpi);
+            const ImageDifference d = WholeAgainstPieces(doc.get(), dpi);
+            ASSERT_TRUE(d.sameSize);
+            EXPECT_LT(d.mean, rotated ? 3.0 : odd ? 1.0 : 0.25);
+            EXPECT_LT(d.outliers, rotated ? 0.03 : 0.001);
+        }
+    }
+    SetEngineConfig(nullptr);
 }
 
 TEST(GdiplsShadingReference, TransparentShadingsMatchReference) {

@@ -104,6 +104,13 @@ std::string BrushText(const Brush &b) {
         return "radial(" + std::to_string(static_cast<const RadialGradientBrush &>(b).stops.size()) + ")";
     if (b.GetKind() == Brush::meshGradient)
         return "mesh(" + std::to_string(static_cast<const MeshGradientBrush &>(b).triangles.size()) + ")";
+    if (b.GetKind() == Brush::texture) {
+        const auto &t = static_cast<const TextureBrush &>(b);
+        return "texture(" +
+               (t.image ? std::to_string(t.image->GetWidth()) + "x" + std::to_string(t.image->GetHeight())
+                        : std::string("none")) +
+               ")";
+    }
     const auto &g = static_cast<const LinearGradientBrush &>(b);
     return "linear(" + Hex(g.color1) + "-" + Hex(g.color2) + ")";
 }
@@ -145,6 +152,18 @@ std::string ImageTail(const RectF &src, const ImageAttributes *attributes, Inter
 // A PDF surface embeds the images of one name once, however many times
 // and on however many pages they are drawn: an image surface is named by a
 // hash of its size, format and pixels.
+// Makes p (taken over) the source, inverse mapping the current user space
+// (world units) to the pattern's; false when Cairo refused the pattern.
+bool UseAsSource(cairo_t *cr, cairo_pattern_t *p, const Matrix &inverse) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, inverse.m11, inverse.m12, inverse.m21, inverse.m22, inverse.dx, inverse.dy);
+    cairo_pattern_set_matrix(p, &m);
+    const bool ok = cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS;
+    if (ok) cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+    return ok;
+}
+
 void NameByPixels(cairo_surface_t *surface) {
     if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
     cairo_surface_flush(surface);
@@ -320,14 +339,28 @@ bool Graphics::setBrush(const Brush &brush) {
             cairo_pattern_add_color_stop_rgba(p, offset, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
                                               AlphaOf(c) / 255.0);
         cairo_pattern_set_extend(p, r.extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
-        // The brush's space to the current user space (world units).
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, inverse.m11, inverse.m12, inverse.m21, inverse.m22, inverse.dx, inverse.dy);
-        cairo_pattern_set_matrix(p, &m);
-        const bool ok = cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS;
-        if (ok) cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
-        return ok;
+        return UseAsSource(cr, p, inverse);
+    }
+    if (brush.GetKind() == Brush::texture) {
+        const auto &t = static_cast<const TextureBrush &>(brush);
+        Matrix inverse = t.transform;
+        if (!t.image || inverse.Invert() != Ok) return false;
+        // The drawing target itself cannot be its own source.
+        cairo_surface_t *surface = t.image != target ? t.image->drawingSurface() : nullptr;
+        if (surface)
+            cairo_surface_reference(surface);
+        else
+            surface = t.image->makeSourceSurface(nullptr, nullptr);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return false;
+        }
+        if (textFaces) NameByPixels(surface);
+        cairo_pattern_t *p = cairo_pattern_create_for_surface(surface);
+        cairo_surface_destroy(surface);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(p, t.nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+        return UseAsSource(cr, p, inverse);
     }
     if (brush.GetKind() == Brush::meshGradient) {
         const auto &mesh = static_cast<const MeshGradientBrush &>(brush);
@@ -603,7 +636,17 @@ Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
     if (setBrush(brush)) {
         setPath(path, m);
         cairo_set_fill_rule(cr, FillRuleOf(path.GetFillMode()));
-        cairo_fill(cr);
+        const float opacity =
+            brush.GetKind() == Brush::texture ? static_cast<const TextureBrush &>(brush).opacity : 1.0f;
+        if (opacity < 1) {
+            // A fill has no alpha of its own: the path clips a paint.
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, std::max(0.0f, opacity));
+            cairo_restore(cr);
+        } else {
+            cairo_fill(cr);
+        }
     }
     endDraw();
     return done(Ok);

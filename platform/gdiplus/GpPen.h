@@ -10,6 +10,8 @@
 
 namespace plat {
 
+class Bitmap;
+
 class Pen {
 public:
     Pen(ARGB colorA, float widthA) : color(colorA), width(widthA) {}
@@ -53,7 +55,7 @@ private:
 
 class Brush {
 public:
-    enum Kind { solid, linearGradient, meshGradient, radialGradient };
+    enum Kind { solid, linearGradient, meshGradient, radialGradient, texture };
     virtual ~Brush() = default;
     virtual Kind GetKind() const = 0;
 };
@@ -124,6 +126,21 @@ public:
     Kind GetKind() const override { return meshGradient; }
     std::vector<Triangle> triangles;
     std::vector<Patch> patches;
+};
+
+// A bitmap repeated over the whole plane in both directions: transform maps
+// its pixels (the corner of pixel (0, 0) at the origin) to world units.
+// With nearest, each pixel takes the bitmap pixel it falls in (for copies on
+// whole pixels); otherwise neighbours are blended. The opacity multiplies
+// the bitmap's alpha. The bitmap must outlive the brush.
+class TextureBrush : public Brush {
+public:
+    explicit TextureBrush(Bitmap *imageA) : image(imageA) {}
+    Kind GetKind() const override { return texture; }
+    Bitmap *image;
+    Matrix transform;
+    bool nearest = false;
+    float opacity = 1;
 };
 
 }  // namespace plat
