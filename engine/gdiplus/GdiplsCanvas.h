@@ -159,8 +159,10 @@ public:
     // image's top-left sample, to device space. The integer corners P0
     // (top-left), P1 (top-right), P2 (bottom-left) and the device bounds
     // limited to the canvas; false when m is degenerate or the image is
-    // not visible.
-    bool imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped) const;
+    // not visible. With coverAll (image masks), an image along the axes
+    // takes every pixel row and column it reaches into, as the reference
+    // renderer fits masks to whole pixels; others round to the nearest.
+    bool imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped, bool coverAll = false) const;
     // Colour keys are two ARGB colours (the alpha bytes are not compared):
     // pixels between them drop out. masked tells that the bitmap carries a
     // mask (printers with a region list record such images); width and
@@ -247,6 +249,9 @@ public:
 
 private:
     void configureGraphics();
+    // The device bounds of the corners P (four), limited to the canvas into
+    // clipped, and P0 to P2 into points; false when nothing is visible.
+    bool finishParallelogram(const plat::Point *P, plat::Point *points, plat::Rect *clipped) const;
     // Draws the mask layer that state installed onto its target and
     // makes that target the graphics again.
     void finishMaskLayer(GdiplsCanvasState *s);

@@ -283,14 +283,40 @@ private:
     bool ok = true;
 };
 
+// Slivers a mask reaches less than this far into a pixel (at its far
+// edges: right and bottom) leave the pixel out, as the reference does.
+constexpr double kCoverSliver = 0.0015;
+
+// The corners P0 (the image's top-left sample), P1 (top-right), P2
+// (bottom-left) and P3 of an image along the axes, moved out to every
+// pixel row and column it reaches into, at least one of each.
+void CoveringCorners(const double *m, plat::Point *P) {
+    const double e = m[4], f = m[5];
+    const double x[3] = {e, e + m[0], e + m[2]}, y[3] = {f, f + m[1], f + m[3]};
+    const double xlo = std::min({x[0], x[1], x[2]}), xhi = std::max({x[0], x[1], x[2]});
+    const double ylo = std::min({y[0], y[1], y[2]}), yhi = std::max({y[0], y[1], y[2]});
+    const int left = int(std::floor(xlo)), right = std::max(left + 1, int(std::ceil(xhi - kCoverSliver)));
+    const int top = int(std::floor(ylo)), bottom = std::max(top + 1, int(std::ceil(yhi - kCoverSliver)));
+    // Each corner's coordinate is one of the two edges.
+    auto fitX = [&](double v) { return v - xlo <= xhi - v ? left : right; };
+    auto fitY = [&](double v) { return v - ylo <= yhi - v ? top : bottom; };
+    for (int i = 0; i < 3; ++i) P[i] = {fitX(x[i]), fitY(y[i])};
+    P[3] = {P[1].X + P[2].X - P[0].X, P[1].Y + P[2].Y - P[0].Y};
+}
+
 }  // namespace
 
-bool GdiplsCanvas::imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped) const {
+bool GdiplsCanvas::imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped, bool coverAll) const {
     const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5];
     if (std::fabs(a * d - b * c) < kMinDeterminant) return false;
     // Corners beyond the layer's reach would overflow the integer points.
     for (int i = 0; i < 6; ++i)
         if (!std::isfinite(m[i]) || std::fabs(m[i]) > plat::Bitmap::kMaxSide * 4.0) return false;
+    if (coverAll && ((b == 0 && c == 0) || (a == 0 && d == 0))) {
+        plat::Point P[4];
+        CoveringCorners(m, P);
+        return finishParallelogram(P, points, clipped);
+    }
     const bool flat = std::fabs(b) <= std::fabs(a);
     double u, r, v, s;
     if (flat) {
@@ -335,6 +361,10 @@ bool GdiplsCanvas::imageParallelogram(const double *m, plat::Point *points, plat
         P[2] = {x0 + RoundHalfUp(q * r) + H, y0 - q};
         P[3] = {x0 + RoundHalfUp((q + W) * r) + H, y0 - (q + W)};
     }
+    return finishParallelogram(P, points, clipped);
+}
+
+bool GdiplsCanvas::finishParallelogram(const plat::Point *P, plat::Point *points, plat::Rect *clipped) const {
     const plat::Rect bounds = PointsBoundingRect(P);
     if (clipped) {
         const int left = std::clamp(bounds.X, 0, width), top = std::clamp(bounds.Y, 0, height);
@@ -583,7 +613,7 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
 void GdiplsCanvas::drawImageMask(MaskRowSource *rows, int w, int h, const double *m) {
     plat::Point P[3];
     plat::Rect clipped;
-    if (!rows || !graphics || w <= 0 || h <= 0 || !imageParallelogram(m, P, &clipped)) return;
+    if (!rows || !graphics || w <= 0 || h <= 0 || !imageParallelogram(m, P, &clipped, true)) return;
     const plat::ARGB colour = state->makeColor(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
     std::unique_ptr<plat::Bitmap> bitmap = CreateGdipBitmap(w, h, plat::PixelFormat1bppIndexed);
     plat::BitmapData data;
@@ -622,7 +652,7 @@ void GdiplsCanvas::drawMaskBitmap(plat::Bitmap *mask, int w, int h, const double
 int GdiplsCanvas::drawCachedMask(GdiplsImageCache *cache, const std::string &name, int w, int h, const double *m) {
     plat::Point P[3];
     plat::Rect clipped;
-    if (!graphics || !imageParallelogram(m, P, &clipped)) return plat::Ok;
+    if (!graphics || !imageParallelogram(m, P, &clipped, true)) return plat::Ok;
     if (!cache) return kStatusNotCached;
     std::lock_guard<std::recursive_mutex> hold(cache->getLock());
     GdiplsImageCacheEntry *entry = cache->lookup(name);

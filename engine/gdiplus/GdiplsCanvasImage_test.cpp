@@ -300,6 +300,38 @@ TEST(GdiplsCanvasImage, ImageMaskModes) {
     EXPECT_EQ(plat::AlphaOf(PixelAt(canvas.getBitmap()->getImage(), 60, 20)), 0);
 }
 
+// Image masks along the axes take every pixel row and column they reach
+// into, bar slivers at their far edges; other images round to the nearest
+// pixel, and turned masks keep the rounding.
+TEST(GdiplsCanvasImage, MasksCoverThePixelsTheyReachInto) {
+    const struct {
+        double m[6];
+        bool mask;
+        int x, y, w, h;  // the device bounds
+    } cases[] = {
+        {{375, 0, 0, 0.625, 20.83, 41.04}, true, 20, 41, 376, 1},
+        {{375, 0, 0, 0.625, 20.83, 41.04}, false, 21, 41, 375, 1},
+        {{375, 0, 0, 1.04, 20.83, 82.29}, true, 20, 82, 376, 2},
+        {{20.001, 0, 0, 3, 10.999, 5}, true, 10, 5, 21, 3},  // 10.999 .. 31.000: a sliver of 0.001
+        {{20.003, 0, 0, 3, 10.999, 5}, true, 10, 5, 22, 3},
+        {{-375, 0, 0, -0.625, 395.83, 41.67}, true, 20, 41, 376, 1},  // mirrored both ways
+        {{0, 0.42, -375, 0, 395.83, 186.87}, true, 20, 186, 376, 2},  // turned a quarter
+        {{0.84, 0, 0, 166.67, 406.25, 20.83}, true, 406, 20, 2, 168},
+        {{0.3, 0, 0, 0.3, 10.2, 10.2}, true, 10, 10, 1, 1},  // inside one pixel
+    };
+    GdiplsCanvas canvas(kSide + 100, kSide, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.m[4]);
+        plat::Point P[3];
+        plat::Rect bounds;
+        ASSERT_TRUE(canvas.imageParallelogram(c.m, P, &bounds, c.mask));
+        EXPECT_EQ(bounds.X, c.x);
+        EXPECT_EQ(bounds.Y, c.y);
+        EXPECT_EQ(bounds.Width, c.w);
+        EXPECT_EQ(bounds.Height, c.h);
+    }
+}
+
 // A cached mask takes the fill opacity once, on screen and on printers,
 // for stencil bits and coverage bytes alike.
 TEST(GdiplsCanvasImage, CachedMasksTakeTheFillOpacityOnce) {
