@@ -279,11 +279,15 @@ void CPageToAsFile::Convert(ConvertJob &job) {
     }
     outputPath_ = ok ? job.target : std::string();
     if (progress) {
-        progress->setText(app_.strings().text(ok ? kStrSaveSucceeded : kStrSaveFailed));
+        // The work is over: the bar is full before the outcome shows, and
+        // stays so while the box keeps answering.
+        progress->setPosition(kProgressSteps);
+        const std::string outcome = app_.strings().text(ok ? kStrSaveSucceeded : kStrSaveFailed);
+        progress->setText(outcome);
         const auto until = std::chrono::steady_clock::now() + kOutcomeShown;
         while (std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(kProgressTick);
-            progress->setPosition(++step % kProgressSteps);
+            progress->setText(outcome);
         }
     }
     library_.reset();

@@ -3,6 +3,7 @@
 // outside ones), with what the entry point reports.
 #include "editormodule/CPageToAsFile.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,21 @@ std::pair<int, int> JpegSize(const std::string &path) {
         i += 2 + length;
     }
     return {0, 0};
+}
+
+// Whether the progress box's bar was full (its range's end) when the last
+// outcome text showed, and stayed so.
+bool FullWhenShown(const std::vector<std::string> &log, const std::string &outcome) {
+    const auto shown = std::find(log.rbegin(), log.rend(), "text " + outcome);
+    if (shown == log.rend()) return false;
+    const auto range = std::find_if(shown, log.rend(), [](const std::string &s) { return s.rfind("range ", 0) == 0; });
+    const auto before =
+        std::find_if(shown, log.rend(), [](const std::string &s) { return s.rfind("position ", 0) == 0; });
+    if (range == log.rend() || before == log.rend()) return false;
+    const std::string full = "position " + range->substr(range->rfind(' ') + 1);
+    return *before == full && std::all_of(log.rbegin(), shown, [&](const std::string &s) {
+        return s.rfind("position ", 0) != 0 || s == full;
+    });
 }
 
 }  // namespace
@@ -163,6 +179,7 @@ TEST_F(SaveAsType, ConvertersComeFromTheProgramFolder) {
         for (const char *name : {"page_2.xhtml", "page_3.xhtml", "image/page_2.jpg", "image/page_3.jpg"})
             EXPECT_EQ(stat((folder + "/report/" + name).c_str(), &st), 0) << name;
         EXPECT_NE(stat((folder + "/report/page_1.xhtml").c_str(), &st), 0);
+        EXPECT_TRUE(FullWhenShown(ui_.prompt.progressLog(), "Save was succeed."));
         // A failing page says the converter's code and produces nothing:
         // a link in place of a page file is not written through.
         const std::string mine = dir_.writeFile("mine.txt", "mine");
@@ -172,6 +189,7 @@ TEST_F(SaveAsType, ConvertersComeFromTheProgramFolder) {
         ui_.prompt.answerMessageBox(Answer::Ok);
         EXPECT_EQ(Run(pages_, u"report.pdf", 100, 0), kModuleNoFile);
         EXPECT_EQ(ui_.prompt.messageBoxes().back().text, "ERROR CODE: " + std::to_string(kHtmlWriteFailed));
+        EXPECT_TRUE(FullWhenShown(ui_.prompt.progressLog(), "Save was failed."));
         std::string kept;
         ASSERT_TRUE(test::ReadFileBytes(mine, &kept));
         EXPECT_EQ(kept, "mine");

@@ -45,10 +45,17 @@ public:
         dialog_.setWindowTitle(QString::fromStdString(title));
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(0);
+        // The box stays, full or not, until its owner lets it go.
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
         if (!cancellable) dialog_.setCancelButton(nullptr);
         dialog_.show();
     }
-    void setText(const std::string &text) override { dialog_.setLabelText(QString::fromStdString(text)); }
+    // A new text shows at once, as a new position does.
+    void setText(const std::string &text) override {
+        dialog_.setLabelText(QString::fromStdString(text));
+        QCoreApplication::processEvents();
+    }
     void setRange(int minimum, int maximum) override { dialog_.setRange(minimum, maximum); }
     void setPosition(int position) override { dialog_.setValue(position); }
     bool cancelled() const override { return dialog_.wasCanceled(); }

@@ -7,14 +7,17 @@ namespace {
 
 class TestProgress : public Progress {
 public:
-    explicit TestProgress(bool cancelled) : cancelled_(cancelled) {}
-    void setText(const std::string &) override {}
-    void setRange(int, int) override {}
-    void setPosition(int) override {}
+    TestProgress(bool cancelled, std::vector<std::string> *log) : cancelled_(cancelled), log_(log) {}
+    void setText(const std::string &text) override { log_->push_back("text " + text); }
+    void setRange(int minimum, int maximum) override {
+        log_->push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
+    }
+    void setPosition(int position) override { log_->push_back("position " + std::to_string(position)); }
     bool cancelled() const override { return cancelled_; }
 
 private:
     bool cancelled_;
+    std::vector<std::string> *log_;
 };
 
 }  // namespace
@@ -89,7 +92,7 @@ Answer TestPrompt::runDialog(const std::string &name, DialogFields &fields) {
 
 std::unique_ptr<Progress> TestPrompt::beginProgress(const std::string &title, bool) {
     progressTitles_.push_back(title);
-    return std::make_unique<TestProgress>(progressCancelled_);
+    return std::make_unique<TestProgress>(progressCancelled_, &progressLog_);
 }
 
 }  // namespace plat::test

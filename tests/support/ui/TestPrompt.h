@@ -37,6 +37,9 @@ public:
     const std::vector<FileDialogRequest> &fileDialogs() const { return fileDialogs_; }
     const std::vector<std::string> &dialogs() const { return dialogs_; }
     const std::vector<std::string> &progressTitles() const { return progressTitles_; }
+    // What the progress boxes were told, in order: "text T", "range A B",
+    // "position N".
+    const std::vector<std::string> &progressLog() const { return progressLog_; }
     // Makes the next progress boxes report Cancel.
     void setProgressCancelled(bool cancelled) { progressCancelled_ = cancelled; }
 
@@ -66,6 +69,7 @@ private:
     std::vector<FileDialogRequest> fileDialogs_;
     std::vector<std::string> dialogs_;
     std::vector<std::string> progressTitles_;
+    std::vector<std::string> progressLog_;
     bool progressCancelled_ = false;
 };
 
