@@ -22,13 +22,8 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageLabelRun.h"
-#if TAVRO_RENDER_GDIPLUS
 #include "gdiplus/GdiplsOutputDev.h"
 #include "gdiplus/GpBitmap.h"
-#else
-#include <unistd.h>
-class GdiplsOutputDev;
-#endif
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "text/PDFTextExtractor.h"
@@ -37,7 +32,6 @@ class GdiplsOutputDev;
 
 namespace {
 
-#if TAVRO_RENDER_GDIPLUS
 // Writes the layer bitmap's colours as RGB rows (its 24-bit rows are BGR).
 bool WriteLayerBitmapPng(const std::string &name, plat::Bitmap *bitmap, std::string *error) {
     plat::BitmapData data;
@@ -57,7 +51,6 @@ bool WriteLayerBitmapPng(const std::string &name, plat::Bitmap *bitmap, std::str
     return data.Width > 0 && tavro::WritePngRows(name, int(data.Width), int(data.Height), 3, rgb.data(),
                                                  ptrdiff_t(data.Width) * 3, error);
 }
-#endif
 
 // Per thread: each render thread reports the errors of its own page.
 thread_local std::string lastMessage;
@@ -220,14 +213,12 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
     std::string error;
     bool written = false;
     if (gdiplusDevice) {
-#if TAVRO_RENDER_GDIPLUS
         gdiplusDevice->setTarget(nullptr, GdiplsTargetMode::Screen);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
         if (bitmap)
             written = name == kDrawOnly ? bitmap->getImage() != nullptr
                                         : WriteLayerBitmapPng(name, bitmap->getImage(), &error);
-#endif
     } else {
         page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         // The device's RGB rows go to the file as they are, without a copy
@@ -271,7 +262,6 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         status = 1;
     }
     if (gdiplus) {
-#if TAVRO_RENDER_GDIPLUS
         // White paper with a zero fourth byte, as the document's renderer sets it.
         const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
         GdiplsOutputDev gdiplusDevice(gdiplusPaper);
@@ -279,7 +269,6 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         for (int n = first; n <= last; ++n) {
             Report(RenderPage(catalog, n, dpi, output, nullptr, &gdiplusDevice), &status);
         }
-#endif
     } else if (first <= last) {
         const uint8_t paper[3] = {255, 255, 255};
         RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
@@ -404,21 +393,6 @@ int PrintText(const char *path, const char *password, int firstPage, int lastPag
     return status;
 }
 
-#if !TAVRO_RENDER_GDIPLUS
-// The GDI+ device draws through Cairo, whose libraries (X11 among them)
-// take longer to load than a small page takes to draw; its renders run in
-// the build of this tool that has it, tavro-render-gdiplus beside it.
-int RunGdiplusBuild(char **argv) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path = n > 0 ? std::string(self, size_t(n)) : std::string();
-    path = path.substr(0, path.rfind('/') + 1) + "tavro-render-gdiplus";
-    execv(path.c_str(), argv);
-    fprintf(stderr, "tavro-render: --device gdiplus needs %s\n", path.c_str());
-    return 2;
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -491,8 +465,5 @@ int main(int argc, char **argv) {
         fprintf(stderr, "tavro-render: -j and --repeat render with the raster device only\n");
         return 2;
     }
-#if !TAVRO_RENDER_GDIPLUS
-    if (gdiplus) return RunGdiplusBuild(argv);
-#endif
     return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus, threads, rounds);
 }

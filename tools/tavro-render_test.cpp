@@ -486,9 +486,9 @@ TEST(TavroRenderInfo, TheRenderToolLoadsNoScriptEngine) {
         EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
         EXPECT_EQ(libraries.find("mozjs"), std::string::npos) << libraries;
     }
-    // Nor does the raster build load the GDI+ device's drawing libraries
-    // (its tavro-render-gdiplus twin has them), nor the update editor's
-    // image encoders: the render tool makes no editor.
+    // Nor does it load the GDI+ device's drawing libraries (it has Cairo
+    // and pixman linked in), nor the update editor's image encoders: the
+    // render tool makes no editor.
     std::string libraries;
     ASSERT_EQ(RunTool(CommandLine({"ldd", TAVRO_RENDER_PATH}), &libraries), 0) << libraries;
     for (const char *drawing : {"libcairo", "libpixman", "libX11", "libtiff"})
