@@ -13,6 +13,7 @@
 
 #include "bookscripts/BookFormModel.h"
 #include "bookscripts/BookScriptService.h"
+#include "commands/CommandIds.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
 #include "forms/ui/TB_Pen.h"
@@ -104,6 +105,31 @@ TEST_F(PenInFrameReference, AStrokeInsertedIsDrawnOnThePageAndDeleteTakesItOff) 
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Value(), u"");
     EXPECT_EQ(DarkInArea("deleted.pdf"), 0);
+}
+
+TEST_F(PenInFrameReference, AfterAZoomTheWindowStaysOverTheWritingAreaWithItsStroke) {
+    REQUIRE_TOOL("mutool");
+    StartPen();
+    TB_Pen *pen = OpenPen();
+    ASSERT_NE(pen, nullptr);
+    const int y = pen->height() / 3;
+    QTest::mousePress(pen, Qt::LeftButton, {}, QPoint(pen->width() / 8, y));
+    for (int i = 2; i <= 14; ++i) QTest::mouseMove(pen, QPoint(pen->width() * i / 16, y));
+    QTest::mouseRelease(pen, Qt::LeftButton, {}, QPoint(pen->width() * 7 / 8, y));
+    const QRect before = pen->geometry();
+    frame->postCommand(tavro::kCmdZoomOut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pen->geometry() != before; }, 5000));
+    ASSERT_TRUE(Settle());
+    // Over the writing area (twice the field around its centre) where the
+    // new zoom put it, 30 pixels of room for the buttons below.
+    const double area[4] = {50, 100, 250, 180};
+    const plat::ui::Rect r = book->PageRectToDevice(1, area).normalized();
+    ASSERT_TRUE(pen->isVisible());
+    EXPECT_EQ(pen->geometry(), QRect(r.left, r.top, r.width() + 1, r.height() + 31));
+    EXPECT_FALSE(pen->strokes().empty());
+    QTest::mouseClick(pen->insertButton(), Qt::LeftButton);
+    ASSERT_TRUE(Settle());
+    EXPECT_GT(DarkInArea("zoomed.pdf"), 50);
 }
 
 }  // namespace
