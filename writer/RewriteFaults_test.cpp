@@ -18,6 +18,7 @@
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
+#include "support/engine/DamagedFiles.h"
 #include "support/engine/Rc4Security.h"
 #include "support/engine/StreamTestSupport.h"
 #include "writer/XPDObj.h"
@@ -677,6 +678,27 @@ TEST(RewriteFaultsReference, DeepPageTree) {
     b.setTrailer("Root", "1 0 R");
     CheckRewrites({"deep page tree", b.build(), "",
                    [](Mode, EngineDocument *doc, const std::string &) { EXPECT_EQ(doc->getPageCount(), 1); }});
+}
+
+// A file that lost its top page-tree node (the other tools open it with no
+// page): the rewrites and an update hold the rebuilt node, so they open
+// everywhere with the pages in order.
+TEST(RewriteFaultsReference, ALostPageTreeNodeIsWrittenRebuilt) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", LostPagesNodeDocument());
+    for (Mode mode : {Mode::Plain, Mode::Compact, Mode::Update}) {
+        SCOPED_TRACE(ModeName(mode));
+        const std::string out = dir.file(std::string(ModeName(mode)) + ".pdf");
+        ASSERT_EQ(Produce(mode, in, out, ""), xwOk);
+        EXPECT_EQ(QpdfProblems(out, ""), "");
+        EXPECT_EQ(MutoolPages(out, ""), 3);
+        std::string text;
+        RunTool("mutool draw -q -F txt " + ShellQuote(out) + " 2>/dev/null", &text);
+        EXPECT_NE(text.find("First"), std::string::npos) << text;
+        EXPECT_LT(text.find("First"), text.find("Second")) << text;
+        EXPECT_LT(text.find("Second"), text.find("Third")) << text;
+    }
 }
 
 TEST(RewriteFaultsReference, BytesBeforeTheHeaderStay) {

@@ -96,7 +96,16 @@ int XTavroIncrementalWriter::AttachDocument(EngineDocument *doc) {
     tavro::ScopedValue size;
     if (xref()->getTrailerDict()->isDict()) xref()->getTrailerDict()->dictGetResolved("Size", &size);
     minimumSize = size->isInt() ? size->getInt() : 0;
-    return CollectObjects();
+    result = CollectObjects();
+    if (result != xwOk) return result;
+    // What reading rebuilt of a damaged source (a lost page-tree node) goes
+    // into the update, so that the saved file holds it.
+    XRefTable *x = xref();
+    for (int32_t num : x->entryNumbers()) {
+        const XRefEntry *e = x->getEntry(num);
+        if (e && (e->flags & xrefRepaired) && !EditObject(num, e->gen)) return xwBadDocument;
+    }
+    return xwOk;
 }
 
 int XTavroIncrementalWriter::CollectObjects() {
@@ -388,8 +397,9 @@ std::vector<tavro::UpdateRow> XTavroIncrementalWriter::sectionRows(int32_t *firs
     XRefTable *x = xref();
     for (int32_t num : x->entryNumbers()) {
         const XRefEntry *e = x->getEntry(num);
+        // A repaired object has no bytes in the file to point at.
         if (num < 1 || num > highestBase || listed.count(num) || !e || e->type != xrefUncompressed ||
-            (e->flags & xrefDeleted))
+            (e->flags & (int32_t(xrefDeleted) | int32_t(xrefRepaired))))
             continue;
         rows.push_back({num, true, e->offset, e->gen});
     }

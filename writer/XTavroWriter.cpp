@@ -261,6 +261,8 @@ void XTavroWriter::DropLinearization() {
     XPDObj *first = nullptr;
     for (XPDObj *o : objectPointers()) {
         XRefEntry *e = o->state == xpdUntouched ? o->sourceEntry() : nullptr;
+        // A repaired object has no place in the file to be first at.
+        if (e && (e->flags & xrefRepaired)) continue;
         if (e && e->type == xrefUncompressed && (!first || e->offset < first->sourceEntry()->offset)) first = o;
     }
     if (!first) return;

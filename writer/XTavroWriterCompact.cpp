@@ -9,6 +9,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "core/DynStringPtr.h"
+#include "core/EngineErrorCount.h"
 #include "core/EngineFiles.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
@@ -332,25 +333,68 @@ void CopyAll(Stream *from, CEncoder *to, int blockSize) {
 
 }  // namespace
 
+namespace {
+
+// Whether a filter chain is only of general lossless filters with at least
+// one that Flate does better (text encodings, LZW, run lengths): such data
+// is decoded and Flate-compressed anew. Image codecs stay as they are.
+bool WeakLosslessFilters(const PDFValue &filter) {
+    static const char *const kWeak[] = {"ASCIIHexDecode", "AHx", "ASCII85Decode",   "A85",
+                                        "LZWDecode",      "LZW", "RunLengthDecode", "RL"};
+    auto weak = [](const PDFValue &name) {
+        for (const char *k : kWeak)
+            if (name.isName(k)) return true;
+        return false;
+    };
+    auto general = [&](const PDFValue &name) { return weak(name) || name.isName("FlateDecode") || name.isName("Fl"); };
+    if (filter.isName()) return weak(filter);
+    if (!filter.isArray() || filter.arrayGetLength() == 0) return false;
+    bool anyWeak = false;
+    for (int i = 0; i < filter.arrayGetLength(); ++i) {
+        tavro::ScopedValue f;
+        filter.arrayGetResolved(i, &f);
+        if (!general(f.get())) return false;
+        anyWeak = anyWeak || weak(f.get());
+    }
+    return anyWeak;
+}
+
+}  // namespace
+
 Stream *XTavroWriter::CompressPlainStream(XPDObj *obj) {
     tavro::ScopedValue v;
     v.get() = CurrentValue(obj);
     if (!v->isStream()) return nullptr;
     tavro::ScopedValue filter, length;
-    v->getStream()->getDict()->getRaw("Filter", &filter);
+    v->getStream()->getDict()->getResolved("Filter", &filter);
     v->getStream()->getDict()->getResolved("Length", &length);
     PDFValue dictValue;
     Stream *s = v->getStream();
     s->getDict()->addRef();
     dictValue.initDictTake(s->getDict());
-    const bool eligible = (filter->isNull() || filter->isNone()) && length->isInt() &&
-                          length->getInt() > kSmallPlainStream && !dictValue.dictHasType("Metadata");
+    const bool plain = filter->isNull() || filter->isNone();
+    const bool weak = !plain && WeakLosslessFilters(filter.get());
+    const bool eligible = (plain || weak) && length->isInt() && length->getInt() > kSmallPlainStream &&
+                          !dictValue.dictHasType("Metadata");
     dictValue.clear();
     if (!eligible) return nullptr;
     std::unique_ptr<CEncoder> chain = OpenStreamEncoder(
-        NewTempStream("_tmpplainstrm_", CopyDictExcept(s->getDict(), xref(), {"Length", "DecodeParms"})), true);
-    CopyAll(s->getUndecodedStream(), chain.get(), kCopyBlock);
-    return FinishTempStream(std::move(chain));
+        NewTempStream("_tmpplainstrm_", CopyDictExcept(s->getDict(), xref(), {"Length", "Filter", "DecodeParms"})),
+        true);
+    if (plain) {
+        CopyAll(s->getUndecodedStream(), chain.get(), kCopyBlock);
+        return FinishTempStream(std::move(chain));
+    }
+    // Data that does not decode cleanly is kept as the source has it: what
+    // decodes of it is not all it holds.
+    const uint64_t errors = EngineErrorsOnThisThread();
+    CopyAll(s, chain.get(), kCopyBlock);
+    Stream *made = FinishTempStream(std::move(chain));
+    if (made && EngineErrorsOnThisThread() != errors) {
+        delete made;
+        return nullptr;
+    }
+    return made;
 }
 
 Stream *XTavroWriter::DecodeFlateStream(XPDObj *obj) {

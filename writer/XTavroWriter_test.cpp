@@ -20,12 +20,14 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
+#include "support/Deflate.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/Require.h"
 #include "support/TempDir.h"
 #include "support/engine/DocumentTestUtil.h"
+#include "support/engine/FilterTestEncoders.h"
 #include "support/engine/StreamTestSupport.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDEncrypt.h"
@@ -395,6 +397,95 @@ TEST(XTavroWriterReference, CompactionPacksByPageAndDropsUnreachedObjects) {
     EXPECT_NE(bytes.find("/W[1 2 1]"), std::string::npos);
 }
 
+// A plain rewrite that compresses plain streams also writes those in text
+// encodings, LZW and run lengths (alone or before Flate) as Flate of what
+// they decode to; image codecs, and data that does not decode cleanly,
+// stay as the source has them.
+TEST(XTavroWriterReference, WeakFiltersBecomeFlateAndTheRestStays) {
+    REQUIRE_TOOL("qpdf");
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "BT /F1 12 Tf 20 " + std::to_string(20 + 5 * i) + " Td (words) Tj ET\n";
+    auto hex = [](const std::string &data) {
+        static const char kDigits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : data) out += {kDigits[c >> 4], kDigits[c & 15]};
+        return out + ">";
+    };
+    auto runLength = [](const std::string &data) {
+        std::string out;
+        for (size_t i = 0; i < data.size(); i += 128) {
+            const std::string run = data.substr(i, 128);
+            out += char(run.size() - 1) + run;
+        }
+        return out + char(128);
+    };
+    struct Case {
+        int num;
+        const char *filter;
+        std::string data;
+        const char *written;  // the filter written, null for Flate alone
+    };
+    const Case cases[] = {
+        {10, "/ASCII85Decode", Ascii85(text), nullptr},
+        {11, "/AHx", hex(text), nullptr},
+        {12, "/LZWDecode", LzwEncoder().encode(text), nullptr},
+        {13, "/RunLengthDecode", runLength(text), nullptr},
+        {14, "[/ASCII85Decode /FlateDecode]", Ascii85(Deflate(text)), nullptr},
+        {15, "[/ASCII85Decode /DCTDecode]", Ascii85("not a picture but kept"), "[/ASCII85Decode /DCTDecode]"},
+        {16, "/LZWDecode", std::string(40, '\xff'), "/LZWDecode"},
+    };
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string contents;
+    for (const Case &c : cases) {
+        if (c.num <= 14) contents += std::to_string(c.num) + " 0 R ";
+        b.addStreamAt(c.num, 0, std::string("/Filter ") + c.filter, c.data);
+    }
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [" + contents +
+                      "] /Resources << /Font << /F1 5 0 R >> >> /Keep [15 0 R 16 0 R] >>");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.setTrailer("Root", "1 0 R");
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    const std::string out = dir.file("out.pdf");
+    Options plain;
+    plain.compressPlain = 1;
+    ASSERT_EQ(Rewrite(in, out, plain), xwOk);
+    // qpdf finds fault only with the two streams the source has broken.
+    const std::string problems = QpdfProblems(out);
+    for (size_t at = problems.find("WARNING"); at != std::string::npos; at = problems.find("WARNING", at + 1)) {
+        const std::string line = problems.substr(at, problems.find('\n', at) - at);
+        EXPECT_TRUE(line.find("object 15 0") != std::string::npos || line.find("object 16 0") != std::string::npos ||
+                    line.find("without filtering") != std::string::npos)
+            << line;
+    }
+    auto doc = Open(out);
+    ASSERT_TRUE(doc->isOk());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        ScopedValue v, filter;
+        doc->getXRef()->fetch(c.num, 0, &v);
+        ASSERT_TRUE(v->isStream());
+        v->getStream()->getDict()->getRaw("Filter", &filter);
+        std::string written;
+        if (filter->isName()) written = std::string("/") + filter->getName();
+        for (int i = 0; filter->isArray() && i < filter->arrayGetLength(); ++i) {
+            ScopedValue f;
+            filter->arrayGetRaw(i, &f);
+            written += (i ? " /" : "[/") + std::string(f->getName()) + (i + 1 == filter->arrayGetLength() ? "]" : "");
+        }
+        EXPECT_EQ(written, c.written ? c.written : "/FlateDecode");
+        if (c.num <= 14) {
+            EXPECT_EQ(ObjectText(doc.get(), c.num), text);
+        } else {
+            EXPECT_NE(Read(out).find(c.data), std::string::npos) << "kept byte for byte";
+        }
+    }
+    EXPECT_LT(Read(out).size(), Read(in).size() / 2);
+}
+
 TEST(XTavroWriterReference, LargeOffsetsWidenTheCrossReferenceStream) {
     REQUIRE_TOOL("qpdf");
     TempDir dir;
@@ -737,6 +828,9 @@ TEST_P(XTavroWriterCorpusReference, FilesRewriteCleanly) {
         // (Not when mutool loops on the file: Rendering then timed out.)
         const bool drawsPage1 =
             renders && mutoolPages > 0 && password.empty() && MutoolRenderRgb(path, 1, kPage1Dpi, &sourcePage1, &error);
+        // A damaged file whose pages we recover beyond what mutool reads
+        // (a lost page-tree node) is written whole: mutool then reads them.
+        const bool repairedBeyondMutool = mutoolPages < source->getPageCount();
         for (bool compacting : {false, true}) {
             const std::string out = dir.file("out.pdf");
             ASSERT_EQ(Rewrite(path, out, compacting ? Compacting() : Options(),
@@ -749,10 +843,12 @@ TEST_P(XTavroWriterCorpusReference, FilesRewriteCleanly) {
             if (sourceClean) {
                 EXPECT_EQ(QpdfProblems(out, password), "") << path << compacting;
             }
-            if (renders) {
+            if (renders && !repairedBeyondMutool) {
                 EXPECT_TRUE(Rendering(dir, out, password, &image) && image == sourceImage) << path << compacting;
             }
-            if (mutoolPages >= 0) {
+            if (repairedBeyondMutool) {
+                EXPECT_EQ(MutoolPageCount(out, password), source->getPageCount()) << path << compacting;
+            } else if (mutoolPages >= 0) {
                 EXPECT_EQ(MutoolPageCount(out, password), mutoolPages) << path << compacting;
             }
             if (drawsPage1) {

@@ -4,12 +4,14 @@
 
 #include "core/DynString.h"
 #include "core/DynStringPtr.h"
+#include "core/EngineErrorCount.h"
 
 namespace {
 
 // Registered once at start-up and read from any thread.
 std::atomic<EngineErrorCallbackFn> errorCallback{nullptr};
 std::atomic<void *> errorCallbackData{nullptr};
+thread_local uint64_t threadErrors = 0;
 
 }  // namespace
 
@@ -24,7 +26,10 @@ EngineErrorCallbackFn GetEngineErrorCallback(void **data) {
     return fn;
 }
 
+uint64_t EngineErrorsOnThisThread() { return threadErrors; }
+
 void EmitEngineErrorV(int category, int64_t position, const char *format, const tavro::FmtArg *args, int count) {
+    ++threadErrors;
     void *data = nullptr;
     EngineErrorCallbackFn fn = GetEngineErrorCallback(&data);
     // Without a callback the message would be dropped; skip formatting it.

@@ -189,6 +189,7 @@ XRefTable::~XRefTable() {
     if (documentCaches) documentCaches->releaseBefore(tavro::DocCacheSlot::Functions);
     free(entries);
     trailer.clear();
+    for (auto &[num, value] : repairedObjects) value.clear();
     // The readers' data lives in the store: the cache goes first.
     objStmCache.reset();
     objStmStore.reset();
@@ -790,6 +791,10 @@ PDFValue *XRefTable::fetch(int32_t num, int32_t gen, PDFValue *out, int recursio
         return out->initNull();
     const XRefEntry *e = findEntry(num);
     if (!e) return out->initNull();
+    if (e->flags & xrefRepaired) {
+        const auto it = repairedObjects.find(num);
+        return it == repairedObjects.end() || gen != e->gen ? out->initNull() : it->second.copyTo(out);
+    }
     if (e->type == xrefUncompressed) {
         if (gen != e->gen) return out->initNull();
         return parseIndirect(num, gen, e->offset, true, out, recursion);
@@ -803,6 +808,23 @@ PDFValue *XRefTable::fetch(int32_t num, int32_t gen, PDFValue *out, int recursio
         return fetchCompressed(int32_t(e->offset), e->gen, num, out, recursion);
     }
     return out->initNull();
+}
+
+bool XRefTable::addRepairedObject(int32_t num, int32_t gen, PDFValue value) {
+    XRefEntry *e = entrySlot(num);
+    if (!e || (e->isUnset() && !claimEntry(false))) {
+        value.clear();
+        return false;
+    }
+    // No offset: nothing of the file is read for it.
+    *e = XRefEntry{-1, gen, xrefUncompressed, xrefRepaired, 0, 0};
+    lastObjNum = std::max(lastObjNum, num);
+    auto [it, added] = repairedObjects.try_emplace(num, value);
+    if (!added) {
+        it->second.clear();
+        it->second = value;
+    }
+    return true;
 }
 
 PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int64_t offset, bool checkHeader, PDFValue *out,

@@ -34,6 +34,7 @@ enum XRefEntryFlags : int32_t {
     xrefRedirected = 0x8,  // renumbered: writerNum/writerGen hold the target
     xrefHoldsObjStm = 0x80,
     xrefIsXRefStream = 0x100,
+    xrefRepaired = 0x200,  // made by repair: the table holds its value, the file has no bytes of it
 };
 
 // Kinds of enciphered data, each with the cipher of its own crypt filter.
@@ -132,6 +133,14 @@ public:
     // Forgets what the caches keep for an edited object (its parsed
     // XObject and operator list).
     void dropCachedObject(ObjRef ref);
+
+    // Puts value (taken over) in the place of object (num, gen), which the
+    // damaged file lacks or holds unusable (a page-tree node rebuilt from
+    // the pages naming it as their parent): it is fetched, and a rewrite
+    // writes it, as any other object. Made while the document opens, before
+    // any other thread reads the table. False when the table can hold no
+    // further entry.
+    bool addRepairedObject(int32_t num, int32_t gen, PDFValue value);
 
     // --- reading state
     bool isOk() const { return ok; }
@@ -262,6 +271,7 @@ private:
     PDFValue trailer;
     int64_t lastSectionOffset = 0;
     std::vector<int64_t> streamEnds;
+    std::unordered_map<int32_t, PDFValue> repairedObjects;
     std::recursive_mutex objStmLock;
     bool encrypted = false;
     int32_t permFlags = 0xfffc;

@@ -21,6 +21,7 @@
 #include "document/EngineDocument.h"
 #include "document/PageDestination.h"
 #include "document/PageLabelRun.h"
+#include "document/PageTreeRepair.h"
 
 namespace {
 
@@ -127,6 +128,12 @@ bool DocCatalog::readPageTree(const PDFValue *catalog) {
     }
     tavro::ScopedValue top;
     ref->resolve(xref, &top);
+    // A damaged file that lost its top node (cut short, say) still has its
+    // pages, which name the node as their parent.
+    if (!top->isDict() && ref->isRef() && xref->isRebuilt() && tavro::RepairMissingPagesNode(xref, ref->getRef())) {
+        top->clear();
+        ref->resolve(xref, &top);
+    }
     if (!top->isDict()) {
         EmitEngineError(errSyntaxError, -1, "Top-level pages object is wrong type ({0:s})", top->getTypeName());
         return false;

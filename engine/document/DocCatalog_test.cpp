@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <string>
 
 #include "core/DynString.h"
@@ -12,6 +14,7 @@
 #include "document/EngineDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/engine/DamagedFiles.h"
 #include "support/engine/DocumentTestUtil.h"
 #include "support/engine/EngineMessages.h"
 
@@ -143,6 +146,37 @@ TEST(DocCatalogPageTree, CountsLoopsAndMissingKids) {
         EXPECT_FALSE(OpenPdfBytes(b.build())->isOk());
         EXPECT_TRUE(msgs.has("Top-level pages reference is wrong type (dictionary)")) << msgs.joined();
     }
+}
+
+// A damaged file that lost its top node keeps the pages naming it as their
+// parent, in file order, through a node rebuilt in the table (read again on
+// demand as any node); with no object naming it the file stays closed.
+TEST(DocCatalogPageTree, ALostTopNodeIsRebuiltFromThePagesNamingIt) {
+    {
+        EngineMessages msgs;
+        auto doc = OpenPdfBytes(tavro::test::LostPagesNodeDocument());
+        ASSERT_TRUE(doc->isOk()) << msgs.joined();
+        ASSERT_EQ(doc->getPageCount(), 3);
+        EXPECT_TRUE(msgs.has("Pages tree node 2 is missing: rebuilt from the 2 objects naming it")) << msgs.joined();
+        EXPECT_EQ(doc->getCatalog()->getPageRef(1)->num, 7);
+        EXPECT_EQ(doc->getCatalog()->getPageRef(2)->num, 3);
+        EXPECT_EQ(doc->getCatalog()->getPageRef(3)->num, 9);
+        EXPECT_TRUE(doc->getXRef()->isRebuilt());
+        tavro::ScopedValue node, count;
+        doc->getXRef()->fetch(2, 0, &node);
+        ASSERT_TRUE(node->isDictOfType("Pages"));
+        node->dictGetResolved("Count", &count);
+        EXPECT_TRUE(count->isInt() && count->getInt() == 3);
+        // The page walk of a single page goes through the rebuilt node.
+        {
+            std::lock_guard<std::recursive_mutex> hold(doc->getCatalog()->getLock());
+            doc->getCatalog()->loadPage(3);
+        }
+        EXPECT_EQ(doc->getCatalog()->getPageRef(3)->num, 9);
+    }
+    EngineMessages msgs;
+    EXPECT_FALSE(OpenPdfBytes(tavro::test::LostPagesNodeDocument(false))->isOk());
+    EXPECT_TRUE(msgs.has("Couldn't read page catalog")) << msgs.joined();
 }
 
 TEST(DocCatalogPageTree, DeepTreeIsBounded) {

@@ -62,10 +62,9 @@ bool Listed(const char *const *names, size_t count, const std::string &path) {
 }
 
 // The files that do not open without a password (the corpus's README gives
-// the passwords), and the one whose page tree yields no page.
+// the passwords).
 constexpr const char *kNotOpening[] = {
     "py-pdf-sample-files/005-libreoffice-writer-password_libreoffice-writer-password.pdf",
-    "py-pdf-sample-files/017-unreadable-meta-data_unreadablemetadata.pdf",
     "safedocs/Unicode_passwords_corrigendum4_unicode-test-U2F874-correct.pdf",
     "safedocs/Unicode_passwords_corrigendum4_unicode-test-U2F874-wrong.pdf",
     "safedocs/Unicode_passwords_corrigendum5_unicode-corrigendum5-fixed.pdf",

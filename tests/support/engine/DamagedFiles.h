@@ -1,0 +1,34 @@
+#pragma once
+// Documents damaged as real files are: for the repairs of document loading.
+#include <string>
+
+#include "support/PdfBuilder.h"
+
+namespace tavro::test {
+
+// Three pages whose top page-tree node (object 2, which the catalog names)
+// is missing, as in a file cut short: page "First" (object 7, first in the
+// file) and node 8 (pages "Second" and "Third") name it as their parent.
+// With orphans false nothing names it.
+inline std::string LostPagesNodeDocument(bool orphans = true) {
+    PdfBuilder b;
+    const std::string parent = orphans ? "/Parent 2 0 R " : "";
+    auto page = [&](int num, const std::string &parentEntry, int content) {
+        b.addObjectAt(num, 0,
+                      "<< /Type /Page " + parentEntry + "/MediaBox [0 0 200 200] /Contents " + std::to_string(content) +
+                          " 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    };
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    page(7, parent, 4);
+    b.addObjectAt(8, 0, "<< /Type /Pages " + parent + "/Kids [3 0 R 9 0 R] /Count 2 >>");
+    page(3, "/Parent 8 0 R ", 10);
+    page(9, "/Parent 8 0 R ", 11);
+    b.addStreamAt(4, 0, "", "BT /F1 24 Tf 20 100 Td (First) Tj ET");
+    b.addStreamAt(10, 0, "", "BT /F1 24 Tf 20 100 Td (Second) Tj ET");
+    b.addStreamAt(11, 0, "", "BT /F1 24 Tf 20 100 Td (Third) Tj ET");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+}  // namespace tavro::test
