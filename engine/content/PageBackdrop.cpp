@@ -1,5 +1,7 @@
 #include "content/PageBackdrop.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -84,6 +86,7 @@ public:
     }
 
     bool needs = false;
+    int visits = 0;
 
 private:
     bool done() const { return needs; }
@@ -167,9 +170,17 @@ private:
 
     XRefTable *xref;
     bool white;
-    int visits = 0;
     std::unordered_set<int32_t> seen;
 };
+
+// The scan of a page's resources as kept on the page: bit 0 set once made,
+// bit 1 its answer, bits 2-17 the dictionaries it looked at (the budget the
+// annotations go on with; at most kMaxVisits + 1), bits 32-63 the table's
+// edit count it was made at.
+static_assert(kMaxVisits < 0xffff);
+uint64_t PackScan(bool needs, int visits, uint32_t edits) {
+    return 1u | (needs ? 2u : 0u) | (static_cast<uint64_t>(visits) << 2) | (static_cast<uint64_t>(edits) << 32);
+}
 
 }  // namespace
 
@@ -177,7 +188,19 @@ bool PageNeedsBackdrop(DocPage *page, XRefTable *xref, bool whitePaper) {
     if (!page || !xref) return true;
     tavro::XRefLockHolder hold(xref);
     BackdropScan scan(xref, whitePaper);
-    if (const PDFValue *res = page->getResourceDict()) scan.resources(*res, 0);
+    // The resources are walked once per page (a page drawn in tiles asks for
+    // each tile); the annotations each time, as their appearances are
+    // changed in place. An edit of any object makes the page look again.
+    std::atomic<uint64_t> &kept = page->getProperties()->backdropScan[whitePaper ? 0 : 1];
+    const uint32_t edits = xref->getEditCount();
+    const uint64_t known = kept.load(std::memory_order_acquire);
+    if ((known & 1) && static_cast<uint32_t>(known >> 32) == edits) {
+        scan.needs = (known & 2) != 0;
+        scan.visits = static_cast<int>((known >> 2) & 0xffff);
+    } else {
+        if (const PDFValue *res = page->getResourceDict()) scan.resources(*res, 0);
+        kept.store(PackScan(scan.needs, scan.visits, edits), std::memory_order_release);
+    }
     if (!scan.needs) scan.annotations(page);
     return scan.needs;
 }

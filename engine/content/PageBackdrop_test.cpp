@@ -161,4 +161,20 @@ TEST(PageBackdropScan, TintedPaperKeepsTheBackdropForMultiply) {
     EXPECT_TRUE(PageNeedsBackdrop(page, doc->getXRef(), false));
 }
 
+TEST(PageBackdropScan, TheKeptAnswerFollowsNewResources) {
+    std::unique_ptr<EngineDocument> doc = OpenPdfBytes(PageDoc(kHalf, "/G0 gs 0 0 1 rg 0 0 50 50 re f"));
+    ASSERT_TRUE(doc && doc->isOk());
+    DocPage *page = doc->getCatalog()->getPage(1);
+    XRefTable *xref = doc->getXRef();
+    EXPECT_FALSE(PageNeedsBackdrop(page, xref, true));
+    EXPECT_FALSE(PageNeedsBackdrop(page, xref, true));
+    ScopedValue screen, plain;
+    ParseValueText(xref, "<< /ExtGState << /G0 << /BM /Screen >> >> >>", &screen);
+    page->setResources(&screen.get());
+    EXPECT_TRUE(PageNeedsBackdrop(page, xref, true));
+    ParseValueText(xref, "<< /ExtGState << /G0 << /ca 0.5 >> >> >>", &plain);
+    page->setResources(&plain.get());
+    EXPECT_FALSE(PageNeedsBackdrop(page, xref, true));
+}
+
 }  // namespace

@@ -919,6 +919,7 @@ void XRefTable::unlock() {
 }
 
 void XRefTable::dropCachedObject(ObjRef ref) {
+    editCount.fetch_add(1, std::memory_order_acq_rel);
     if (documentCaches) documentCaches->forgetEdited(ref);
 }
 

@@ -133,6 +133,9 @@ public:
     // Forgets what the caches keep for an edited object (its parsed
     // XObject and operator list).
     void dropCachedObject(ObjRef ref);
+    // Counts dropCachedObject calls: answers worked out from the objects
+    // (a page's backdrop scan) hold while it stays the same.
+    uint32_t getEditCount() const { return editCount.load(std::memory_order_acquire); }
 
     // Puts value (taken over) in the place of object (num, gen), which the
     // damaged file lacks or holds unusable (a page-tree node rebuilt from
@@ -287,6 +290,7 @@ private:
     std::unique_ptr<RefKeyedCache<ObjStmReader>> objStmCache;
     std::unique_ptr<tavro::DocumentCacheSlots> documentCaches;
     std::atomic<int32_t> syntheticFontCount{0};
+    std::atomic<uint32_t> editCount{0};
     OptContentConfig *optContent = nullptr;
     tavro::PendingEdits *writer = nullptr;
     std::recursive_mutex *fetchLock = nullptr;

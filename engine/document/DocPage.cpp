@@ -251,6 +251,7 @@ const PDFValue *DocPage::getResourceDict() const { return props->resources.isDic
 
 void DocPage::setResources(const PDFValue *value) {
     props->dropResourceScope();
+    for (std::atomic<uint64_t> &scan : props->backdropScan) scan.store(0, std::memory_order_release);
     props->resources.clear();
     if (value)
         value->copyTo(&props->resources);

@@ -2,6 +2,7 @@
 // One page of an open document: its attributes (the page boxes, Rotate,
 // Resources and the other page-level entries, inherited down the page
 // tree) and its Annots, B and Contents entries as stored.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -59,6 +60,10 @@ public:
     // drops it.
     GfxResourceScope *getResourceScope(XRefTable *xref);
     void dropResourceScope();
+    // What the backdrop scan (content/PageBackdrop) found in Resources, per
+    // paper (white, tinted); 0 until it has looked, DocPage::setResources
+    // clears them.
+    std::atomic<uint64_t> backdropScan[2] = {};
     int32_t pageNum = 0;
     int32_t pageGen = 0;
     PDFValue vp;

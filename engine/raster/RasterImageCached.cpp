@@ -11,6 +11,7 @@
 
 #include "core/Memory.h"
 #include "raster/ImageCacheStore.h"
+#include "raster/RasterBandRows.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterImage.h"
@@ -291,55 +292,36 @@ void RasterCore::drawImageBandOf(const ImageGeometry &g, const double *m, const 
     }
     if (!g.swap) {
         // Each device row reads one band row (and the next, to interpolate):
-        // its pointers and vertical weight are worked out once, and each
-        // column's offset and horizontal weight once for all rows.
-        struct ColumnTap {
-            size_t at;   // the sample's offset in a colour row
-            int index;   // its column in the band
-            int weight;  // of the next column, clamped
-            bool next;   // there is a next column to interpolate with
-            bool inside;
-        };
-        std::vector<ColumnTap> taps(columnSteps.size());
+        // a band row is expanded once and shown again on each device row
+        // that reads it with the same weight.
+        std::vector<tavro::BandColumnTap> taps(columnSteps.size());
         for (size_t i = 0; i < taps.size(); ++i) {
             const AxisStep &u = columnSteps[i];
-            taps[i] = {static_cast<size_t>(u.index) * comps, u.index, std::clamp(u.weight, 0, kWeightOne),
-                       u.index + 1 < bw, u.inside};
+            taps[i] = {u.index, std::clamp(u.weight, 0, kWeightOne), u.index + 1 < bw, u.inside};
         }
+        tavro::BandRowExpander<Comps> rows(band, taps, comps);
+        if (rows.firstColumn() < 0) return;
+        const int first = cx0 + rows.firstColumn(), last = cx0 + rows.lastColumn();
+        int shownRow = -1, shownWeight = -1;
         for (int y = cy0; y <= cy1; ++y) {
             const AxisStep v = step(int64_t(y - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh);
             if (!v.inside) continue;
             const bool rowInterpolates = scaling && bilinear && v.index + 1 < bh;
-            const int fy = rowInterpolates ? std::clamp(v.weight, 0, kWeightOne) : 0;
-            const uint8_t *row0 = band.colorRow(v.index);
-            const uint8_t *row1 = row0 + static_cast<size_t>(bw) * comps;
-            const uint8_t *alpha0 = band.hasAlpha ? band.alphaRow(v.index) : nullptr;
-            int first = -1, last = -1;
-            for (int x = cx0; x <= cx1; ++x) {
-                const size_t k = static_cast<size_t>(x - cx0);
-                const ColumnTap &u = taps[k];
-                if (!u.inside) continue;
-                uint8_t *out = colors.data() + k * comps;
-                const uint8_t *p0 = row0 + u.at;
-                if (rowInterpolates && u.next) {
-                    const BilinearWeights w(u.weight, fy);
-                    const uint8_t *p1 = row1 + u.at;
-#pragma GCC unroll 4
-                    for (int q = 0; q < comps; ++q)
-                        out[q] = static_cast<uint8_t>(w(p0[q], p0[q + comps], p1[q], p1[q + comps]));
-                    if (alpha0) {
-                        const uint8_t *a = alpha0 + u.index;
-                        alphas[k] = static_cast<uint8_t>(w(a[0], a[1], a[bw], a[bw + 1]));
-                    }
+            const int fy = rowInterpolates ? std::clamp(v.weight, 0, kWeightOne) : -1;
+            if (v.index != shownRow || fy != shownWeight) {
+                if (rowInterpolates) {
+                    // Rows a band row pair serves once are blended straight.
+                    const bool once =
+                        y == cy1 ||
+                        step(int64_t(y + 1 - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh).index != v.index;
+                    rows.blend(v.index, fy, once, colors.data(), alphas.data());
                 } else {
-#pragma GCC unroll 4
-                    for (int q = 0; q < comps; ++q) out[q] = p0[q];
-                    if (alpha0) alphas[k] = alpha0[u.index];
+                    rows.nearest(v.index, colors.data(), alphas.data());
                 }
-                if (first < 0) first = x;
-                last = x;
+                shownRow = v.index;
+                shownWeight = fy;
             }
-            if (first >= 0 && emit(y, first, last)) return;
+            if (emit(y, first, last)) return;
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster/RasterBandRows.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterImageCache.h"
@@ -328,6 +329,57 @@ TEST(RasterImageCached, MirroredAndTurnedImagesStartAtTheOriginPixel) {
     EXPECT_EQ(q.pixel(2, 2)[0], 30);
     EXPECT_EQ(q.pixel(2, 7)[0], 40);
     EXPECT_EQ(q.pixel(0, 0)[0], 0);
+}
+
+TEST(RasterBandRows, RowsShownOnceOrAgainAreTheBilinearAndNearestSamples) {
+    // A 7 x 4 band of three components and alpha; device columns that
+    // repeat band columns (enlarged), step through them (1:1), skip some
+    // (reduced), meet the last column (no next one) and lie outside.
+    const int bw = 7, bh = 4;
+    std::vector<uint8_t> data(static_cast<size_t>(bw) * bh * 4);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 73 + i / 5 * 31) & 255);
+    ImageBand band;
+    band.data = data.data();
+    band.components = 3;
+    band.hasAlpha = true;
+    band.rx1 = bw;
+    band.ry1 = bh;
+    const std::vector<tavro::BandColumnTap> taps = {{0, 0, false, false}, {0, 10, true, true}, {0, 100, true, true},
+                                                    {0, 250, true, true}, {1, 0, true, true},  {2, 256, true, true},
+                                                    {3, 77, true, true},  {5, 3, true, true},  {6, 0, false, true},
+                                                    {6, 0, false, true},  {6, 0, false, false}};
+    auto expected = [&](int k, int r, int fy, int q) {
+        const tavro::BandColumnTap &t = taps[static_cast<size_t>(k)];
+        const int c = t.index;
+        const uint8_t *p0 = q < 3 ? band.colorRow(r) + c * 3 + q : band.alphaRow(r) + c;
+        const int right = q < 3 ? 3 : 1, down = q < 3 ? bw * 3 : bw;
+        if (fy < 0 || !t.next) return int(p0[0]);
+        const int fx = t.weight, w = (fx * fy) >> 8;
+        return (p0[0] * (256 - fx - fy + w) + p0[right] * (fx - w) + p0[down] * (fy - w) + p0[down + right] * w) >> 8;
+    };
+    tavro::BandRowExpander<3> rows(band, taps, 3);
+    ASSERT_EQ(rows.firstColumn(), 1);
+    ASSERT_EQ(rows.lastColumn(), 9);
+    struct Row {
+        int r, fy;  // fy -1: nearest
+        bool once;
+    };
+    // Split rows shown again, rows blended once, and back to split ones.
+    const Row cases[] = {{0, -1, false},  {0, 0, false},   {0, 128, false}, {0, 256, false}, {1, 40, true},
+                         {2, 200, false}, {2, 201, false}, {1, 7, true},    {2, 3, false},   {3, -1, false}};
+    for (const Row &c : cases) {
+        std::vector<uint8_t> colors(taps.size() * 3, 0xee), alphas(taps.size(), 0xee);
+        if (c.fy < 0)
+            rows.nearest(c.r, colors.data(), alphas.data());
+        else
+            rows.blend(c.r, c.fy, c.once, colors.data(), alphas.data());
+        for (int k = rows.firstColumn(); k <= rows.lastColumn(); ++k) {
+            for (int q = 0; q < 3; ++q)
+                EXPECT_EQ(colors[static_cast<size_t>(k) * 3 + q], expected(k, c.r, c.fy, q))
+                    << "row " << c.r << " fy " << c.fy << " column " << k;
+            EXPECT_EQ(alphas[static_cast<size_t>(k)], expected(k, c.r, c.fy, 3)) << "row " << c.r << " column " << k;
+        }
+    }
 }
 
 }  // namespace

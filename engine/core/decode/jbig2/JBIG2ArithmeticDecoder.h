@@ -7,6 +7,32 @@
 
 class Stream;
 
+namespace tavro::jbig2 {
+
+// The probability estimation table: Qe, next index after an MPS, after an
+// LPS, and whether an LPS switches the MPS.
+struct QeEntry {
+    uint32_t qe;
+    uint8_t nmps;
+    uint8_t nlps;
+    uint8_t switchFlag;
+};
+
+inline constexpr QeEntry kQeTable[47] = {
+    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
+    {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
+    {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
+    {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
+    {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
+    {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
+    {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
+    {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+};
+
+}  // namespace tavro::jbig2
+
 // One byte per context: the probability state in the upper seven bits, the
 // more probable symbol in the lowest bit.
 class JBIG2ArithStats {
@@ -44,6 +70,7 @@ public:
     void setLimit(int64_t limit) { byteLimit = limit; }
     void start();
     // The context index must be below the statistics' context count.
+    // Inline: the region decoders call it once per pixel.
     int readBit(uint32_t context, JBIG2ArithStats *stats);
     // False for the out-of-band value.
     bool readInt(JBIG2ArithStats *stats, int32_t *value);
@@ -67,3 +94,41 @@ private:
     int64_t byteLimit = -1;
     int64_t takenSinceStart = 0;
 };
+
+inline int JBIG2ArithReader::readBit(uint32_t context, JBIG2ArithStats *stats) {
+    uint8_t &cx = stats->cxTab[context];
+    const int index = cx >> 1;
+    const int mps = cx & 1;
+    const tavro::jbig2::QeEntry &e = tavro::jbig2::kQeTable[index];
+    const uint32_t qe = e.qe << 16;
+    int bit;
+    a -= qe;
+    if (c < qe) {
+        // The lower sub-interval: the LPS unless the intervals exchange.
+        if (a < qe) {
+            bit = mps;
+            cx = static_cast<uint8_t>((e.nmps << 1) | mps);
+        } else {
+            bit = 1 - mps;
+            cx = static_cast<uint8_t>((e.nlps << 1) | (e.switchFlag ? 1 - mps : mps));
+        }
+        a = qe;
+    } else {
+        c -= qe;
+        if (a & 0x80000000u) return mps;
+        if (a < qe) {
+            bit = 1 - mps;
+            cx = static_cast<uint8_t>((e.nlps << 1) | (e.switchFlag ? 1 - mps : mps));
+        } else {
+            bit = mps;
+            cx = static_cast<uint8_t>((e.nmps << 1) | mps);
+        }
+    }
+    do {
+        if (ct == 0) byteIn();
+        a <<= 1;
+        c <<= 1;
+        --ct;
+    } while (!(a & 0x80000000u));
+    return bit;
+}

@@ -73,18 +73,6 @@ bool JBIG2Bitmap::growHeight(int64_t newHeight, int pixel) {
     return true;
 }
 
-uint8_t JBIG2Bitmap::getByteAt(const uint8_t *row, int64_t x) const {
-    if (x <= -8 || x >= w) return 0;
-    const int64_t k = x >> 3;  // floor, also for x < 0
-    const int sh = static_cast<int>(x & 7);
-    const unsigned hi = k >= 0 ? row[k] : 0;
-    const unsigned lo = k + 1 < line ? row[k + 1] : 0;
-    unsigned v = (((hi << 8) | lo) << sh) >> 8;
-    const int64_t left = w - x;  // valid columns from x on
-    if (left < 8) v &= 0xffu << (8 - left);
-    return static_cast<uint8_t>(v);
-}
-
 std::unique_ptr<JBIG2Bitmap> JBIG2Bitmap::copyRect(int64_t x, int64_t y, int width, int height) const {
     auto bm = std::make_unique<JBIG2Bitmap>(0, width, height);
     if (!bm->isOk()) return nullptr;

@@ -110,7 +110,18 @@ public:
     }
 
     // The 8 pixels of row y from column x on, as one byte; outside reads 0.
-    uint8_t getByteAt(const uint8_t *row, int64_t x) const;
+    // Inline: the region decoders read their reference rows through it.
+    uint8_t getByteAt(const uint8_t *row, int64_t x) const {
+        if (x <= -8 || x >= w) return 0;
+        const int64_t k = x >> 3;  // floor, also for x < 0
+        const int sh = static_cast<int>(x & 7);
+        const unsigned hi = k >= 0 ? row[k] : 0;
+        const unsigned lo = k + 1 < line ? row[k + 1] : 0;
+        unsigned v = (((hi << 8) | lo) << sh) >> 8;
+        const int64_t left = w - x;  // valid columns from x on
+        if (left < 8) v &= 0xffu << (8 - left);
+        return static_cast<uint8_t>(v);
+    }
 
 private:
     bool allocate(int widthA, int heightA);

@@ -180,15 +180,18 @@ TEST(JBIG2DictionariesReferenceTest, TextRegionRefinementOfInstances) {
             o.refine = true;
             o.rTempl = templ;
             std::vector<TextInstance> inst = Instances(4, 1);
-            const int rd[][4] = {{2, 1, 0, -1}, {-1, 0, 1, 0}, {0, 3, -1, 1}};
-            for (int k = 0; k < 3; ++k) {
-                TextInstance &in = inst[size_t(k) * 2 + 1];
+            // Instance, then width, height, x and y differences: the last
+            // two lie a byte or more off their symbols.
+            const int rd[][5] = {
+                {1, 2, 1, 0, -1}, {3, -1, 0, 1, 0}, {5, 0, 3, -1, 1}, {7, 3, 2, -10, 2}, {6, 0, -1, 9, 0}};
+            for (const auto &d : rd) {
+                TextInstance &in = inst[size_t(d[0])];
                 in.refine = true;
-                in.rdw = rd[k][0];
-                in.rdh = rd[k][1];
-                in.rdx = rd[k][2];
-                in.rdy = rd[k][3];
-                in.refined = Refined(syms[in.id], in.rdw, in.rdh, 77u + k);
+                in.rdw = d[1];
+                in.rdh = d[2];
+                in.rdx = d[3];
+                in.rdy = d[4];
+                in.refined = Refined(syms[in.id], in.rdw, in.rdh, 77u + static_cast<uint32_t>(d[0]));
             }
             const TestBitmap region = ExpectedText(100, 80, syms, inst, o);
             const std::string page =

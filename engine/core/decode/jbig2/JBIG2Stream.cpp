@@ -1,5 +1,6 @@
 #include "core/decode/jbig2/JBIG2Stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,72 @@ constexpr uint32_t kRefinementSltp[2] = {0x100, 0x080};
 // are mostly this).
 constexpr int64_t kRowWork = 32;
 
+// Byte-wise decoding with the templates' nominal adaptive pixels, where the
+// pixels of each row above form one run of the context: the rows above are
+// read a byte at a time into registers, whose bits give each pixel's runs
+// by a shift and a mask. Per template: the pixels of the row itself (left
+// of x, lowest bits), then the run of row y - 1 (rightmost pixel x + r1, n1
+// pixels from bit s1) and that of row y - 2 (x + r2, n2 pixels from bit s2;
+// none for template 3). The context bits are those of the pixel-wise
+// decoder (below) with the adaptive pixels where the nominal ones lie.
+struct GenericLayout {
+    uint32_t ownMask;
+    int r1, n1, s1;
+    int r2, n2, s2;  // n2 0: no row y - 2
+};
+constexpr GenericLayout kGenericLayout[4] = {
+    {15, 3, 7, 4, 2, 5, 11},
+    {7, 3, 6, 3, 2, 4, 9},
+    {3, 2, 5, 2, 1, 3, 7},
+    {15, 2, 6, 4, 0, 0, 0},
+};
+constexpr int kNominalAT[4][8] = {
+    {3, -1, -3, -1, 2, -2, -2, -2},
+    {3, -1},
+    {2, -1},
+    {2, -1},
+};
+
+template <int Templ>
+bool HasNominalAT(const int *atx, const int *aty) {
+    const int nAT = Templ == 0 ? 4 : 1;
+    for (int i = 0; i < nAT; ++i)
+        if (atx[i] != kNominalAT[Templ][2 * i] || aty[i] != kNominalAT[Templ][2 * i + 1]) return false;
+    return true;
+}
+
+// Byte k of a row (0 past its end or for no row).
+inline uint32_t RowByte(const uint8_t *row, int line, int k) { return row && k < line ? row[k] : 0; }
+
+// Row y of bm, which is 0 on entry, from the rows above it.
+template <int Templ>
+void DecodeGenericRowByBytes(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitmap *bm, int y) {
+    constexpr GenericLayout L = kGenericLayout[Templ];
+    const int w = bm->getWidth(), line = bm->getLineSize();
+    uint8_t *row = bm->getRow(y);
+    const uint8_t *up1 = y >= 1 ? bm->getRow(y - 1) : nullptr;
+    const uint8_t *up2 = L.n2 && y >= 2 ? bm->getRow(y - 2) : nullptr;
+    // After byte j + 1 is shifted in, pixel p of a row above is bit
+    // 8 j + 15 - p: the run ending at x + r, x = 8 j + i, starts at bit
+    // 15 - i - r.
+    uint32_t reg1 = RowByte(up1, line, 0), reg2 = RowByte(up2, line, 0);
+    uint32_t own = 0;  // the row so far, bit 0 the pixel left of x
+    for (int j = 0; j < line; ++j) {
+        reg1 = (reg1 << 8) | RowByte(up1, line, j + 1);
+        if (L.n2) reg2 = (reg2 << 8) | RowByte(up2, line, j + 1);
+        const int n = std::min(8, w - 8 * j);
+        uint32_t out = 0;
+        for (int i = 0; i < n; ++i) {
+            uint32_t cx = (own & L.ownMask) | (((reg1 >> (15 - i - L.r1)) & ((1u << L.n1) - 1)) << L.s1);
+            if (L.n2) cx |= ((reg2 >> (15 - i - L.r2)) & ((1u << L.n2) - 1)) << L.s2;
+            const uint32_t bit = static_cast<uint32_t>(dec.readBit(cx, stats));
+            own = (own << 1) | bit;
+            out = (out << 1) | bit;
+        }
+        row[j] = static_cast<uint8_t>(out << (8 - n));
+    }
+}
+
 // False when spendRow refused a row (the rows after it stay 0); a row that
 // typical prediction copies costs a byte copy, a decoded one each pixel.
 template <int Templ, typename SpendRow>
@@ -61,6 +128,7 @@ bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
     int ltp = 0;
     const int64_t copyCost = bm->getLineSize() / JBIG2Stream::kCopyBytesPerUnit + kRowWork;
     const int64_t rowCost = w + kRowWork;
+    const bool byBytes = !skip && HasNominalAT<Templ>(atx, aty);
     for (int y = 0; y < h; ++y) {
         uint8_t *row = bm->getRow(y);
         if (tpgdOn) {
@@ -72,6 +140,10 @@ bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
             }
         }
         if (!tpgdOn && !spendRow(rowCost)) return false;
+        if (byBytes) {
+            DecodeGenericRowByBytes<Templ>(dec, stats, bm, y);
+            continue;
+        }
         JBIG2PixelCursor c1 = bm->rowCursor(w1Start, y - 1);
         uint32_t w1 = 0;
         for (int i = 0; i < w1Pre; ++i) w1 = (w1 << 1) | static_cast<uint32_t>(c1.next());
@@ -113,6 +185,59 @@ bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
         }
     }
     return true;
+}
+
+// Row y of a refinement (0 on entry) with the nominal adaptive pixels of
+// template 0 (none for template 1), a byte at a time as the generic rows:
+// the row above and the reference's rows ry - 1, ry and ry + 1 (shifted by
+// refDX) go through registers, from which each pixel's three-pixel windows
+// (left of, at and right of it) are a shift and a mask. ltp is the typical
+// prediction's state.
+template <int Templ>
+void DecodeRefinementRowByBytes(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitmap *bm, const JBIG2Bitmap *ref,
+                                int y, int64_t ry, int64_t refDX, bool ltp) {
+    const int w = bm->getWidth(), line = bm->getLineSize();
+    uint8_t *row = bm->getRow(y);
+    const uint8_t *up = y >= 1 ? bm->getRow(y - 1) : nullptr;
+    auto refRow = [&](int64_t r) -> const uint8_t * {
+        return r >= 0 && r < ref->getHeight() ? ref->getRow(static_cast<int>(r)) : nullptr;
+    };
+    const uint8_t *refRows[3] = {refRow(ry - 1), refRow(ry), refRow(ry + 1)};
+    // Byte k of a reference row as it lies under the new bitmap's columns;
+    // the one left of column 0 (k = -1) holds the reference's pixels there
+    // when refDX is negative.
+    auto refByte = [&](const uint8_t *r, int k) -> uint32_t {
+        return r ? ref->getByteAt(r, 8 * static_cast<int64_t>(k) - refDX) : 0;
+    };
+    auto refStart = [&](const uint8_t *r) { return (refByte(r, -1) << 8) | refByte(r, 0); };
+    uint32_t n = RowByte(up, line, 0), m = refStart(refRows[0]), z = refStart(refRows[1]), p = refStart(refRows[2]);
+    uint32_t prev = 0;
+    for (int j = 0; j < line; ++j) {
+        n = (n << 8) | RowByte(up, line, j + 1);
+        m = (m << 8) | refByte(refRows[0], j + 1);
+        z = (z << 8) | refByte(refRows[1], j + 1);
+        p = (p << 8) | refByte(refRows[2], j + 1);
+        const int count = std::min(8, w - 8 * j);
+        uint32_t out = 0;
+        for (int i = 0; i < count; ++i) {
+            // Bit 0 of each window is the pixel right of x = 8 j + i.
+            const int sh = 14 - i;
+            const uint32_t wm = (m >> sh) & 7, wz = (z >> sh) & 7, wp = (p >> sh) & 7;
+            uint32_t bit;
+            if (ltp && ((wm == 0 && wz == 0 && wp == 0) || (wm == 7 && wz == 7 && wp == 7))) {
+                bit = wz & 1;
+            } else {
+                const uint32_t wn = (n >> sh) & 7;
+                const uint32_t cx = Templ == 0
+                                        ? prev | (wn << 1) | (wp << 4) | (wz << 7) | (wm << 10)
+                                        : prev | (wn << 1) | ((wp & 3) << 4) | (wz << 6) | (((wm >> 1) & 1) << 9);
+                bit = static_cast<uint32_t>(dec.readBit(cx, stats));
+            }
+            prev = bit;
+            out = (out << 1) | bit;
+        }
+        row[j] = static_cast<uint8_t>(out << (8 - count));
+    }
 }
 
 }  // namespace
@@ -723,6 +848,8 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::decodeRefinementBitmap(int w, int h, i
     if (!bm->isOk()) return nullptr;
     if (refinementRegionStats.getContextCount() < (templ == 0 ? 1 << 13 : 1 << 10)) return bm;
     JBIG2ArithStats *stats = &refinementRegionStats;
+    // Template 0's nominal adaptive pixels are both the one above left.
+    const bool byBytes = templ == 1 || (atx[0] == -1 && aty[0] == -1 && atx[1] == -1 && aty[1] == -1);
     int ltp = 0;
     for (int y = 0; y < h; ++y) {
         if (!spendWork(w + kRowWork)) {
@@ -733,6 +860,13 @@ std::unique_ptr<JBIG2Bitmap> JBIG2Stream::decodeRefinementBitmap(int w, int h, i
         uint8_t *row = bm->getRow(y);
         const int64_t ry = static_cast<int64_t>(y) - refDY;
         const int64_t rx0 = -static_cast<int64_t>(refDX);
+        if (byBytes) {
+            if (templ == 0)
+                DecodeRefinementRowByBytes<0>(arithDecoder, stats, bm.get(), refBitmap, y, ry, refDX, ltp);
+            else
+                DecodeRefinementRowByBytes<1>(arithDecoder, stats, bm.get(), refBitmap, y, ry, refDX, ltp);
+            continue;
+        }
         // Three-pixel windows (left of, at and right of the pixel), bit 0
         // the rightmost: the row above in the new bitmap, and the rows
         // above, at and below in the reference.

@@ -53,6 +53,20 @@ TEST(JBIG2StreamReferenceTest, GenericRegionsAllTemplates) {
             }
 }
 
+TEST(JBIG2StreamReferenceTest, GenericRegionsOfWidthsAroundWholeBytes) {
+    REQUIRE_TOOL("jbig2dec");
+    // Rows are decoded a byte at a time: widths within, at and past whole
+    // bytes, placed off the page's byte grid.
+    for (int w : {1, 5, 8, 9, 16, 23, 33})
+        for (int templ = 0; templ < 4; ++templ) {
+            const TestBitmap img = MakeTestImage(w, 19, 60 + w + templ);
+            std::string s =
+                Page(w + 12, 24) + Segment(1, 38, GenericData(img, 3, 2, 0, templ, templ & 1, DefaultAT(templ)));
+            ExpectPage(s, {}, Place(TestBitmap(w + 12, 24), img, 3, 2, 0),
+                       "width " + std::to_string(w) + " template " + std::to_string(templ));
+        }
+}
+
 TEST(JBIG2StreamReferenceTest, GenericRegionMMR) {
     REQUIRE_TOOL("tiffcp", "jbig2dec");
     for (int w : {67, 200, 1}) {
