@@ -225,11 +225,11 @@ int CLayerWidget::OnDocEvent(uint32_t code, intptr_t arg) {
     switch (code) {
         case DOC_EVENT_BEFORE_SAVE:
         case DOC_EVENT_BEFORE_SAVE_PROMPT:
-            // What is being typed goes into the file too.
-            EndEdit(false);
-            return 0;
         case DOC_EVENT_FULL_SCREEN_BEGIN:
         case DOC_EVENT_FULL_SCREEN_END:
+            // What is being typed goes into the file too; the field lets
+            // the focus go.
+            if (!m_focusedWidget) return 0;
             EndEdit(false);
             InvalidateWidget(m_focusedWidget);
             m_focusedWidget = 0;

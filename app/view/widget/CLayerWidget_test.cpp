@@ -339,6 +339,23 @@ TEST_F(WidgetLayerTest, AFocusedFieldWhosePageLeavesTheViewIsWrittenAndLosesTheF
     EXPECT_EQ(book->m_modified, 1);
 }
 
+TEST_F(WidgetLayerTest, SavingAskingToSaveAndEndingFullScreenWriteTheFieldAndClearTheFocus) {
+    Make(MakeWidgetLayerFixture());
+    const uint32_t codes[] = {DOC_EVENT_BEFORE_SAVE_PROMPT, DOC_EVENT_FULL_SCREEN_END, DOC_EVENT_HAND_TOOL};
+    std::u16string typed;
+    for (const uint32_t code : codes) {
+        Click(1, 50, 270);
+        ASSERT_TRUE(layer->IsEditorOpen()) << code;
+        Key(VK_END);
+        Type(u"x");
+        typed += u"x";
+        layer->OnDocEvent(code, 0);
+        EXPECT_FALSE(layer->IsEditorOpen()) << code;
+        EXPECT_EQ(layer->GetFocusedWidget(), 0) << code;
+        EXPECT_EQ(Value(u"t"), typed) << code;
+    }
+}
+
 TEST_F(WidgetLayerTest, HostileFieldsOpenOrAreSkippedAndNothingHangs) {
     const std::string huge(size_t(1) << 20, 'x');
     PdfBuilder b;
