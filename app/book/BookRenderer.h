@@ -122,6 +122,8 @@ public:
     // The current zoom in percent, from the renderer's resolution.
     int CurrentZoom();
     void RunJob(CRenderJob *job);
+    // "--timing": the first page or tile drawn, with its page's size in pixels.
+    void ReportFirstRender(CRenderJob *job, double startMs);
 
 private:
     struct Worker {

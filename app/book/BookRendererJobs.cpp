@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/StartupTiming.h"
 #include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
 #include "book/ViewerSettings.h"
@@ -169,6 +170,7 @@ void BookRenderer::StartWorker(CRenderJob *job) {
 }
 
 void BookRenderer::RunJob(CRenderJob *job) {
+    const double startMs = plat::StartupMs();
     switch (job->m_kind) {
         case kJobPageBitmaps: PageJob(job); break;
         case kJobAreaBitmap: AreaJob(job); break;
@@ -177,6 +179,20 @@ void BookRenderer::RunJob(CRenderJob *job) {
         case kJobAnnotBitmapPrint: AnnotJob(job); break;
         case kJobAnnotLoad: AnnotLoadJob(job); break;
     }
+    if ((job->m_kind == kJobPageBitmaps || job->m_kind == kJobAreaBitmap) && !job->m_cancel &&
+        plat::StartupTimingEnabled())
+        ReportFirstRender(job, startMs);
+}
+
+void BookRenderer::ReportFirstRender(CRenderJob *job, double startMs) {
+    // The page's size in device pixels, so that a comparison draws it as large.
+    int w = 0, h = 0;
+    if (CMyPDF *pdf = m_host->renderer())
+        pdf->GetPageSizePixels(job->m_zoom * ViewSettings().DeviceResolution.load() / 100, job->m_firstPage, -1, &w,
+                               &h);
+    plat::ReportStartupStep("first page render", startMs, plat::StartupMs(),
+                            "page " + std::to_string(job->m_firstPage) + " " + std::to_string(w) + "x" +
+                                std::to_string(h) + " px");
 }
 
 bool BookRenderer::HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const plat::ui::Rect *area) const {

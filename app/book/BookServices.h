@@ -200,6 +200,14 @@ public:
         RunScript(script);
     }
     virtual void Unlock() = 0;
+    // The script that sets up a registered document (its information
+    // dictionary) before any other of its scripts runs: run now here; an
+    // engine that starts on first use runs it then.
+    virtual void SetStartScript(const std::string &name, const std::string &script) {
+        if (!SelectDocument(name)) return;
+        RunScript(script);
+        Unlock();
+    }
 };
 
 // The writer side of an open document: incremental writer, update editor,

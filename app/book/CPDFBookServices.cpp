@@ -129,15 +129,15 @@ void CPDFBook::AttachScripts() {
     if (!scripts) return;
     const std::string name = ScriptDocumentName();
     scripts->RegisterDocument(name, this);
-    std::vector<std::string> list;
     const std::string info = BuildDocumentInfoScript();
-    if (!info.empty()) list.push_back(info);
+    if (!info.empty()) scripts->SetStartScript(name, info);
+    std::vector<std::string> list;
     {
         std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
-        for (std::string &script : tavro::DocumentLevelScripts(m_renderer->m_doc.get()))
-            list.push_back(std::move(script));
+        list = tavro::DocumentLevelScripts(m_renderer->m_doc.get());
     }
-    if (!scripts->SelectDocument(name)) return;
+    // A document without scripts of its own leaves the engine unstarted.
+    if (list.empty() || !scripts->SelectDocument(name)) return;
     for (const std::string &script : list) scripts->RunScript(script);
     scripts->Unlock();
 }

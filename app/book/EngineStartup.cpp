@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "base/PrivateTempFolder.h"
+#include "base/StartupTiming.h"
 #include "book/AppUtils.h"
 #include "book/ViewerSettings.h"
 #include "content/EngineConfig.h"
@@ -123,6 +124,7 @@ void StartScripts(void *resourceModule) {
     const std::u16string library =
         gLibrarySource ? gLibrarySource(resourceModule) : LoadScriptLibraryText(resourceModule);
     if (library.empty()) return;
+    plat::StartupStep step("script library");
     gScriptsStarted = gScriptStart.start(library, LoginName());
 }
 

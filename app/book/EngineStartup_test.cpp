@@ -117,7 +117,7 @@ TEST(EngineStartup, StartWritesReadsAndDeletesTheConfigFileAndNests) {
 }
 
 // Ends the script library: no later test of the program starts scripts.
-TEST(EngineStartup, TheFirstStartRunsTheScriptEngineAndTheLastStopsIt) {
+TEST(EngineStartup, TheFirstScriptStartsTheScriptEngineAndTheLastShutDownStopsIt) {
     plat::test::TestUi ui;
     TempDir program;
     tavro::SetEngineQuietOption(true);
@@ -138,7 +138,9 @@ TEST(EngineStartup, TheFirstStartRunsTheScriptEngineAndTheLastStopsIt) {
     tavro::SetScriptLibrarySource(nullptr);
     EXPECT_NE(LoadScriptLibraryText(nullptr).find(u"AFSimple_Calculate"), std::u16string::npos);
     InitEngineGlobals(program.path().c_str(), nullptr);
-    ASSERT_TRUE(engine->IsStarted());
+    // SpiderMonkey starts when a script first needs it, not with the engine.
+    EXPECT_FALSE(engine->IsStarted());
+    EXPECT_TRUE(PDFJS_IsAvailable());
     // The identity names the user; the image edit function is defined.
     PDFJS_RunScript(u"throw [identity.loginName, identity.name, identity.email, identity.corporation,"
                     u" typeof Tavro_ImageEdit].join('|')");
@@ -147,6 +149,7 @@ TEST(EngineStartup, TheFirstStartRunsTheScriptEngineAndTheLastStopsIt) {
     EXPECT_NE(PDFJS_GetLastError().find(plat::Utf8ToUtf16(std::string(user->pw_name) + "||||function")),
               std::u16string::npos)
         << plat::Utf16ToUtf8(PDFJS_GetLastError());
+    ASSERT_TRUE(engine->IsStarted());
 
     // Nested starts share the one engine; the last shut-down stops it.
     InitEngineGlobals(program.path().c_str(), nullptr);

@@ -2,8 +2,8 @@
 
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
-#include "book/DocEvents.h"
 #include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
 #include "bookscripts/BookFormModel.h"
 #include "forms/js/PDFJSApi.h"
 #include "forms/js/PDFJSEngine.h"
@@ -27,14 +27,17 @@ public:
     void ScriptsStopped() override {
         if (book_.m_bookView && book_.m_bookView->IsBound()) book_.m_bookView->PostEvent(DOC_EVENT_SCRIPTS_STOPPED, 0);
     }
+    std::u16string TakeStartScript() override { return std::move(startScript_); }
+    void setStartScript(const std::string &script) { startScript_ = plat::Utf8ToUtf16(script); }
 
 private:
     CPDFBook &book_;
+    std::u16string startScript_;
 };
 
 namespace {
 
-bool EngineStarted() { return PDFJSEngine::Get()->IsStarted(); }
+bool EngineStarted() { return PDFJS_IsAvailable(); }
 
 }  // namespace
 
@@ -51,6 +54,17 @@ void BookScriptService::RegisterDocument(const std::string &name, CPDFBook *book
     auto &doc = documents_[name];
     doc = std::make_unique<BookScriptDocument>(*book);
     PDFJS_RegisterDocument(plat::Utf8ToUtf16(name), doc.get());
+}
+
+void BookScriptService::SetStartScript(const std::string &name, const std::string &script) {
+    auto it = documents_.find(name);
+    if (it == documents_.end()) return;
+    // A running engine took the document in already: the script runs now.
+    if (PDFJSEngine::Get()->IsStarted()) {
+        ScriptEngineService::SetStartScript(name, script);
+        return;
+    }
+    it->second->setStartScript(script);
 }
 
 void BookScriptService::UnregisterDocument(const std::string &name) {

@@ -19,9 +19,13 @@ public:
     BookScriptService();
     ~BookScriptService() override;
 
-    // Without a started engine nothing registers and nothing is selected.
+    // Without an engine (running or waiting for its first script) nothing
+    // registers and nothing is selected.
     void RegisterDocument(const std::string &name, CPDFBook *book) override;
     void UnregisterDocument(const std::string &name) override;
+    // Kept with the document until the engine starts, when it waits for
+    // its first script.
+    void SetStartScript(const std::string &name, const std::string &script) override;
     // A failed selection leaves the engine unlocked.
     bool SelectDocument(const std::string &name) override;
     void RunScript(const std::string &script) override;

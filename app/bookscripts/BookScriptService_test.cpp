@@ -172,6 +172,33 @@ TEST_F(BookScriptsTest, TheInformationReachesScriptsAsStored) {
     }
 }
 
+TEST_F(BookScriptsTest, TheProgramsEngineStartsWithTheFirstDocumentThatRunsAScript) {
+    PDFJSEngine::Delete();
+    PDFJSEngine *engine = PDFJSEngine::Get();
+    ASSERT_TRUE(tavro::StartScriptEngine(plat::Utf8ToUtf16(tavro::ScriptLibraryText()), u"reader"));
+    tavro::test::PdfBuilder b;
+    b.addPageTree(1, "");
+    b.setTrailer("Info", std::to_string(b.addObject("<< /Title (Quiet) >>")) + " 0 R");
+    auto quiet = open(dir.writeFile("quiet.pdf", b.build()));
+    EXPECT_TRUE(service.IsRegistered(quiet->ScriptDocumentName()));
+    EXPECT_FALSE(engine->IsStarted());
+    // The invoice's open scripts start the engine and run.
+    auto scripted = open(invoice);
+    EXPECT_TRUE(engine->IsStarted());
+    EXPECT_EQ(value(*scripted, u"qty1"), "2");
+    EXPECT_EQ(value(*scripted, u"date"), "opened 1");
+    // The quiet document was taken in as the engine started, its
+    // information set before any script of its own.
+    ASSERT_TRUE(service.SelectDocument(quiet->ScriptDocumentName()));
+    EXPECT_EQ(engine->RunScriptToString("this.title + ' ' + identity.loginName"), "Quiet reader");
+    service.Unlock();
+    // One opened now is taken in at once.
+    auto later = open(dir.writeFile("later.pdf", b.build()));
+    ASSERT_TRUE(service.SelectDocument(later->ScriptDocumentName()));
+    EXPECT_EQ(engine->RunScriptToString("this.title"), "Quiet");
+    service.Unlock();
+}
+
 TEST_F(BookScriptsTest, StoredFormDataFillsTheNamedFieldsAsStored) {
     auto book = open(invoice);
     book->m_formModel->ApplyFormXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Form><qty1>7</qty1><line1>saved</line1>"

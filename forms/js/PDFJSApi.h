@@ -31,8 +31,14 @@ std::u16string PDFJS_GetLastError();
 // The last error's number, 0 after an evaluation that did not fail.
 int PDFJS_GetLastErrorNumber();
 
+// Whether scripts can run: the engine runs, or starts on first use.
+bool PDFJS_IsAvailable();
+
 namespace tavro {
 // The program's start of the script engine: PDFJS_Init over the library
-// text, then the login name as identity.
+// text, then the login name as identity, made when a script first needs
+// the engine (a selection, a script, an evaluation); documents registered
+// before then are registered with it at that moment. True when the start
+// is set up.
 bool StartScriptEngine(const std::u16string &library, const std::u16string &loginName);
 }  // namespace tavro

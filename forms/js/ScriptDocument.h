@@ -2,6 +2,8 @@
 // What an open document offers the script host: its form model, the view
 // window that receives its document events, and its pages. The document
 // controller implements it; tests give a small one.
+#include <string>
+
 namespace plat {
 class Window;
 }
@@ -21,6 +23,9 @@ public:
     virtual void GoToPage(int page) = 0;
     // Its scripts spent their time and stop for the session; the user is told.
     virtual void ScriptsStopped() {}
+    // The script run once as the engine takes the document in, before any
+    // other of its scripts (UTF-16; empty for none).
+    virtual std::u16string TakeStartScript() { return {}; }
 };
 
 // Document events the script host sends to the view window.

@@ -19,6 +19,7 @@
 #include "annotations/layer/CLayerAnnotation.h"
 #include "annotations/load/LoadingAnnotManager.h"
 #include "annotations/model/CTavroAnnotManager.h"
+#include "base/StartupTiming.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
@@ -152,6 +153,7 @@ CTavroEditorApp::~CTavroEditorApp() {
 CTavroEditorApp *CTavroEditorApp::instance() { return gApp; }
 
 bool CTavroEditorApp::InitInstance() {
+    plat::StartupStep settings("settings and language");
     // This instance's private temporary folder; folders of instances that
     // are gone are swept as it is made.
     GetAppTempFolder();
@@ -197,7 +199,11 @@ bool CTavroEditorApp::InitInstance() {
 
     // The engine, with the resource folder installed beside the program.
     GetAppResourceFolder(programFolder_);
+    settings.finish();
+    plat::StartupStep engine("engine start");
     engineStarted_ = InitEngineGlobals(programFolder_.c_str(), nullptr) == 1;
+    engine.finish();
+    plat::StartupStep shellServices("shell services");
     // The shell's viewer settings after the controller's.
     LoadAppViewSettings();
     // The skin, before any skinned window (the splash) is made.
@@ -261,6 +267,8 @@ bool CTavroEditorApp::InitInstance() {
     // Pop-up notes open in their windows over the view and the pane.
     tavro::InstallPopupNotes();
 
+    shellServices.finish();
+    plat::StartupStep frameBuild("frame+ribbon build");
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();
     book_ = book.get();
@@ -298,13 +306,20 @@ bool CTavroEditorApp::InitInstance() {
     } else {
         frame_->ActivateFrame();
     }
+    frameBuild.finish();
     doc_->OnNewDocument();
     titleChanged();
     const std::string path = tavro::CommandLine().documentPath;
+    plat::StartupStep open("document open");
     if (!path.empty()) OpenDocumentFile(path);
+    open.finish();
 
+    plat::StartupStep module("editor module load");
     editorModule_ = LoadEditorModule();
+    module.finish();
+    plat::StartupStep loaded("frame document state");
     frame_->OnDocumentLoaded();
+    loaded.finish();
     if (cmd.batchMode == tavro::kBatchNone) startWorkers();
     if (cmd.print || cmd.printTo) QTimer::singleShot(0, frame_.get(), [this] { runShellPrint(); });
     return true;

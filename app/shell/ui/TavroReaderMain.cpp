@@ -2,10 +2,14 @@
 // [--size WxH] [STEP]... FILE" saves a picture of the window after opening
 // FILE and running the steps (--command, --click, --dblclick, --drag,
 // --key, --type, --ime, --answer, --save-as, --dump-panes) and ends.
+// "--timing" prints each start-up step with its time to standard error.
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "base/StartupTiming.h"
 #include "book/EngineStartup.h"
 #include "bookscripts/BookPageEdits.h"
 #include "bookscripts/BookScriptService.h"
@@ -17,9 +21,14 @@
 #include "shell/ui/ScreenshotRun.h"
 
 int main(int argc, char **argv) {
+    if (std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--timing") == 0; }))
+        plat::EnableStartupTiming();
+    plat::StartupStep qtStart("Qt start");
     QApplication qt(argc, argv);
+    qtStart.finish();
     // Qt has taken its own options out of the arguments.
     std::vector<std::string> args(argv, argv + argc);
+    args.erase(std::remove(args.begin() + 1, args.end(), "--timing"), args.end());
     tavro::ScreenshotOptions shot = tavro::TakeScreenshotOptions(args);
     if (!shot.error.empty()) {
         fprintf(stderr, "TavroReader: %s\n", shot.error.c_str());

@@ -43,7 +43,8 @@ public:
         env_.push_back("QT_QPA_PLATFORM=offscreen");
         mkdir(home.file("tmp").c_str(), 0700);
     }
-    pid_t start(const std::vector<std::string> &args) const {
+    // Standard error goes to errFile when one is given.
+    pid_t start(const std::vector<std::string> &args, const std::string &errFile = {}) const {
         std::vector<std::string> all = {GetProgramFolder() + "/TavroReader"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char *> argv, envp;
@@ -54,7 +55,8 @@ public:
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, errFile.empty() ? "/dev/null" : errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = -1;
         if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data()) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&quiet);
@@ -65,8 +67,8 @@ public:
         if (waitpid(pid, &status, 0) != pid) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    int run(const std::vector<std::string> &args) const {
-        pid_t pid = start(args);
+    int run(const std::vector<std::string> &args, const std::string &errFile = {}) const {
+        pid_t pid = start(args, errFile);
         return pid > 0 ? wait(pid) : -1;
     }
 
@@ -113,6 +115,26 @@ TEST(TavroReader, ScreenshotShowsTheFirstPage) {
 
     EXPECT_EQ(program.run({"--screenshot", home.file("small.png"), "--size", "640x480", Sample()}), 0);
     EXPECT_EQ(QImage(QString::fromStdString(home.file("small.png"))).size(), QSize(640, 480));
+}
+
+TEST(TavroReader, TimingPrintsEachStartUpStepOnceInOrderAndNoScriptEngineForAPlainDocument) {
+    TempDir home;
+    Program program(home);
+    ASSERT_EQ(program.run({"--timing", "--screenshot", home.file("shot.png"), Sample()}, home.file("err.txt")), 0);
+    std::string err;
+    ASSERT_TRUE(home.readFile("err.txt", &err));
+    size_t next = 0;
+    for (const char *step : {"program load/static init", "Qt start", "engine start", "frame+ribbon build",
+                             "document open", "first page render", "first paint"}) {
+        const size_t found = err.find(std::string("timing: ") + step);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << err;
+        EXPECT_GE(found, next) << step << "\n" << err;
+        EXPECT_EQ(err.find(std::string("timing: ") + step, found + 1), std::string::npos) << step;
+        next = found + 1;
+    }
+    EXPECT_NE(err.find("page 1 "), std::string::npos) << err;
+    // The sample runs no script: SpiderMonkey is never started.
+    EXPECT_EQ(err.find("timing: script engine"), std::string::npos) << err;
 }
 
 TEST(TavroReader, ThePrintCommandShowsTheDialogOverTheFrame) {

@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "base/StartupTiming.h"
 #include "book/AppUtils.h"
 #include "book/BookLayout.h"
 #include "book/CPDFBook.h"
@@ -316,8 +317,12 @@ void CTavroEditorView::recompose() {
 }
 
 void CTavroEditorView::paintEvent(QPaintEvent *event) {
+    const double startMs = plat::StartupMs();
+    const bool rendered = plat::StartupStepReported("first page render");
     recompose();
     back_.paint(viewport(), event->rect());
+    // The first paint that shows a rendered page.
+    if (painted_ && rendered) plat::ReportStartupStep("first paint", startMs, plat::StartupMs());
 }
 
 void CTavroEditorView::showEvent(QShowEvent *event) {

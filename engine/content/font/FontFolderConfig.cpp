@@ -12,6 +12,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "base/StartupTiming.h"
 #include "content/ResourceFiles.h"
 
 namespace {
@@ -216,13 +217,17 @@ FcConfig *LoadFullFontConfig() {
 
 FcConfig *FontFolderConfig() {
     return KeptConfig([] {
+        plat::StartupStep step("fontconfig font folders");
         FcConfig *config = LoadFontFolderConfig();
         return config ? config : LoadFullFontConfig();
     });
 }
 
 FcConfig *FullFontConfig() {
-    return KeptConfig([] { return LoadFullFontConfig(); });
+    return KeptConfig([] {
+        plat::StartupStep step("fontconfig full config");
+        return LoadFullFontConfig();
+    });
 }
 
 }  // namespace tavro
