@@ -12,49 +12,61 @@ namespace {
 using tavro::test::CoverageGlyph;
 using tavro::test::GlyphKeyOf;
 
-// Kept glyphs are copies found by their whole key; blanks are kept, large
-// glyphs are not; a slot taken by another key never answers for the first.
-TEST(GlyphFront, KeepsCopiesByWholeKey) {
+// A shared record of a w x h coverage glyph of value under code's key.
+tavro::RefPtr<SharedGlyph> Shared(int code, int w, int h, uint8_t value) {
+    GlyphBitmap g = CoverageGlyph(w, h, value);
+    return SharedGlyph::adopt(GlyphKeyOf(code), &g);
+}
+
+// Kept glyphs are the shared records themselves, found by their whole key;
+// blanks are kept, large glyphs are not; a slot taken by another key never
+// answers for the first.
+TEST(GlyphFront, KeepsSharedGlyphsByWholeKey) {
     GlyphFront front;
-    GlyphBitmap g = CoverageGlyph(3, 2, 200);
-    g.x = -1;
-    g.y = 2;
-    front.put(GlyphKeyOf(1), g);
-    memset(g.data, 0, 6);
-    GlyphBitmap out;
-    ASSERT_TRUE(front.find(GlyphKeyOf(1), &out));
-    EXPECT_FALSE(out.freeData);
-    EXPECT_EQ(out.x, -1);
-    EXPECT_EQ(out.y, 2);
-    EXPECT_EQ(out.w, 3);
-    EXPECT_EQ(out.h, 2);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(out.data[i], 200);
-    EXPECT_FALSE(front.find(GlyphKeyOf(2), &out));
-    free(g.data);
+    tavro::RefPtr<SharedGlyph> a = Shared(1, 3, 2, 200);
+    front.put(a);
+    EXPECT_EQ(front.find(GlyphKeyOf(1)), a.get());
+    EXPECT_FALSE(front.find(GlyphKeyOf(1))->view().freeData);
+    EXPECT_EQ(front.find(GlyphKeyOf(2)), nullptr);
 
-    front.put(GlyphKeyOf(3), GlyphBitmap{});
-    ASSERT_TRUE(front.find(GlyphKeyOf(3), &out));
-    EXPECT_EQ(out.w, 0);
+    GlyphBitmap none;
+    front.put(SharedGlyph::adopt(GlyphKeyOf(3), &none));
+    ASSERT_NE(front.find(GlyphKeyOf(3)), nullptr);
+    EXPECT_TRUE(front.find(GlyphKeyOf(3))->blank());
 
-    GlyphBitmap large = CoverageGlyph(100, 100, 1);
-    front.put(GlyphKeyOf(4), large);
-    EXPECT_FALSE(front.find(GlyphKeyOf(4), &out));
-    free(large.data);
+    front.put(Shared(4, 200, 200, 1));
+    EXPECT_EQ(front.find(GlyphKeyOf(4)), nullptr);
 
     // Many more keys than slots: each answer is its own glyph or none.
     constexpr int kCodes = 4 * GlyphFront::kSlots;
-    for (int code = 10; code < 10 + kCodes; ++code) {
-        GlyphBitmap c = CoverageGlyph(2, 2, static_cast<uint8_t>(code));
-        front.put(GlyphKeyOf(code), c);
-        free(c.data);
-    }
+    for (int code = 10; code < 10 + kCodes; ++code) front.put(Shared(code, 2, 2, static_cast<uint8_t>(code)));
     int found = 0;
     for (int code = 10; code < 10 + kCodes; ++code) {
-        if (!front.find(GlyphKeyOf(code), &out)) continue;
+        const SharedGlyph *g = front.find(GlyphKeyOf(code));
+        if (!g) continue;
         ++found;
-        EXPECT_EQ(out.data[3], static_cast<uint8_t>(code)) << code;
+        EXPECT_EQ(g->view().data[3], static_cast<uint8_t>(code)) << code;
     }
     EXPECT_GT(found, GlyphFront::kSlots / 2);
+    front.clear();
+    EXPECT_EQ(front.find(GlyphKeyOf(1)), nullptr);
+}
+
+// A front holds at most kMaxBytes of glyph data: past it, it starts again
+// with the glyph that passed it.
+TEST(GlyphFront, StartsAgainPastItsByteLimit) {
+    GlyphFront front;
+    constexpr int kSide = 128;  // 16 KB a glyph
+    constexpr int kFit = int(GlyphFront::kMaxBytes / (kSide * kSide));
+    for (int code = 0; code < kFit; ++code) front.put(Shared(code, kSide, kSide, 1));
+    int kept = 0;
+    for (int code = 0; code < kFit; ++code) kept += front.find(GlyphKeyOf(code)) != nullptr;
+    front.put(Shared(kFit, kSide, kSide, 1));
+    int keptAfter = 0;
+    for (int code = 0; code < kFit; ++code) keptAfter += front.find(GlyphKeyOf(code)) != nullptr;
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(keptAfter, 0);
+    EXPECT_NE(front.find(GlyphKeyOf(kFit)), nullptr);
 }
 
 }  // namespace

@@ -207,8 +207,10 @@ public:
     int vectorAntialias;
     int patternPainting;
     std::unique_ptr<GlyphBitmap> glyphBatch;
-    // Glyphs this raster drew lately, made with the first glyph.
+    // Glyphs this raster drew lately, made with the first glyph, unless
+    // deviceGlyphFront (the front its device keeps across pages) is set.
     std::unique_ptr<GlyphFront> glyphFront;
+    GlyphFront *deviceGlyphFront = nullptr;
     int glyphBatchStride;  // bytes between the batch's rows (at least its width)
     RasterAbortCheck abortCheck;
     void *abortCheckData;

@@ -409,8 +409,12 @@ int RasterCore::fillChar(double x, double y, int code, RasterFont *font) {
     const int xFrac = std::clamp(RasterFloor((xt - x0) * 4), 0, 3);
     const int yFrac = std::clamp(RasterFloor((yt - y0) * 4), 0, 3);
     GlyphBitmap glyph;
-    if (!glyphFront) glyphFront = std::make_unique<GlyphFront>();
-    if (!font->fetchGlyph(code, xFrac, yFrac, &glyph, glyphFront.get())) return resultNoGlyph;
+    GlyphFront *front = deviceGlyphFront;
+    if (!front) {
+        if (!glyphFront) glyphFront = std::make_unique<GlyphFront>();
+        front = glyphFront.get();
+    }
+    if (!font->fetchGlyph(code, xFrac, yFrac, &glyph, front)) return resultNoGlyph;
     int result = resultOk;
     if (glyph.aa)
         addToGlyphBatch(x0, y0, &glyph);

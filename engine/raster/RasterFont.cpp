@@ -24,12 +24,21 @@ bool RasterFont::sameMatrices(const double *otherM, const double *otherT) const 
 bool RasterFont::fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out, GlyphFront *front) {
     if (!antialias || glyphCellHeight > kMaxSubpixelCellHeight) xFraction = yFraction = 0;
     GlyphKey key;
+    // A blank is remembered as an entry without a bitmap.
     if (glyphCache) {
         makeGlyphKey(code, xFraction, yFraction, &key);
-        // A blank is remembered as an entry without a bitmap.
-        if (front && front->find(key, out)) return out->w > 0 && out->h > 0;
-        if (glyphCache->lookup(key, out)) {
-            if (front) front->put(key, *out);
+        if (front) {
+            const SharedGlyph *kept = front->find(key);
+            tavro::RefPtr<SharedGlyph> shared;
+            if (!kept && (shared = glyphCache->find(key))) {
+                kept = shared.get();
+                front->put(std::move(shared));
+            }
+            if (kept) {
+                *out = kept->view();
+                return !kept->blank();
+            }
+        } else if (glyphCache->lookup(key, out)) {
             return out->w > 0 && out->h > 0;
         }
     }
@@ -37,19 +46,27 @@ bool RasterFont::fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap 
     if (!renderGlyph(code, xFraction, yFraction, &glyph)) {
         // A glyph that gives no bitmap (a space, a missing glyph) gives none
         // the next time either; without the entry every space would go
-        // through the font file's lock, which render threads take in turn.
-        // A failure after the size was known (no memory) is not kept.
-        if (glyphCache && glyph.w <= 0 && glyph.h <= 0) {
-            glyphCache->store(key, glyph);
-            if (front) front->put(key, glyph);
-        }
+        // through FreeType again. A failure after the size was known (no
+        // memory) is not kept.
+        if (glyphCache && glyph.w <= 0 && glyph.h <= 0) keep(key, &glyph, front);
         return false;
     }
     if (glyphCache && glyph.w <= glyphCellWidth && glyph.h <= glyphCellHeight) {
-        glyphCache->store(key, glyph);
-        if (front) front->put(key, glyph);
+        keep(key, &glyph, front);
     }
     *out = glyph;
-    out->freeData = true;
     return true;
+}
+
+void RasterFont::keep(const GlyphKey &key, GlyphBitmap *glyph, GlyphFront *front) {
+    if (!front) {
+        glyphCache->store(key, *glyph);
+        glyph->freeData = glyph->data != nullptr;
+        return;
+    }
+    // The front and the cache share the rendered glyph; the caller's record
+    // is a view of it while the front keeps it.
+    tavro::RefPtr<SharedGlyph> shared = SharedGlyph::adopt(key, glyph);
+    glyphCache->store(shared);
+    front->put(std::move(shared));
 }

@@ -25,7 +25,7 @@ public:
     // The glyph of code at quarter-pixel offsets; the caller frees the data
     // of the result when its freeData is set. A cached glyph is looked for
     // in front first, when given, and kept there (the result then points
-    // into it).
+    // into it until the front's next put).
     virtual bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out, GlyphFront *front = nullptr);
     virtual bool renderGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) = 0;
     // A new path in pixels relative to the glyph origin, or null.
@@ -33,6 +33,11 @@ public:
     virtual bool glyphExists(int /*code*/) { return false; }
     // Exact equality of both matrices.
     bool sameMatrices(const double *otherM, const double *otherT) const;
+
+    // Keeps a rendered glyph (or blank) in the glyph cache, and in front
+    // when given; glyph's freeData then tells whether its data is still the
+    // caller's.
+    void keep(const GlyphKey &key, GlyphBitmap *glyph, GlyphFront *front);
 
     // Sub-pixel positions serve small anti-aliased glyphs only.
     static constexpr int kMaxSubpixelCellHeight = 50;

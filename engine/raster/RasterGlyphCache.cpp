@@ -22,11 +22,28 @@ uint8_t *CopyGlyphData(const GlyphBitmap &g) {
 }
 }  // namespace
 
+SharedGlyph::SharedGlyph(const GlyphKey &keyA, const GlyphBitmap &bitmapA) : key(keyA), bitmap(bitmapA) {
+    bitmap.freeData = false;
+}
+
+SharedGlyph::~SharedGlyph() { free(bitmap.data); }
+
+tavro::RefPtr<SharedGlyph> SharedGlyph::copyOf(const GlyphKey &key, const GlyphBitmap &bitmap) {
+    GlyphBitmap copy = bitmap;
+    copy.data = CopyGlyphData(bitmap);
+    if (!copy.data && GlyphBitmapDataSize(bitmap) > 0) return nullptr;
+    return tavro::RefPtr<SharedGlyph>(new SharedGlyph(key, copy));
+}
+
+tavro::RefPtr<SharedGlyph> SharedGlyph::adopt(const GlyphKey &key, GlyphBitmap *bitmap) {
+    bitmap->freeData = false;
+    return tavro::RefPtr<SharedGlyph>(new SharedGlyph(key, *bitmap));
+}
+
 struct RasterGlyphCacheEntry {
-    GlyphBitmap bitmap;                     // freeData false: the entry owns data
+    tavro::RefPtr<SharedGlyph> glyph;
     RasterGlyphCacheEntry *prev = nullptr;  // toward the most recent
     RasterGlyphCacheEntry *next = nullptr;  // toward the least recent
-    GlyphKey key;
     // The use the entry's place in the list stands for, and its last use
     // (set by lookups under the shared lock). The list is ordered by listed.
     uint64_t listed = 0;
@@ -51,7 +68,6 @@ RasterGlyphCache::~RasterGlyphCache() { freeAll(); }
 void RasterGlyphCache::freeAll() {
     for (RasterGlyphCacheEntry *e = lru.newest(); e;) {
         RasterGlyphCacheEntry *next = e->next;
-        free(e->bitmap.data);
         delete e;
         e = next;
     }
@@ -59,15 +75,26 @@ void RasterGlyphCache::freeAll() {
     bytesInUse = 0;
 }
 
+RasterGlyphCacheEntry *RasterGlyphCache::touch(const GlyphKey &key) {
+    auto *e = static_cast<RasterGlyphCacheEntry *>(hash->lookupBytes(key.bytes, kGlyphKeyBytes));
+    if (e) e->lastUse.store(useClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return e;
+}
+
 bool RasterGlyphCache::lookup(const GlyphKey &key, GlyphBitmap *out) {
     std::shared_lock<std::shared_mutex> guard(lock);
-    auto *e = static_cast<RasterGlyphCacheEntry *>(hash->lookupBytes(key.bytes, kGlyphKeyBytes));
+    RasterGlyphCacheEntry *e = touch(key);
     if (!e) return false;
-    e->lastUse.store(useClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    *out = e->bitmap;
-    out->data = CopyGlyphData(e->bitmap);
+    *out = e->glyph->view();
+    out->data = CopyGlyphData(e->glyph->view());
     out->freeData = true;
     return true;
+}
+
+tavro::RefPtr<SharedGlyph> RasterGlyphCache::find(const GlyphKey &key) {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    RasterGlyphCacheEntry *e = touch(key);
+    return e ? e->glyph : nullptr;
 }
 
 RasterGlyphCacheEntry *RasterGlyphCache::leastRecentlyUsed() {
@@ -89,22 +116,27 @@ RasterGlyphCacheEntry *RasterGlyphCache::leastRecentlyUsed() {
     }
 }
 
+bool RasterGlyphCache::contains(const GlyphKey &key) {
+    std::shared_lock<std::shared_mutex> reading(lock);
+    return hash->lookupBytes(key.bytes, kGlyphKeyBytes) != nullptr;
+}
+
 void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
-    {
-        // Most stores race other threads for the same glyph: the common
-        // answer needs no writer.
-        std::shared_lock<std::shared_mutex> reading(lock);
-        if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) return;
-    }
-    // The copy is made, and evicted entries freed, outside the writers' lock.
-    // Entries are owned by the intrusive usage list they are linked into
-    // (freeAll and the eviction below delete them), so one starts as a
-    // plain pointer.
+    // Most stores race other threads for the same glyph: the common answer
+    // needs no writer and no copy.
+    if (contains(key)) return;
+    // Without memory for the copy the glyph is simply not kept.
+    if (tavro::RefPtr<SharedGlyph> glyph = SharedGlyph::copyOf(key, bitmap)) store(std::move(glyph));
+}
+
+void RasterGlyphCache::store(tavro::RefPtr<SharedGlyph> glyph) {
+    const GlyphKey &key = glyph->key;
+    if (contains(key)) return;
+    // Evicted entries are freed outside the writers' lock. Entries are
+    // owned by the intrusive usage list they are linked into (freeAll and
+    // the eviction below delete them), so one starts as a plain pointer.
     auto *e = new RasterGlyphCacheEntry;
-    e->bitmap = bitmap;
-    e->bitmap.data = CopyGlyphData(bitmap);
-    e->bitmap.freeData = false;
-    e->key = key;
+    e->glyph = std::move(glyph);
     RasterGlyphCacheEntry *evicted = nullptr;  // chained through next
     {
         std::unique_lock<std::shared_mutex> guard(lock);
@@ -116,12 +148,12 @@ void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
             e->lastUse.store(e->listed, std::memory_order_relaxed);
             hash->add(DynString::fromBytes(key.bytes, kGlyphKeyBytes), e);
             lru.pushNewest(e);
-            bytesInUse += GlyphBitmapDataSize(bitmap) + kEntryOverheadBytes;
+            bytesInUse += GlyphBitmapDataSize(e->glyph->view()) + kEntryOverheadBytes;
             while (hash->getLength() > 1 && byteLimit > 0 && byteLimit < bytesInUse) {
                 RasterGlyphCacheEntry *old = leastRecentlyUsed();
                 lru.unlink(old);
-                hash->removeBytes(old->key.bytes, kGlyphKeyBytes);
-                bytesInUse -= GlyphBitmapDataSize(old->bitmap) + kEntryOverheadBytes;
+                hash->removeBytes(old->glyph->key.bytes, kGlyphKeyBytes);
+                bytesInUse -= GlyphBitmapDataSize(old->glyph->view()) + kEntryOverheadBytes;
                 old->next = evicted;
                 evicted = old;
             }
@@ -129,7 +161,6 @@ void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
     }
     while (evicted) {
         RasterGlyphCacheEntry *next = evicted->next;
-        free(evicted->bitmap.data);
         delete evicted;
         evicted = next;
     }

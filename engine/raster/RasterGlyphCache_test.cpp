@@ -77,6 +77,25 @@ TEST(RasterGlyphCacheTest, EvictsLeastRecentlyUsedPastTheLimit) {
     free(g.data);
 }
 
+// find hands out the stored record itself, which outlives its eviction; a
+// store of a record under a key already present leaves the first.
+TEST(RasterGlyphCacheTest, FoundGlyphsOutliveEviction) {
+    RasterGlyphCache cache(200, 7);  // one 100-byte entry
+    GlyphBitmap g = CoverageGlyph(10, 10, 9);
+    cache.store(SharedGlyph::adopt(GlyphKeyOf(1), &g));
+    tavro::RefPtr<SharedGlyph> one = cache.find(GlyphKeyOf(1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->view().data, g.data);
+    GlyphBitmap other = CoverageGlyph(10, 10, 7);
+    cache.store(SharedGlyph::adopt(GlyphKeyOf(1), &other));
+    EXPECT_EQ(cache.find(GlyphKeyOf(1)).get(), one.get());
+    GlyphBitmap two = CoverageGlyph(10, 10, 5);
+    cache.store(SharedGlyph::adopt(GlyphKeyOf(2), &two));
+    EXPECT_FALSE(cache.find(GlyphKeyOf(1)));
+    EXPECT_EQ(one->view().data[99], 9);
+    EXPECT_EQ(cache.getEntryCount(), 1);
+}
+
 // Several uses of the older entries before the next store: the one evicted
 // is the least recently used, not the least recently stored.
 TEST(RasterGlyphCacheTest, EvictionFollowsLastUseAmongManyEntries) {

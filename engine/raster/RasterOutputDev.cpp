@@ -116,7 +116,7 @@ void tavro::ColorToRasterBytes(GfxColorSpace *space, const ColorValue *color, in
 }
 
 RasterOutputDev::RasterOutputDev(int colorModeA, const uint8_t *paper, bool topDown, bool antialiasA)
-    : colorMode(colorModeA), topDownRows(topDown), antialias(antialiasA) {
+    : colorMode(colorModeA), topDownRows(topDown), antialias(antialiasA), glyphFront(std::make_unique<GlyphFront>()) {
     const RasterSettings settings = ReadSettings();
     vectorAntialias = antialias && settings.vectorAntialias && colorMode != tavro::kRasterMono1;
     readHalftoneParams();
@@ -129,11 +129,8 @@ RasterOutputDev::RasterOutputDev(int colorModeA, const uint8_t *paper, bool topD
 
 RasterOutputDev::~RasterOutputDev() {
     while (groupStack) popGroup();
-    if (fontEngine) {
-        std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-        if (font) fontEngine->releaseFont(font);
-        font = nullptr;
-    }
+    font = nullptr;
+    fontSelection.clear();
     // In the order the references were always given back.
     t3Caches.reset();
     fontEngine.reset();
@@ -168,17 +165,17 @@ std::unique_ptr<RasterCore> RasterOutputDev::newNestedRaster(RasterPixmap *targe
                                                              void *checkData) const {
     auto nested = std::make_unique<RasterCore>(target, vectorAntialias, *raster->state->halftone, check, checkData);
     nested->minLineWidth = ReadSettings().minLineWidth;
+    nested->deviceGlyphFront = glyphFront.get();
     return nested;
 }
 
 void RasterOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine, T3CacheList *caches) {
     xref = xrefA;
     auto shared = tavro::RefPtr<SharedFontEngine>::share(engine);
-    if (fontEngine) {
-        std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-        if (font) fontEngine->releaseFont(font);
-        font = nullptr;
-    }
+    font = nullptr;
+    fontSelection.clear();
+    // Another engine's glyph keys name other glyphs.
+    glyphFront->clear();
     if (shared) {
         fontEngine = std::move(shared);
     } else {
@@ -186,6 +183,7 @@ void RasterOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine, 
         fontEngine = tavro::MakeRef<SharedFontEngine>(s.enableFreeType,
                                                       antialias && s.antialias && colorMode != tavro::kRasterMono1);
     }
+    fontSelection.engine = fontEngine.get();
     t3Caches = caches ? tavro::RefPtr<T3CacheList>::share(caches) : tavro::MakeRef<T3CacheList>();
 }
 
@@ -247,6 +245,7 @@ void RasterOutputDev::beginPage(int, GfxDrawState *state) {
     const RasterSettings settings = ReadSettings();
     raster = std::make_unique<RasterCore>(bitmap.get(), vectorAntialias, &halftone, abortCheck, abortCheckData);
     raster->minLineWidth = settings.minLineWidth;
+    raster->deviceGlyphFront = glyphFront.get();
     RasterDrawParams *params = raster->state.get();
     if (state) memcpy(params->matrix, state->getCTM(), sizeof(params->matrix));
     const uint8_t black[3] = {0, 0, 0};

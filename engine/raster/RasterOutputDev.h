@@ -12,6 +12,8 @@
 
 #include "core/RefPtr.h"
 #include "device/OutputDev.h"
+#include "raster/FontSelection.h"
+#include "raster/GlyphFront.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterHalftone.h"
 #include "raster/RasterImageCache.h"
@@ -323,7 +325,11 @@ private:
     // text and Type 3 glyph state
     std::unique_ptr<T3GlyphStackEntry> t3DrawStack;
     bool t3MetricsSet = false;
-    RasterFont *font = nullptr;  // one reference, given back with the engine's releaseFont
+    // The selected font, fontSelection's (or the fallback face of one glyph).
+    RasterFont *font = nullptr;
+    FontSelection fontSelection;
+    // Glyphs this device drew lately, for each page's raster.
+    std::unique_ptr<GlyphFront> glyphFront;
     bool fontStale = false;
     std::unique_ptr<RasterVectorPath> pendingTextClip;
 

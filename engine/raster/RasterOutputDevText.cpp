@@ -78,15 +78,23 @@ bool CellOf(const double *box, double e, double f, int *x, int *y, int *w, int *
 
 void RasterOutputDev::selectFont(GfxDrawState *state) {
     fontStale = false;
-    std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-    if (font) fontEngine->releaseFont(font);
     font = nullptr;
-    RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
-    if (!file) return;
+    // Type 3 text goes through its glyph procedures; text too large is not
+    // drawn. Neither needs the engine.
+    if (!state->font || state->font->kind == fontType3 || SharedFontEngine::fontTooLarge(state)) return;
     double t[4];
     FontMatrix(state, t);
-    font = fontEngine->getFont(file, t, raster->state->matrix);
+    const double *c = raster->state->matrix;
+    font = fontSelection.find(state->font, t, c);
+    if (font) return;
+    std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+    RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
+    if (!file) return;
+    double scaled[4];
+    memcpy(scaled, t, sizeof scaled);
+    font = fontEngine->getFont(file, scaled, c);
     file->release();
+    fontSelection.keep(state->font, t, c, font);
 }
 
 RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
