@@ -156,12 +156,12 @@ bool RasterFTFont::fetchGlyph(int code, int xFraction, int /*yFraction*/, GlyphB
 
 bool RasterFTFont::renderGlyph(int code, int xFraction, int /*yFraction*/, GlyphBitmap *out) {
     RasterFTFontFile *ff = ftFile();
-    std::lock_guard<std::mutex> guard(*ff->lock);
-    FT_Face face = ff->face;
+    const int gid = ff->lockedGlyphIndexFor(code);
+    if (gid < 0) return false;
+    const RasterFTFontFile::FaceLease lease(ff);
+    FT_Face face = lease.face();
     FT_Vector offset = {xFraction * kQuarterPixel26Dot6, 0};
     FT_Set_Transform(face, &matrix, &offset);
-    const int gid = ff->glyphIndexFor(code);
-    if (gid < 0) return false;
     FT_Int32 flags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
     if (ff->eightBitHinting && (std::abs(face->descender) > face->ascender || ff->fromMemory))
         flags = FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT;
@@ -186,11 +186,11 @@ bool RasterFTFont::renderGlyph(int code, int xFraction, int /*yFraction*/, Glyph
 
 std::unique_ptr<RasterVectorPath> RasterFTFont::glyphOutline(int code) {
     RasterFTFontFile *ff = ftFile();
-    std::lock_guard<std::mutex> guard(*ff->lock);
-    FT_Face face = ff->face;
-    FT_Set_Transform(face, &outlineMatrix, nullptr);
-    const int gid = ff->glyphIndexFor(code);
+    const int gid = ff->lockedGlyphIndexFor(code);
     if (gid < 0) return nullptr;
+    const RasterFTFontFile::FaceLease lease(ff);
+    FT_Face face = lease.face();
+    FT_Set_Transform(face, &outlineMatrix, nullptr);
     if (!LoadGlyph(face, gid, FT_LOAD_NO_BITMAP)) return nullptr;
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(face->glyph, &glyph)) return nullptr;
@@ -209,10 +209,7 @@ std::unique_ptr<RasterVectorPath> RasterFTFont::glyphOutline(int code) {
 }
 
 bool RasterFTFont::glyphExists(int code) {
-    RasterFTFontFile *ff = ftFile();
     // A map made before the file is shared is only read: no lock is needed
     // unless its entries are looked up on first use.
-    if (!ff->glyphLookupNeedsLock()) return ff->glyphIndexFor(code) >= 0;
-    std::lock_guard<std::mutex> guard(*ff->lock);
-    return ff->glyphIndexFor(code) >= 0;
+    return ftFile()->lockedGlyphIndexFor(code) >= 0;
 }

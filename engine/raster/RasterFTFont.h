@@ -1,6 +1,7 @@
 #pragma once
 // A FreeType font file at one matrix: glyph bitmaps through FT_Render_Glyph
-// and outlines through FT_Outline_Decompose, both under the file's lock.
+// and outlines through FT_Outline_Decompose, both on a face the file lends
+// the calling thread alone (RasterFTFontFile::FaceLease).
 #include "raster/RasterFont.h"
 
 #include <ft2build.h>

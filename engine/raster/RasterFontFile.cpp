@@ -122,6 +122,61 @@ RasterFTFontFile::~RasterFTFontFile() {
 // pointer whose first reference the engine's slot takes.
 RasterFont *RasterFTFontFile::createFont(const double *m, const double *t) { return new RasterFTFont(this, m, t); }
 
+void RasterFaceCloser::operator()(FT_FaceRec_ *face) const {
+    std::lock_guard<std::mutex> guard(freeType->lock);
+    FT_Done_Face(face);
+}
+
+RasterSpareFace RasterFTFontFile::openSpareFace() {
+    std::lock_guard<std::mutex> guard(freeType->lock);
+    FT_Face opened = nullptr;
+    const int index = static_cast<int>(face->face_index);
+    // Memory faces read the bytes the file keeps until its faces are closed.
+    const FT_Error err =
+        fromMemory ? FT_New_Memory_Face(freeType->library, reinterpret_cast<const FT_Byte *>(data->getCString()),
+                                        data->getLength(), index, &opened)
+                   : tavro::OpenFontFace(freeType->library, data->getCString(), index, &opened);
+    if (err) return nullptr;
+    if (FT_Set_Char_Size(opened, 0, kEmCharSize, kFaceDpi, kFaceDpi)) {
+        FT_Done_Face(opened);
+        return nullptr;
+    }
+    return RasterSpareFace(opened, RasterFaceCloser{freeType});
+}
+
+RasterFTFontFile::FaceLease::FaceLease(RasterFTFontFile *fileA)
+    : file(fileA), held(fileA->freeType->lock, std::try_to_lock) {
+    if (held.owns_lock()) {
+        shared = file->face;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(file->spareLock);
+        if (!file->spareFaces.empty()) {
+            spare = std::move(file->spareFaces.back());
+            file->spareFaces.pop_back();
+        }
+    }
+    if (!spare) spare = file->openSpareFace();
+    if (spare) return;
+    // Without a face of its own the thread waits for the file's.
+    held.lock();
+    shared = file->face;
+}
+
+RasterFTFontFile::FaceLease::~FaceLease() {
+    if (!spare) return;
+    std::lock_guard<std::mutex> guard(file->spareLock);
+    if (file->spareFaces.size() < kMaxSpareFaces) file->spareFaces.push_back(std::move(spare));
+    // Past the bound the face is closed as spare goes.
+}
+
+int RasterFTFontFile::lockedGlyphIndexFor(int code) {
+    if (!glyphLookupNeedsLock()) return glyphIndexFor(code);
+    std::lock_guard<std::mutex> guard(*lock);
+    return glyphIndexFor(code);
+}
+
 int RasterFTFontFile::glyphIndexFor(int code) {
     // With a map, a code it does not hold has no glyph: taking the code as
     // a glyph index would draw an unrelated one.

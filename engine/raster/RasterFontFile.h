@@ -34,7 +34,9 @@ struct FontFileKey {
 };
 
 // The engine's FreeType library. One library serves all render threads of
-// a document, so every call on it or on its faces holds lock.
+// a document: opening and closing faces, and every call on the faces the
+// files and the engine share, hold lock; a face of a thread's own
+// (RasterFTFontFile::FaceLease) needs it only to open and close.
 struct RasterFreeType {
     std::mutex lock;
     bool antialias = true;
@@ -91,8 +93,35 @@ protected:
                    std::mutex *lock);
 };
 
+// Closes a face of a render thread under the library's lock.
+struct RasterFaceCloser {
+    RasterFreeType *freeType = nullptr;
+    void operator()(FT_FaceRec_ *face) const;
+};
+using RasterSpareFace = std::unique_ptr<FT_FaceRec_, RasterFaceCloser>;
+
 class RasterFTFontFile : public RasterFontFile {
 public:
+    // The face one glyph operation uses: the file's own face while no other
+    // thread holds the library's lock (taking it), or else a face of the
+    // program's bytes for this operation alone, kept by the file for the
+    // next one, so render threads draw one file's glyphs at the same time.
+    class FaceLease {
+    public:
+        explicit FaceLease(RasterFTFontFile *file);
+        ~FaceLease();
+        FaceLease(const FaceLease &) = delete;
+        FaceLease &operator=(const FaceLease &) = delete;
+        // Null when no face could be opened.
+        FT_Face face() const { return spare ? spare.get() : shared; }
+
+    private:
+        RasterFTFontFile *file;
+        std::unique_lock<std::mutex> held;  // over the file's own face
+        FT_Face shared = nullptr;
+        RasterSpareFace spare;
+    };
+
     // Opens the face (from data's bytes, or from the file data names) with
     // key, data and gidMap; null when FreeType cannot open it.
     static tavro::RefPtr<RasterFTFontFile> load(RasterFreeType *freeType, std::unique_ptr<FontFileKey> key,
@@ -112,14 +141,26 @@ public:
     // The glyph index to draw for code, or -1 when nothing is drawn
     // (glyph 0 of a font read from a file with skipNotdef).
     int glyphIndexFor(int code);
+    // The same, taking lock when the map needs it.
+    int lockedGlyphIndexFor(int code);
 
     RasterFreeType *freeType;
     FT_Face face = nullptr;
     bool skipNotdef;
     bool eightBitHinting;
 
+    // Render threads' faces of the program: at most this many are kept.
+    static constexpr size_t kMaxSpareFaces = 16;
+
 protected:
     int unicodeGlyph(uint32_t u) override;
+
+private:
+    // Another face of the program, sized as the file's own; null on failure.
+    RasterSpareFace openSpareFace();
+
+    std::mutex spareLock;  // over spareFaces
+    std::vector<RasterSpareFace> spareFaces;
 };
 
 // Opens a face from a file path or from bytes that stay alive with the face;
