@@ -28,6 +28,10 @@ constexpr double kMaxTileSide = 4096;
 constexpr int64_t kMaxTileCells = 4096;
 // Sides within this of whole pixels count as whole.
 constexpr double kWholePixel = 1e-6;
+// A tile along the axes stretched by less than this to whole pixels takes
+// its pixels as they are (a pixel doubled or dropped every 1 / this), where
+// blending neighbours would blur every thin line of it.
+constexpr double kNearestStretch = 1.0 / 512;
 // Neighbouring cells whose boxes come this near (device pixels) are drawn
 // into the tile too: their anti-aliased edges reach into it.
 constexpr double kEdgePixels = 1;
@@ -132,11 +136,11 @@ bool GdiplsOutputDev::fillTilingRepeated(GfxDrawState *state, ContentInterpreter
     plat::TextureBrush brush(tile->getImage());
     brush.transform = plat::Matrix(float(ax), float(ay), float(bx), float(by), float(ox), float(oy));
     brush.opacity = float(canvas->getState()->fillOpacity);
-    // A lattice of whole pixels along the axes copies the tile's pixels.
+    // A lattice along the axes, hardly stretched, copies the tile's pixels.
     const bool axisAligned = (std::fabs(ay) < kWholePixel && std::fabs(bx) < kWholePixel) ||
                              (std::fabs(ax) < kWholePixel && std::fabs(by) < kWholePixel);
-    brush.nearest = axisAligned && std::fabs(std::fabs(ax + bx) - 1) < kWholePixel &&
-                    std::fabs(std::fabs(ay + by) - 1) < kWholePixel;
+    brush.nearest = axisAligned && std::fabs(std::fabs(ax + bx) - 1) < kNearestStretch &&
+                    std::fabs(std::fabs(ay + by) - 1) < kNearestStretch;
     fillClipWithBrush(brush);
     return true;
 }

@@ -43,6 +43,9 @@ constexpr double kMaxFunctionSamples = 512.0 * 512.0;
 constexpr double kMaxFunctionSide = 1 << 15;
 // Axes shorter than this (device pixels) are left to the interpreter.
 constexpr double kMinAxisLength = 1e-3;
+// A radial shading with one end extended reaches at most this many times
+// its own parameter range beyond it.
+constexpr double kMaxExtensionSpan = 64;
 // Circles with coordinates beyond this are left to the interpreter.
 constexpr double kMaxShadingCoordinate = 1e7;
 
@@ -95,6 +98,37 @@ std::vector<std::pair<float, plat::ARGB>> ThinnedStops(const std::vector<plat::A
     return stops;
 }
 
+// The parameter (from 0 going down, dir -1, or from 1 going up, dir 1) out
+// to which a radial shading's extension can still paint inside the user
+// box: where its circles shrink to nothing, contain the box or have left it
+// for good; false when that lies more than kMaxExtensionSpan away (the
+// gradient's own stops would crowd into too small a part of the range).
+bool RadialExtensionEnd(const double *c, int dir, const double *box, double *end) {
+    const double dx = c[3] - c[0], dy = c[4] - c[1], dr = c[5] - c[2];
+    const double from = dir < 0 ? 0 : 1;
+    // Growing at least as fast as its centre moves, a circle comes to hold
+    // the box; slower, it moves off it.
+    const bool grows = dir * dr >= std::hypot(dx, dy);
+    for (double step = 1; step <= kMaxExtensionSpan; step *= 2) {
+        double s = from + dir * step;
+        const double r = c[2] + s * dr;
+        if (r <= 0) {
+            *end = -c[2] / dr;
+            return true;
+        }
+        const double cx = c[0] + s * dx, cy = c[1] + s * dy;
+        double far = 0;
+        for (double x : {box[0], box[2]})
+            for (double y : {box[1], box[3]}) far = std::max(far, std::hypot(x - cx, y - cy));
+        const double near = std::hypot(cx - std::clamp(cx, box[0], box[2]), cy - std::clamp(cy, box[1], box[3]));
+        if (grows ? far <= r : near > r) {
+            *end = s;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::pair<float, plat::ARGB>> GdiplsOutputDev::gradientStops(const GfxShading *shading, double t0,
@@ -127,8 +161,6 @@ bool GdiplsOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading
     if (!brushesShadings()) return recordClipRegion();
     if (suppressDrawing || shading->getColorSpace()->isNonMarking()) return true;
     auto *radial = static_cast<GfxRadialShading *>(shading);
-    // One extend for both ends is what a gradient has.
-    if (radial->getExtend0() != radial->getExtend1()) return false;
     double x0, y0, r0, x1, y1, r1;
     radial->getCoords(&x0, &y0, &r0, &x1, &y1, &r1);
     for (double v : {x0, y0, r0, x1, y1, r1})
@@ -139,16 +171,35 @@ bool GdiplsOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading
     brush.transform = plat::Matrix(m[0], m[1], m[2], m[3], m[4], m[5]);
     plat::Matrix inverse = brush.transform;
     if (inverse.Invert() != plat::Ok) return false;
-    brush.center0 = plat::PointF{float(x0), float(y0)};
-    brush.center1 = plat::PointF{float(x1), float(y1)};
-    brush.radius0 = float(r0);
-    brush.radius1 = float(r1);
-    brush.extend = radial->getExtend0();
+    // A gradient extends both ends or neither: one end extended alone
+    // becomes circles out to where its extension leaves the clip (or ends),
+    // in its end's colour, the gradient's own ends unextended.
+    const bool e0 = radial->getExtend0(), e1 = radial->getExtend1();
+    double sLo = 0, sHi = 1;
+    if (e0 != e1) {
+        double clip[4];
+        state->getUserClipBox(&clip[0], &clip[1], &clip[2], &clip[3]);
+        const double circles[6] = {x0, y0, r0, x1, y1, r1};
+        if (!RadialExtensionEnd(circles, e0 ? -1 : 1, clip, e0 ? &sLo : &sHi)) return false;
+    }
+    auto circle = [&](double s, plat::PointF *c, float *r) {
+        *c = plat::PointF{float(x0 + s * (x1 - x0)), float(y0 + s * (y1 - y0))};
+        *r = float(std::max(0.0, r0 + s * (r1 - r0)));
+    };
+    circle(sLo, &brush.center0, &brush.radius0);
+    circle(sHi, &brush.center1, &brush.radius1);
+    brush.extend = e0 && e1;
     // The device length the parameter runs over: the larger circle and the
     // centres' distance.
     const double scale = std::max(std::hypot(m[0], m[1]), std::hypot(m[2], m[3]));
     const double extent = scale * (std::max(r0, r1) + std::hypot(x1 - x0, y1 - y0));
-    brush.stops = gradientStops(radial, radial->getDomain0(), radial->getDomain1(), extent);
+    std::vector<std::pair<float, plat::ARGB>> stops =
+        gradientStops(radial, radial->getDomain0(), radial->getDomain1(), extent);
+    const double span = sHi - sLo;
+    for (auto &stop : stops) stop.first = float((stop.first - sLo) / span);
+    if (sLo < 0) stops.insert(stops.begin(), {0.0f, stops.front().second});
+    if (sHi > 1) stops.push_back({1.0f, stops.back().second});
+    brush.stops = std::move(stops);
     fillClipWithBrush(brush);
     return true;
 }

@@ -56,6 +56,14 @@ std::vector<ShadingPageCase> MoreGradientPages() {
     // One end extended, the other not.
     pages.push_back({"axial-one-end", ShadingPageSpec(axial + " /Extend [false true]")});
     pages.push_back({"radial-one-end", ShadingPageSpec(radial + " /Extend [true false]")});
+    // A ball: the first circle a point, its extension empty; and a cone
+    // whose extension leaves the page.
+    pages.push_back({"radial-ball", ShadingPageSpec("/ShadingType 3 /ColorSpace /DeviceRGB /Coords [80 120 0 100 100 "
+                                                    "100] " +
+                                                    std::string(kRedToBlue) + " /Extend [true false]")});
+    pages.push_back({"radial-cone-one-end", ShadingPageSpec("/ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 60 10 "
+                                                            "90 100 14] " +
+                                                            std::string(kGreenToYellow) + " /Extend [false true]")});
     return pages;
 }
 
@@ -112,10 +120,11 @@ TEST(GdiplsShading, GradientsAndFunctionsMatchTheStripsTheyReplace) {
             SCOPED_TRACE(dpi);
             const ImageDifference d = WholeAgainstPieces(doc.get(), dpi);
             ASSERT_TRUE(d.sameSize);
-            // Strips have one colour each and aliased edges; the gradient
-            // stays within a colour step or two of them.
+            // Strips have one colour each and aliased edges (a circle's
+            // outline polygons); the gradient stays within a colour step
+            // or two of them.
             EXPECT_LT(d.mean, 1.0);
-            EXPECT_LT(d.outliers, 0.001);
+            EXPECT_LT(d.outliers, 0.002);
         }
     }
 }
