@@ -636,17 +636,7 @@ Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
     if (setBrush(brush)) {
         setPath(path, m);
         cairo_set_fill_rule(cr, FillRuleOf(path.GetFillMode()));
-        const float opacity =
-            brush.GetKind() == Brush::texture ? static_cast<const TextureBrush &>(brush).opacity : 1.0f;
-        if (opacity < 1) {
-            // A fill has no alpha of its own: the path clips a paint.
-            cairo_save(cr);
-            cairo_clip(cr);
-            cairo_paint_with_alpha(cr, std::max(0.0f, opacity));
-            cairo_restore(cr);
-        } else {
-            cairo_fill(cr);
-        }
+        fillWith(brush);
     }
     endDraw();
     return done(Ok);
@@ -679,10 +669,23 @@ Status Graphics::FillRectangle(const Brush &brush, const RectF &rect) {
         GraphicsPath area;
         area.AddRectangle(rect);
         setPath(area, m);
-        cairo_fill(cr);
+        fillWith(brush);
     }
     endDraw();
     return done(Ok);
+}
+
+void Graphics::fillWith(const Brush &brush) {
+    const float opacity = brush.GetKind() == Brush::texture ? static_cast<const TextureBrush &>(brush).opacity : 1.0f;
+    if (opacity >= 1) {
+        cairo_fill(cr);
+        return;
+    }
+    // A fill has no alpha of its own: the path clips a paint.
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, std::max(0.0f, opacity));
+    cairo_restore(cr);
 }
 
 Status Graphics::DrawLine(const Pen &pen, float x1, float y1, float x2, float y2) {

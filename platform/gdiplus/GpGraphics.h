@@ -186,6 +186,9 @@ private:
     void setPath(const GraphicsPath &path, const Matrix &m, bool forStroke = false);
     void setPen(const Pen &pen);
     bool setBrush(const Brush &brush);
+    // Fills the current path with the source setBrush set, at the brush's
+    // opacity.
+    void fillWith(const Brush &brush);
     // Strokes a path that has points with the pen, through the world.
     Status strokePath(const Pen &pen, const GraphicsPath &path);
     void beginDraw();

@@ -245,6 +245,30 @@ TEST(GpGraphics, TransformsGradientsAndStatus) {
     EXPECT_EQ(mesh.at(80, 80), 0xFFFFFFFFu);
 }
 
+// A texture repeats its bitmap over the fill from the transform's origin,
+// pixel for pixel when nearest, and at its opacity.
+TEST(GpGraphics, TexturesRepeatTheirBitmap) {
+    auto tile = Bitmap::Create(3, 1, PixelFormat32bppARGB);
+    tile->SetPixel(0, 0, 0xFF000000);
+    tile->SetPixel(1, 0, 0x00000000);
+    tile->SetPixel(2, 0, 0x00000000);
+    Canvas c(10, 2);
+    TextureBrush brush(tile.get());
+    brush.transform = Matrix(1, 0, 0, 1, 1, 0);
+    brush.nearest = true;
+    c.g->FillRectangle(brush, RectF{0, 0, 10, 1});
+    EXPECT_EQ(c.row(0), ".#..#..#..");
+    brush.opacity = 0.5f;
+    c.g->FillRectangle(brush, RectF{0, 1, 10, 1});
+    EXPECT_NEAR(RedOf(c.at(1, 1)), 128, 2);
+    EXPECT_EQ(c.at(2, 1), 0xFFFFFFFFu);
+    // A singular transform draws nothing.
+    brush.transform = Matrix(0, 0, 0, 0, 0, 0);
+    Canvas none(4, 1);
+    none.g->FillRectangle(brush, RectF{0, 0, 4, 1});
+    EXPECT_EQ(none.row(0), "....");
+}
+
 TEST(GpGraphics, LentPixelsArePremultiplied) {
     std::vector<uint32_t> pixels(4 * 4, 0);
     auto g = Graphics::FromPixels(reinterpret_cast<uint8_t *>(pixels.data()), 4, 4, 16);
