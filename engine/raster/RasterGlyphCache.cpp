@@ -137,6 +137,9 @@ void RasterGlyphCache::store(tavro::RefPtr<SharedGlyph> glyph) {
     // the eviction below delete them), so one starts as a plain pointer.
     auto *e = new RasterGlyphCacheEntry;
     e->glyph = std::move(glyph);
+    // The hash's copy of the key is made before the lock too: readers wait
+    // while a writer holds it.
+    std::unique_ptr<DynString> hashKey(DynString::fromBytes(key.bytes, kGlyphKeyBytes));
     RasterGlyphCacheEntry *evicted = nullptr;  // chained through next
     {
         std::unique_lock<std::shared_mutex> guard(lock);
@@ -146,7 +149,7 @@ void RasterGlyphCache::store(tavro::RefPtr<SharedGlyph> glyph) {
         } else {
             e->listed = useClock.fetch_add(1, std::memory_order_relaxed) + 1;
             e->lastUse.store(e->listed, std::memory_order_relaxed);
-            hash->add(DynString::fromBytes(key.bytes, kGlyphKeyBytes), e);
+            hash->add(hashKey.release(), e);
             lru.pushNewest(e);
             bytesInUse += GlyphBitmapDataSize(e->glyph->view()) + kEntryOverheadBytes;
             while (hash->getLength() > 1 && byteLimit > 0 && byteLimit < bytesInUse) {
