@@ -701,6 +701,23 @@ TEST(RewriteFaultsReference, ALostPageTreeNodeIsWrittenRebuilt) {
     }
 }
 
+// A file cut short inside a Flate stream: the rewrites write what decodes
+// of it, so the output decodes cleanly and keeps the text that was there.
+TEST(RewriteFaultsReference, AStreamCutShortIsWrittenAsWhatDecodes) {
+    REQUIRE_TOOL("mutool", "qpdf");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", CutShortDocument());
+    for (Mode mode : {Mode::Plain, Mode::Compact}) {
+        SCOPED_TRACE(ModeName(mode));
+        const std::string out = dir.file(std::string(ModeName(mode)) + ".pdf");
+        ASSERT_EQ(Produce(mode, in, out, ""), xwOk);
+        EXPECT_EQ(QpdfProblems(out, ""), "");
+        std::string text;
+        RunTool("mutool draw -q -F txt " + ShellQuote(out) + " 2>/dev/null", &text);
+        EXPECT_NE(text.find("Kept words"), std::string::npos) << text;
+    }
+}
+
 TEST(RewriteFaultsReference, BytesBeforeTheHeaderStay) {
     REQUIRE_TOOL("mutool", "qpdf");
     const std::string prefix = "garbage before the header\n" + std::string(100, 'x') + "\n";

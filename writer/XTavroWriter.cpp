@@ -656,9 +656,12 @@ void XTavroWriter::WriteOneObject(XPDObj *obj) {
     const int64_t start = output->getLength();
     const bool ours = !obj->document || obj->document == document;
     bool done = false;
-    if (compressPlainStreams != 0 && obj->state == xpdUntouched && ours)
-        done = WriteObjectFromTempStream(obj, output.get(),
-                                         (obj->flags & xpdWriteDecoded) ? -1 : compressPlainStreams) != 0;
+    // A damaged source's broken streams are mended in every rewrite.
+    const bool mends = xref() && xref()->isRebuilt();
+    if ((compressPlainStreams != 0 || mends) && obj->state == xpdUntouched && ours) {
+        const int mode = compressPlainStreams == 0 ? 1 : (obj->flags & xpdWriteDecoded) ? -1 : compressPlainStreams;
+        done = WriteObjectFromTempStream(obj, output.get(), mode) != 0;
+    }
     if (!done) obj->Write(output.get());
     obj->offset = start;
 }

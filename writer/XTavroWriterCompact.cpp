@@ -338,6 +338,15 @@ namespace {
 // Whether a filter chain is only of general lossless filters with at least
 // one that Flate does better (text encodings, LZW, run lengths): such data
 // is decoded and Flate-compressed anew. Image codecs stay as they are.
+// Whether a filter chain is Flate alone.
+bool FlateOnly(const PDFValue &filter) {
+    if (filter.isName()) return filter.isName("FlateDecode") || filter.isName("Fl");
+    if (!filter.isArray() || filter.arrayGetLength() != 1) return false;
+    tavro::ScopedValue f;
+    filter.arrayGetResolved(0, &f);
+    return FlateOnly(f.get());
+}
+
 bool WeakLosslessFilters(const PDFValue &filter) {
     static const char *const kWeak[] = {"ASCIIHexDecode", "AHx", "ASCII85Decode",   "A85",
                                         "LZWDecode",      "LZW", "RunLengthDecode", "RL"};
@@ -372,9 +381,12 @@ Stream *XTavroWriter::CompressPlainStream(XPDObj *obj) {
     Stream *s = v->getStream();
     s->getDict()->addRef();
     dictValue.initDictTake(s->getDict());
-    const bool plain = filter->isNull() || filter->isNone();
-    const bool weak = !plain && WeakLosslessFilters(filter.get());
-    const bool eligible = (plain || weak) && length->isInt() && length->getInt() > kSmallPlainStream &&
+    const bool plain = compressPlainStreams != 0 && (filter->isNull() || filter->isNone());
+    const bool weak = compressPlainStreams != 0 && !plain && WeakLosslessFilters(filter.get());
+    // In a damaged file a Flate stream may break off (a file cut short):
+    // it is written as what decodes of it, which is all any reader gets.
+    const bool broken = !weak && xref()->isRebuilt() && FlateOnly(filter.get());
+    const bool eligible = (broken || ((plain || weak) && length->isInt() && length->getInt() > kSmallPlainStream)) &&
                           !dictValue.dictHasType("Metadata");
     dictValue.clear();
     if (!eligible) return nullptr;
@@ -385,12 +397,13 @@ Stream *XTavroWriter::CompressPlainStream(XPDObj *obj) {
         CopyAll(s->getUndecodedStream(), chain.get(), kCopyBlock);
         return FinishTempStream(std::move(chain));
     }
-    // Data that does not decode cleanly is kept as the source has it: what
-    // decodes of it is not all it holds.
+    // Data that does not decode cleanly is kept as the source has it (what
+    // decodes of it is not all it holds), and a Flate stream that decodes
+    // cleanly needs nothing done.
     const uint64_t errors = EngineErrorsOnThisThread();
     CopyAll(s, chain.get(), kCopyBlock);
     Stream *made = FinishTempStream(std::move(chain));
-    if (made && EngineErrorsOnThisThread() != errors) {
+    if (made && (EngineErrorsOnThisThread() != errors) != broken) {
         delete made;
         return nullptr;
     }
