@@ -135,6 +135,7 @@ RasterOutputDev::~RasterOutputDev() {
     t3Caches.reset();
     fontEngine.reset();
     pendingTextClip.reset();
+    pendingTextStroke.reset();
     raster.reset();
     bitmap.reset();
     imageCache.reset();

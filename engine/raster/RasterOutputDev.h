@@ -179,6 +179,8 @@ public:
     void showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX, double originY,
                    uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
     void textObjectEnded(GfxDrawState *state) override;
+    void pushTextPosition(GfxDrawState *state) override;
+    void popTextPosition(GfxDrawState *state) override;
     bool beginType3Glyph(GfxDrawState *state, double x, double y, double dx, double dy, uint32_t code,
                          const uint32_t *unicode, int unicodeCount) override;
     void endType3Glyph(GfxDrawState *state) override;
@@ -332,6 +334,13 @@ private:
     std::unique_ptr<GlyphFront> glyphFront;
     bool fontStale = false;
     std::unique_ptr<RasterVectorPath> pendingTextClip;
+    // Outlines of text filled with a pattern and stroked: stroked once the
+    // pattern has filled them (between pushTextPosition and popTextPosition
+    // the interpreter fills the clip they make), in the colour they had.
+    std::unique_ptr<RasterVectorPath> pendingTextStroke;
+    uint8_t pendingStrokeColor[3] = {};
+    bool fillingTextPattern = false;
+    void strokePendingText();
 
     std::unique_ptr<GroupEntry> groupStack;
     int offscreenDepth = 0;

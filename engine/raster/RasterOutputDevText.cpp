@@ -189,8 +189,15 @@ void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
         outline = font->glyphOutline(code);
         if (outline) outline->offset(x, y);
     }
+    // Text filled with a pattern comes as stroke and clip: the pattern fills
+    // the clip afterwards, and the stroke goes over that fill.
+    const bool strokeAfterFill = stroke && clip && !fill && state->getFillColorSpace()->getKind() == csPattern;
     if (fill && !stroke) {
         raster->fillChar(x, y, code, font);
+    } else if (outline && strokeAfterFill) {
+        if (!pendingTextStroke) pendingTextStroke = std::make_unique<RasterVectorPath>();
+        pendingTextStroke->append(outline.get());
+        memcpy(pendingStrokeColor, params->strokeColor, 3);
     } else if (outline && stroke) {
         const bool savedAdjust = params->strokeAdjust;
         params->strokeAdjust = false;
@@ -220,6 +227,28 @@ void RasterOutputDev::textObjectEnded(GfxDrawState *) {
         raster->clipToPath(pendingTextClip.get(), 0);
         pendingTextClip.reset();
     }
+    if (!fillingTextPattern) strokePendingText();
+}
+
+void RasterOutputDev::pushTextPosition(GfxDrawState *) { fillingTextPattern = true; }
+
+void RasterOutputDev::popTextPosition(GfxDrawState *) {
+    fillingTextPattern = false;
+    strokePendingText();
+}
+
+void RasterOutputDev::strokePendingText() {
+    if (!pendingTextStroke) return;
+    std::unique_ptr<RasterVectorPath> path = std::move(pendingTextStroke);
+    RasterDrawParams *params = raster->state.get();
+    uint8_t saved[3];
+    memcpy(saved, params->strokeColor, 3);
+    memcpy(params->strokeColor, pendingStrokeColor, 3);
+    const bool savedAdjust = params->strokeAdjust;
+    params->strokeAdjust = false;
+    raster->strokePath(path.get());
+    params->strokeAdjust = savedAdjust;
+    memcpy(params->strokeColor, saved, 3);
 }
 
 bool RasterOutputDev::isType3GlyphVisible(GfxDrawState *state, int code) {

@@ -475,3 +475,31 @@ TEST_F(RasterText, UnbalancedSavesInAGlyphLeaveThePageStateAlone) {
     EXPECT_EQ(std::vector<int>(inside, inside + 3), std::vector<int>({255, 0, 0}));
     EXPECT_EQ(std::vector<int>(outside, outside + 3), std::vector<int>({255, 255, 255}));
 }
+
+// Text filled with a pattern and stroked (modes 2 and 6) gets its stroke
+// over the pattern's fill: with a pattern of solid red it draws as the same
+// text filled with red.
+TEST_F(RasterText, TheStrokeOfPatternFilledTextGoesOverTheFill) {
+    for (const char *mode : {"2", "6"}) {
+        auto page = [&](const std::string &fill) {
+            PdfBuilder b;
+            b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+            b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+            b.addObjectAt(3, 0,
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << "
+                          "/Font << /F1 5 0 R >> /Pattern << /P1 6 0 R >> >> >>");
+            b.addStreamAt(4, 0, "", fill + " 0 0 1 RG 6 w BT " + mode + " Tr /F1 120 Tf 20 40 Td (HI) Tj ET");
+            b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+            b.addStreamAt(6, 0,
+                          "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+                          "/YStep 10 /Resources << >>",
+                          "1 0 0 rg 0 0 10 10 re f");
+            b.setTrailer("Root", "1 0 R");
+            return OpenPdfBytes(b.build());
+        };
+        auto patterned = page("/Pattern cs /P1 scn"), plain = page("1 0 0 rg");
+        const ImageDifference d =
+            CompareImages(RenderPageRgb(patterned.get(), 1, 72), RenderPageRgb(plain.get(), 1, 72), 32);
+        EXPECT_EQ(d.outliers, 0) << "mode " << mode << ", mean " << d.mean << ", max " << d.max;
+    }
+}
