@@ -37,10 +37,11 @@ constexpr double kNearestStretch = 1.0 / 512;
 constexpr double kEdgePixels = 1;
 
 // The number of cells n whose length n * step is nearest a whole number of
-// pixels, relative to it: one for a step of whole pixels, else from the
+// pixels, relative to it: the fewest whose length is whole, else from the
 // fewest that reach kMinTileSide.
 int BlockCells(double step) {
-    if (std::fabs(step - std::round(step)) < kWholePixel) return 1;
+    for (int n = 1; n <= kMaxBlockCells; ++n)
+        if (std::fabs(n * step - std::round(n * step)) < kWholePixel * n) return n;
     const int least = std::max(1, int(std::ceil(kMinTileSide / step)));
     int best = least;
     double bestError = INFINITY;
