@@ -1,5 +1,6 @@
 #include "raster/RasterFontFile.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "content/font/FontFileOpen.h"
@@ -37,10 +38,20 @@ void RasterFontFile::setLazyUnicodeMap(std::vector<uint32_t> unicodeOfCode) {
     lazyUnicode = std::move(unicodeOfCode);
 }
 
+// Entries of a lazily resolved map are read by threads that do not hold the
+// lock: they are read and written as atomics.
 int RasterFontFile::gidAt(int code) {
-    int &gid = gidMap[code];
-    if (gid == kUnresolvedGid) gid = unicodeGlyph(lazyUnicode[static_cast<size_t>(code)]);
-    return gid;
+    std::atomic_ref<int> gid(gidMap[code]);
+    int g = gid.load(std::memory_order_relaxed);
+    if (g == kUnresolvedGid) {
+        g = unicodeGlyph(lazyUnicode[static_cast<size_t>(code)]);
+        gid.store(g, std::memory_order_relaxed);
+    }
+    return g;
+}
+
+int RasterFontFile::gidAsResolved(int code) const {
+    return std::atomic_ref<int>(gidMap[code]).load(std::memory_order_relaxed);
 }
 
 namespace {
@@ -173,6 +184,11 @@ RasterFTFontFile::FaceLease::~FaceLease() {
 
 int RasterFTFontFile::lockedGlyphIndexFor(int code) {
     if (!glyphLookupNeedsLock()) return glyphIndexFor(code);
+    // A code drawn before needs no lock (every glyph of a page asks).
+    if (code >= 0 && code < gidMapLength) {
+        const int gid = gidAsResolved(code);
+        if (gid != kUnresolvedGid) return drawnGlyph(gid);
+    }
     std::lock_guard<std::mutex> guard(*lock);
     return glyphIndexFor(code);
 }
@@ -181,7 +197,7 @@ int RasterFTFontFile::glyphIndexFor(int code) {
     // With a map, a code it does not hold has no glyph: taking the code as
     // a glyph index would draw an unrelated one.
     if (gidMap && (code < 0 || code >= gidMapLength)) return -1;
-    const int gid = gidMap ? gidAt(code) : code;
-    if (skipNotdef && gid == 0 && !fromMemory) return -1;
-    return gid;
+    return drawnGlyph(gidMap ? gidAt(code) : code);
 }
+
+int RasterFTFontFile::drawnGlyph(int gid) const { return skipNotdef && gid == 0 && !fromMemory ? -1 : gid; }

@@ -86,6 +86,9 @@ public:
 protected:
     // gidMap's entry for code (in range), resolved if need be; with lock held.
     int gidAt(int code);
+    // The entry as it stands, without the lock: a resolved entry never
+    // changes again (kUnresolvedGid: it is still to be looked up).
+    int gidAsResolved(int code) const;
     // The glyph the face's selected character map gives u (0: none).
     virtual int unicodeGlyph(uint32_t u) = 0;
 
@@ -141,7 +144,8 @@ public:
     // The glyph index to draw for code, or -1 when nothing is drawn
     // (glyph 0 of a font read from a file with skipNotdef).
     int glyphIndexFor(int code);
-    // The same, taking lock when the map needs it.
+    // The same, taking lock when the map has the code's entry still to
+    // look up.
     int lockedGlyphIndexFor(int code);
 
     RasterFreeType *freeType;
@@ -156,6 +160,8 @@ protected:
     int unicodeGlyph(uint32_t u) override;
 
 private:
+    // -1 for glyph 0 of a font read from a file with skipNotdef, else gid.
+    int drawnGlyph(int gid) const;
     // Another face of the program, sized as the file's own; null on failure.
     RasterSpareFace openSpareFace();
 
