@@ -182,6 +182,9 @@ public:
     const ShadingVertex &getVertex(int i) const { return vertices[size_t(i)]; }
     int getTriangleCount() const { return int(triangles.size()); }
     const int32_t *getTriangleIndexes(int i) const { return triangles[size_t(i)].v; }
+    // The colour of parametric value t (component 0 of a vertex colour when
+    // the shading has functions).
+    void getParameterizedColor(double t, ColorValue *color) const;
     // The three corners of triangle i with their colours, functions applied.
     void getTriangle(int i, double *x0, double *y0, ColorValue *color0, double *x1, double *y1, ColorValue *color1,
                      double *x2, double *y2, ColorValue *color2) const;

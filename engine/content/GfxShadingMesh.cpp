@@ -222,6 +222,10 @@ void GfxGouraudTriangleShading::vertexColor(const ShadingVertex &v, ColorValue *
     evalFunctions(&t, 1, color);
 }
 
+void GfxGouraudTriangleShading::getParameterizedColor(double t, ColorValue *color) const {
+    evalFunctions(&t, 1, color);
+}
+
 void GfxGouraudTriangleShading::getTriangle(int i, double *x0, double *y0, ColorValue *color0, double *x1, double *y1,
                                             ColorValue *color1, double *x2, double *y2, ColorValue *color2) const {
     const Triangle &t = triangles[size_t(i)];

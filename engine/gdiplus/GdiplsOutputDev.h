@@ -26,6 +26,7 @@
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsPath.h"
 
+class GfxGouraudTriangleShading;
 class GfxPathData;
 class RasterFont;
 class T3CacheList;
@@ -231,6 +232,15 @@ private:
     bool shadingTakesRegion() const;
     // A page that keeps vectors, and no transparency: shadings are drawn.
     bool keepsShadings() const;
+    // A triangle corner of a parameterised mesh on the device.
+    struct ParameterCorner {
+        double x, y, t;
+    };
+    // The triangle added to brush, split into quarters until the mesh's
+    // functions are linear over each (or it is small); false beyond the
+    // brush's triangle limit.
+    bool splitParameterised(const GfxGouraudTriangleShading *mesh, const ParameterCorner *corners, int depth,
+                            plat::MeshGradientBrush *brush) const;
     // The device colour of a shading's colour.
     plat::ARGB shadingColor(const GfxShading *shading, const ColorValue &c) const;
     // The screen modes and the page printed as an image: the device draws

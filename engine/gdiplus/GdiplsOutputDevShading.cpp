@@ -24,6 +24,10 @@ constexpr int kLinearitySamples = 8;
 // Off a straight line by at most this, a colour counts as linear (below
 // one step of 8-bit colour).
 constexpr double kLinearityTolerance = 1.0 / 512;
+// A parameterised triangle is split at most this deep, and not below this
+// size (device pixels), for its functions to be linear over each part.
+constexpr int kMaxSplitDepth = 8;
+constexpr double kMinSplitPixels = 2;
 // Meshes beyond this many triangles are left to the interpreter.
 constexpr int kMaxMeshTriangles = 1 << 20;
 // An axial or radial shading's colours are sampled at least this many
@@ -342,6 +346,9 @@ bool GdiplsOutputDev::fillGouraudShading(GfxDrawState *state, GfxShading *shadin
     auto *mesh = static_cast<GfxGouraudTriangleShading *>(shading);
     const int count = mesh->getTriangleCount();
     if (count < 1 || count > kMaxMeshTriangles) return false;
+    // A parameter whose functions are not linear over the whole range is
+    // interpolated over triangles split until they are linear over each.
+    bool linear = true;
     if (mesh->getFunctionCount() > 0) {
         double t0 = INFINITY, t1 = -INFINITY;
         for (int i = 0; i < mesh->getVertexCount(); ++i) {
@@ -349,7 +356,8 @@ bool GdiplsOutputDev::fillGouraudShading(GfxDrawState *state, GfxShading *shadin
             t0 = std::min(t0, t);
             t1 = std::max(t1, t);
         }
-        if (!(t1 >= t0) || !LinearInParameter(mesh, t0, t1)) return false;
+        if (!(t1 >= t0)) return false;
+        linear = LinearInParameter(mesh, t0, t1);
     }
     const double *m = state->getCTM();
     plat::MeshGradientBrush brush;
@@ -358,16 +366,54 @@ bool GdiplsOutputDev::fillGouraudShading(GfxDrawState *state, GfxShading *shadin
         double x[3], y[3];
         ColorValue c[3];
         mesh->getTriangle(i, &x[0], &y[0], &c[0], &x[1], &y[1], &c[1], &x[2], &y[2], &c[2]);
-        plat::MeshGradientBrush::Triangle t;
+        ParameterCorner corners[3];
         for (int k = 0; k < 3; ++k) {
             const double dx = m[0] * x[k] + m[2] * y[k] + m[4], dy = m[1] * x[k] + m[3] * y[k] + m[5];
             if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
-            t.corners[k] = plat::PointF{float(dx), float(dy)};
+            corners[k] = {
+                dx, dy,
+                linear ? 0 : tavro::ColorCompToDouble(mesh->getVertex(mesh->getTriangleIndexes(i)[k]).color.c[0])};
+        }
+        if (!linear) {
+            if (!splitParameterised(mesh, corners, 0, &brush)) return false;
+            continue;
+        }
+        plat::MeshGradientBrush::Triangle t;
+        for (int k = 0; k < 3; ++k) {
+            t.corners[k] = plat::PointF{float(corners[k].x), float(corners[k].y)};
             t.colors[k] = shadingColor(mesh, c[k]);
         }
         brush.triangles.push_back(t);
     }
     fillClipWithBrush(brush);
+    return true;
+}
+
+bool GdiplsOutputDev::splitParameterised(const GfxGouraudTriangleShading *mesh, const ParameterCorner *p, int depth,
+                                         plat::MeshGradientBrush *brush) const {
+    const double tMin = std::min({p[0].t, p[1].t, p[2].t}), tMax = std::max({p[0].t, p[1].t, p[2].t});
+    const double w = std::max({p[0].x, p[1].x, p[2].x}) - std::min({p[0].x, p[1].x, p[2].x});
+    const double h = std::max({p[0].y, p[1].y, p[2].y}) - std::min({p[0].y, p[1].y, p[2].y});
+    if (depth >= kMaxSplitDepth || std::max(w, h) <= kMinSplitPixels || LinearInParameter(mesh, tMin, tMax)) {
+        if (brush->triangles.size() >= size_t(kMaxMeshTriangles)) return false;
+        plat::MeshGradientBrush::Triangle t;
+        for (int k = 0; k < 3; ++k) {
+            ColorValue c;
+            mesh->getParameterizedColor(p[k].t, &c);
+            t.corners[k] = plat::PointF{float(p[k].x), float(p[k].y)};
+            t.colors[k] = shadingColor(mesh, c);
+        }
+        brush->triangles.push_back(t);
+        return true;
+    }
+    // Four halves' triangles: the parameter is affine over the triangle.
+    auto mid = [&](int a, int b) {
+        return ParameterCorner{(p[a].x + p[b].x) / 2, (p[a].y + p[b].y) / 2, (p[a].t + p[b].t) / 2};
+    };
+    const ParameterCorner m01 = mid(0, 1), m12 = mid(1, 2), m02 = mid(0, 2);
+    const ParameterCorner parts[4][3] = {{p[0], m01, m02}, {m01, p[1], m12}, {m02, m12, p[2]}, {m01, m12, m02}};
+    for (const auto &part : parts)
+        if (!splitParameterised(mesh, part, depth + 1, brush)) return false;
     return true;
 }
 

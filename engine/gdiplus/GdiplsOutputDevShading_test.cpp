@@ -167,3 +167,22 @@ TEST(GdiplsShadingReference, TransparentShadingsMatchReference) {
         {TransparentShadingsPage()}, {72, 150},
         [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); }, ShadingTolerance(150), "gdiplus-");
 }
+
+// Triangles whose parameter goes through functions that are not linear (a
+// cube, and a stitching of two ramps) are split until they are linear over
+// each part, one mesh fill in all.
+TEST(GdiplsShadingReference, ParameterisedTrianglesMatchReference) {
+    REQUIRE_TOOL("mutool");
+    const std::string data = MeshBytes({0, 10, 10, 0, 0, 190, 20, 128, 0, 90, 190, 255, 1, 190, 190, 64});
+    const std::string entries = "/ShadingType 4 /BitsPerFlag 8 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 "
+                                "/BitsPerComponent 8 /Decode [0 255 0 255 0 1] /Function ";
+    const std::string cube = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 3 >>";
+    const std::string stitched =
+        "<< /FunctionType 3 /Domain [0 1] /Bounds [0.4] /Encode [0 1 0 1] /Functions [<< /FunctionType 2 /Domain "
+        "[0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >>] >>";
+    ExpectPagesMatchReference(
+        {{"gouraud-cube", ShadingPageSpec(entries + cube, "/S0 sh", &data).build()},
+         {"gouraud-stitched", ShadingPageSpec(entries + stitched, "/S0 sh", &data).build()}},
+        {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); }, ShadingTolerance(150),
+        "gdiplus-");
+}
