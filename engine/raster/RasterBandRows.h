@@ -14,6 +14,31 @@
 
 namespace tavro {
 
+// The band turned a quarter: its columns as rows (with the alpha plane,
+// when it has one), in storage, which is sized here.
+inline ImageBand TurnedBand(const ImageBand &band, std::vector<uint8_t> *storage) {
+    ImageBand t;
+    const int w = band.width(), h = band.height(), comps = band.components;
+    const size_t colorBytes = static_cast<size_t>(w) * h * comps;
+    storage->resize(colorBytes + (band.hasAlpha ? static_cast<size_t>(w) * h : 0));
+    t.data = storage->data();
+    t.components = comps;
+    t.hasAlpha = band.hasAlpha;
+    t.rx1 = h;
+    t.ry1 = w;
+    for (int r = 0; r < h; ++r) {
+        const uint8_t *in = band.colorRow(r);
+        for (int c = 0; c < w; ++c)
+            for (int q = 0; q < comps; ++q)
+                t.data[(static_cast<size_t>(c) * h + r) * comps + q] = in[static_cast<size_t>(c) * comps + q];
+        if (band.hasAlpha) {
+            const uint8_t *a = band.alphaRow(r);
+            for (int c = 0; c < w; ++c) t.data[colorBytes + static_cast<size_t>(c) * h + r] = a[c];
+        }
+    }
+    return t;
+}
+
 // The band column a device column reads.
 struct BandColumnTap {
     int index;   // its column in the band

@@ -290,56 +290,47 @@ void RasterCore::drawImageBandOf(const ImageGeometry &g, const double *m, const 
         columnSteps[size_t(x - cx0)] =
             g.swap ? step(s, g.scaledHeight, th, band.ry0, bh) : step(s, g.scaledWidth, tw, band.rx0, bw);
     }
-    if (!g.swap) {
-        // Each device row reads one band row (and the next, to interpolate):
-        // a band row is expanded once and shown again on each device row
-        // that reads it with the same weight.
-        std::vector<tavro::BandColumnTap> taps(columnSteps.size());
-        for (size_t i = 0; i < taps.size(); ++i) {
-            const AxisStep &u = columnSteps[i];
-            taps[i] = {u.index, std::clamp(u.weight, 0, kWeightOne), u.index + 1 < bw, u.inside};
-        }
-        tavro::BandRowExpander<Comps> rows(band, taps, comps);
-        if (rows.firstColumn() < 0) return;
-        const int first = cx0 + rows.firstColumn(), last = cx0 + rows.lastColumn();
-        int shownRow = -1, shownWeight = -1;
-        for (int y = cy0; y <= cy1; ++y) {
-            const AxisStep v = step(int64_t(y - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh);
-            if (!v.inside) continue;
-            const bool rowInterpolates = scaling && bilinear && v.index + 1 < bh;
-            const int fy = rowInterpolates ? std::clamp(v.weight, 0, kWeightOne) : -1;
-            if (v.index != shownRow || fy != shownWeight) {
-                if (rowInterpolates) {
-                    // Rows a band row pair serves once are blended straight.
-                    const bool once =
-                        y == cy1 ||
-                        step(int64_t(y + 1 - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh).index != v.index;
-                    rows.blend(v.index, fy, once, colors.data(), alphas.data());
-                } else {
-                    rows.nearest(v.index, colors.data(), alphas.data());
-                }
-                shownRow = v.index;
-                shownWeight = fy;
-            }
-            if (emit(y, first, last)) return;
-        }
-        return;
+    // Each device row reads one band row (and the next, to interpolate),
+    // or with swap one band column: the band is then turned so that its
+    // columns are rows, which gives the same samples and weights (the
+    // bilinear weights are symmetric in the two axes). A row is expanded
+    // once and shown again on each device row that reads it with the same
+    // weight.
+    std::vector<uint8_t> turnedData;
+    ImageBand turned;
+    if (g.swap) turned = tavro::TurnedBand(band, &turnedData);
+    const ImageBand &rowBand = g.swap ? turned : band;
+    const int rowCount = rowBand.height(), columnCount = rowBand.width();
+    std::vector<tavro::BandColumnTap> taps(columnSteps.size());
+    for (size_t i = 0; i < taps.size(); ++i) {
+        const AxisStep &u = columnSteps[i];
+        taps[i] = {u.index, std::clamp(u.weight, 0, kWeightOne), u.index + 1 < columnCount, u.inside};
     }
+    auto rowStep = [&](int y) {
+        return g.swap ? step(int64_t(g.originY - y) * g.xDir, g.scaledWidth, tw, band.rx0, bw)
+                      : step(int64_t(y - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh);
+    };
+    tavro::BandRowExpander<Comps> rows(rowBand, taps, comps);
+    if (rows.firstColumn() < 0) return;
+    const int first = cx0 + rows.firstColumn(), last = cx0 + rows.lastColumn();
+    int shownRow = -1, shownWeight = -1;
     for (int y = cy0; y <= cy1; ++y) {
-        const AxisStep rowStep = step(int64_t(g.originY - y) * g.xDir, g.scaledWidth, tw, band.rx0, bw);
-        if (!rowStep.inside) continue;
-        int first = -1, last = -1;
-        for (int x = cx0; x <= cx1; ++x) {
-            const AxisStep &v = columnSteps[size_t(x - cx0)];
-            if (!v.inside) continue;
-            const AxisStep &u = rowStep;
-            const bool interpolate = scaling && bilinear && u.index + 1 < bw && v.index + 1 < bh;
-            const int fx = interpolate ? u.weight : 0, fy = interpolate ? v.weight : 0;
-            put(x - cx0, u.index, v.index, std::clamp(fx, 0, kWeightOne), std::clamp(fy, 0, kWeightOne), interpolate);
-            if (first < 0) first = x;
-            last = x;
+        const AxisStep v = rowStep(y);
+        if (!v.inside) continue;
+        const bool rowInterpolates = scaling && bilinear && v.index + 1 < rowCount;
+        const int fy = rowInterpolates ? std::clamp(v.weight, 0, kWeightOne) : -1;
+        if (v.index != shownRow || fy != shownWeight) {
+            if (rowInterpolates) {
+                // Rows a band row pair serves once are blended straight.
+                const bool once = y == cy1 || rowStep(y + 1).index != v.index;
+                rows.blend(v.index, fy, once, colors.data(), alphas.data());
+            } else {
+                rows.nearest(v.index, colors.data(), alphas.data());
+            }
+            shownRow = v.index;
+            shownWeight = fy;
         }
-        if (first >= 0 && emit(y, first, last)) return;
+        if (emit(y, first, last)) return;
     }
 }
 

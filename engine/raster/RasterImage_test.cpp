@@ -382,4 +382,26 @@ TEST(RasterBandRows, RowsShownOnceOrAgainAreTheBilinearAndNearestSamples) {
     }
 }
 
+TEST(RasterBandRows, ATurnedBandHasTheColumnsAsRows) {
+    const int bw = 5, bh = 3;
+    std::vector<uint8_t> data(static_cast<size_t>(bw) * bh * 4);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+    ImageBand band;
+    band.data = data.data();
+    band.components = 3;
+    band.hasAlpha = true;
+    band.rx0 = 10;
+    band.rx1 = 10 + bw;
+    band.ry1 = bh;
+    std::vector<uint8_t> storage;
+    const ImageBand t = tavro::TurnedBand(band, &storage);
+    ASSERT_EQ(t.width(), bh);
+    ASSERT_EQ(t.height(), bw);
+    for (int r = 0; r < bh; ++r)
+        for (int c = 0; c < bw; ++c) {
+            for (int q = 0; q < 3; ++q) EXPECT_EQ(t.colorRow(c)[r * 3 + q], band.colorRow(r)[c * 3 + q]);
+            EXPECT_EQ(t.alphaRow(c)[r], band.alphaRow(r)[c]);
+        }
+}
+
 }  // namespace
