@@ -26,8 +26,9 @@ run: build
 # The tests keep their settings in a fresh folder of their own, never in
 # the user's (a run would otherwise leave its defaults for the next).
 test: build
-	rm -rf build/test-config && mkdir -p build/test-config
-	cd build && XDG_CONFIG_HOME=$(CURDIR)/build/test-config ctest --output-on-failure -j $(JOBS)
+	rm -rf build/test-config build/test-cache && mkdir -p build/test-config build/test-cache
+	cd build && XDG_CONFIG_HOME=$(CURDIR)/build/test-config XDG_CACHE_HOME=$(CURDIR)/build/test-cache \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@scripts/run-bench

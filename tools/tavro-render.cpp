@@ -14,6 +14,7 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/EngineStartup.h"
+#include "content/font/SubstituteCache.h"
 #include "core/DynString.h"
 #include "core/DynStringPtr.h"
 #include "core/EngineError.h"
@@ -397,6 +398,9 @@ int PrintText(const char *path, const char *password, int firstPage, int lastPag
 
 int main(int argc, char **argv) {
     SetEngineErrorCallback(EngineErrorCallback, nullptr);
+    // Stand-in faces for fonts a page names but does not embed, as found
+    // by earlier runs.
+    tavro::UseSubstituteCache(tavro::DefaultSubstituteCacheFile());
     if (argc < 2) return usage();
     if (strcmp(argv[1], "--can-open") == 0) return 0;
 

@@ -58,12 +58,15 @@ bool StartupStepReported(const char *name) {
     return Reported().count(name) != 0;
 }
 
-StartupStep::StartupStep(const char *name) : name_(name), start_(StartupMs()) {}
+StartupStep::StartupStep(const char *name)
+    : name_(name), start_(StartupMs()), cpuStart_(StartupTimingEnabled() ? ClockMs(CLOCK_THREAD_CPUTIME_ID) : 0) {}
 
 void StartupStep::finish(const std::string &detail) {
-    if (done_) return;
+    if (done_ || !StartupTimingEnabled()) return;
     done_ = true;
-    if (StartupTimingEnabled()) ReportStartupStep(name_, start_, StartupMs(), detail);
+    char cpu[32];
+    snprintf(cpu, sizeof cpu, "cpu %.1f", ClockMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart_);
+    ReportStartupStep(name_, start_, StartupMs(), detail.empty() ? cpu : std::string(cpu) + " " + detail);
 }
 
 }  // namespace plat

@@ -21,7 +21,8 @@ void ReportStartupStep(const char *name, double startMs, double endMs, const std
 bool StartupStepReported(const char *name);
 
 // One step over a scope: started when made, reported when it goes (or at
-// finish(), with a detail).
+// finish(), with a detail), with the CPU time its thread spent in it (on a
+// loaded machine the wall time includes waiting for a processor).
 class StartupStep {
 public:
     explicit StartupStep(const char *name);
@@ -33,6 +34,7 @@ public:
 private:
     const char *name_;
     double start_ = 0;
+    double cpuStart_ = 0;
     bool done_ = false;
 };
 

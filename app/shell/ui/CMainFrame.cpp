@@ -280,6 +280,17 @@ void CMainFrame::CreateBackstage() {
     });
     backstage->addPage(RibbonCaption(389), recentPage_);
     backstagePages_ = {389, 666};
+    // The Sample page reads the samples folder and draws its buttons: made
+    // when first shown.
+    backstage->addPage(RibbonCaption(666), [this] { return MakeSamplePage(); });
+    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint, kCmdSaveAsType,
+                                             kCmdReduceFileSize, kCmdSetPassword, kCmdRemovePassword,
+                                             kCmdDocumentProperties, kCmdHeader, kCmdFooter, kCmdWatermark,
+                                             kCmdRemoveWatermarks, kCmdPreferences, kCmdFileClose})
+        backstage->addCommand(id, RibbonCaption(id));
+}
+
+QWidget *CMainFrame::MakeSamplePage() {
     // The user's samples folder starts as a copy of the program's.
     const std::string samples = SamplesFolder();
     SeedSamplesFolder(GetProgramFolder() + "/Resource/Samples", samples);
@@ -288,12 +299,9 @@ void CMainFrame::CreateBackstage() {
         const std::string copy = CopySampleToWorkFolder(path, GetTempWorkFolder());
         if (!copy.empty() && recentHandler_) recentHandler_(copy);
     });
-    backstage->addPage(RibbonCaption(666), samplePage_);
-    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint, kCmdSaveAsType,
-                                             kCmdReduceFileSize, kCmdSetPassword, kCmdRemovePassword,
-                                             kCmdDocumentProperties, kCmdHeader, kCmdFooter, kCmdWatermark,
-                                             kCmdRemoveWatermarks, kCmdPreferences, kCmdFileClose})
-        backstage->addCommand(id, RibbonCaption(id));
+    if (const Look *look = LookOf(themeIndex_))
+        samplePage_->ApplyLook(accent_, QColor(look->text), QColor(look->window));
+    return samplePage_;
 }
 
 bool CMainFrame::OpenBackstagePage(int captionId) {

@@ -115,6 +115,7 @@ public:
     void setRecentHandler(std::function<void(const std::string &)> handler) { recentHandler_ = std::move(handler); }
     bool OpenBackstagePage(int captionId) override;
     QListWidget *recentPage() const { return recentPage_; }
+    // Null until the backstage first shows the Sample page.
     tavro::CBackstagePageSample_View *samplePage() const { return samplePage_; }
 
     // The commands the customise page offers.
@@ -245,6 +246,7 @@ private:
     void BuildAnnotationEditTab();
     void BuildHelpTab();
     void CreateBackstage();
+    QWidget *MakeSamplePage();
     // The full icon set (the looks 32908..32912) or the basic set.
     void LoadCommandIcons();
     void LoadBasicIcons();

@@ -13,6 +13,7 @@
 #include "book/EngineStartup.h"
 #include "bookscripts/BookPageEdits.h"
 #include "bookscripts/BookScriptService.h"
+#include "content/font/SubstituteCache.h"
 #include "forms/js/PDFJSApi.h"
 #include "forms/quiz/book/BookQuizService.h"
 #include "shell/CommandLine.h"
@@ -35,6 +36,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     tavro::SetProgramArguments(args);
+    // Stand-in faces for fonts a page names but does not embed, as found
+    // by earlier runs: most starts load no font configuration rules.
+    tavro::UseSubstituteCache(tavro::DefaultSubstituteCacheFile());
 
     // Document scripts run in the program (ExitInstance ends the engine).
     tavro::SetScriptEngineStart({tavro::StartScriptEngine, PDFJS_Shutdown});

@@ -40,6 +40,7 @@ public:
         env_.push_back("TMPDIR=" + home.file("tmp"));
         env_.push_back("XDG_DATA_HOME=" + home.file("data"));
         env_.push_back("XDG_CONFIG_HOME=" + home.file("config"));
+        env_.push_back("XDG_CACHE_HOME=" + home.file("cache"));
         env_.push_back("QT_QPA_PLATFORM=offscreen");
         mkdir(home.file("tmp").c_str(), 0700);
     }

@@ -6,7 +6,11 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "content/font/FontFolderConfig.h"
+#include "content/font/SubstituteCache.h"
 
 namespace {
 
@@ -151,6 +155,27 @@ FontNameStyle RequestedFontStyle(const std::string &pdfName, int fontWeight) {
 
 bool FindSubstituteFace(const SubstituteRequest &request, SubstituteFace *out) {
     std::lock_guard<std::mutex> hold(ConfigLock());
+    // An answer of an earlier run, while the face it names is still there:
+    // the whole configuration is not loaded for it.
+    const std::string key = SubstituteKey(request);
+    CachedSubstitute cached;
+    if (FindCachedSubstitute(key, &cached)) {
+        struct stat st;
+        if (!cached.found) return false;
+        if (stat(cached.face.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(cached.face.path.c_str(), R_OK) == 0) {
+            *out = cached.face;
+            return true;
+        }
+    }
+    SubstituteFace found;
+    const bool ok = MatchSubstituteFace(request, &found);
+    StoreCachedSubstitute(key, CachedSubstitute{ok, ok ? found : SubstituteFace()});
+    if (ok) *out = found;
+    return ok;
+}
+
+bool MatchSubstituteFace(const SubstituteRequest &request, SubstituteFace *out) {
     FcConfig *config = tavro::FullFontConfig();
     if (!config) return false;
     const FontNameStyle style = ParseFontNameStyle(request.pdfName);

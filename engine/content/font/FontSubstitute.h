@@ -38,7 +38,10 @@ struct SubstituteFace {
 };
 
 // The installed TrueType or OpenType face fontconfig matches for the
-// request; false when there is none.
+// request; false when there is none. Answered from the program's
+// substitute cache (SubstituteCache.h) when it holds the request.
 bool FindSubstituteFace(const SubstituteRequest &request, SubstituteFace *out);
+// The same asked of fontconfig's whole configuration, always.
+bool MatchSubstituteFace(const SubstituteRequest &request, SubstituteFace *out);
 
 }  // namespace tavro

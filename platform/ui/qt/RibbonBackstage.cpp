@@ -72,6 +72,11 @@ void RibbonBackstage::addPage(const QString &caption, QWidget *page) {
     connect(b, &QToolButton::clicked, this, [this, index] { showPage(index); });
 }
 
+void RibbonBackstage::addPage(const QString &caption, std::function<QWidget *()> make) {
+    addPage(caption, new QWidget);
+    makers_[pages_->count() - 1] = std::move(make);
+}
+
 void RibbonBackstage::addCommand(int id, const QString &caption) {
     QToolButton *b = addButton(caption);
     connect(b, &QToolButton::clicked, this, [this, id] {
@@ -90,6 +95,7 @@ void RibbonBackstage::clear() {
     for (size_t i = 1; i < buttons_.size(); ++i) delete buttons_[i];
     buttons_.resize(1);
     pageButtons_.clear();
+    makers_.clear();
 }
 
 int RibbonBackstage::pageCount() const { return pages_->count(); }
@@ -97,6 +103,14 @@ int RibbonBackstage::currentPage() const { return pages_->currentIndex(); }
 
 void RibbonBackstage::showPage(int index) {
     if (index < 0 || index >= pages_->count()) return;
+    if (auto maker = makers_.find(index); maker != makers_.end()) {
+        const std::function<QWidget *()> make = std::move(maker->second);
+        makers_.erase(maker);
+        QWidget *placeholder = pages_->widget(index);
+        pages_->insertWidget(index, make());
+        pages_->removeWidget(placeholder);
+        delete placeholder;
+    }
     pages_->setCurrentIndex(index);
     for (size_t i = 0; i < pageButtons_.size(); ++i) pageButtons_[i]->setChecked(int(i) == index);
 }

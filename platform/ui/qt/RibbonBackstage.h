@@ -4,6 +4,7 @@
 // command closes it; so do the back button and Escape.
 #include <QWidget>
 #include <functional>
+#include <map>
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -17,6 +18,9 @@ public:
 
     // A page shown when its tab is chosen; the backstage owns it.
     void addPage(const QString &caption, QWidget *page);
+    // A page made the first time it is shown: a costly page most sessions
+    // never open is not built at start-up.
+    void addPage(const QString &caption, std::function<QWidget *()> make);
     // A command that runs the handler with its id and closes the backstage.
     void addCommand(int id, const QString &caption);
     std::function<void(int id)> onCommand;
@@ -48,6 +52,8 @@ private:
     QStackedWidget *pages_;
     std::vector<QToolButton *> buttons_;
     std::vector<QToolButton *> pageButtons_;
+    // Pages not made yet, by index: a placeholder stands in the stack.
+    std::map<int, std::function<QWidget *()>> makers_;
 };
 
 }  // namespace plat

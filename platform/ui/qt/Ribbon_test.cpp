@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -235,13 +236,26 @@ TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
 
     RibbonBackstage *stage = ribbon_->backstage();
     stage->addPage("Recent", new QWidget);
-    stage->addPage("Sample", new QWidget);
+    // The Sample page is made when first shown, once.
+    int made = 0;
+    auto *sample = new QLabel("sample");
+    stage->addPage("Sample", [&] {
+        ++made;
+        return sample;
+    });
     stage->addCommand(kOpen, "Open");
     QTest::mouseClick(ribbon_->fileButton(), Qt::LeftButton);
     EXPECT_TRUE(ribbon_->isBackstageVisible());
     EXPECT_EQ(stage->geometry(), window_.rect());
+    EXPECT_EQ(made, 0);
     QTest::mouseClick(stage->buttons()[2], Qt::LeftButton);  // back, Recent, Sample
     EXPECT_EQ(stage->currentPage(), 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(sample->isVisible());
+    stage->showPage(0);
+    stage->showPage(1);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(stage->pageCount(), 2);
     // The chosen page's button is dark on white: both show in its picture.
     const QImage chosen = stage->buttons()[2]->grab().toImage();
     int light = 0, dark = 0;

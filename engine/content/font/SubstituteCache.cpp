@@ -1,0 +1,266 @@
+#include "content/font/SubstituteCache.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+
+#include "base/ReplacedFile.h"
+#include "content/ResourceFiles.h"
+#include "content/font/FontFolderConfig.h"
+
+namespace {
+
+// The file's first line; a new layout of the file changes the number.
+constexpr char kHeader[] = "tavro-font-substitutes 1 ";
+// A file is a few kilobytes; a line holds hex of a path (at most 4096
+// bytes), a family and a key; answers beyond the bound are not kept.
+constexpr size_t kMaxLineBytes = 64 * 1024;
+constexpr size_t kMaxAnswers = 4096;
+constexpr int kMaxFaceIndex = 0xFFFF;
+
+std::string Hex(const std::string &s) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (unsigned char c : s) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Unhex(const std::string &s, std::string *out) {
+    if (s.size() % 2) return false;
+    out->clear();
+    for (size_t i = 0; i < s.size(); i += 2) {
+        const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(char(hi << 4 | lo));
+    }
+    return true;
+}
+
+std::vector<std::string> Split(const std::string &line, char sep) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    for (size_t next; (next = line.find(sep, at)) != std::string::npos; at = next + 1)
+        parts.push_back(line.substr(at, next - at));
+    parts.push_back(line.substr(at));
+    return parts;
+}
+
+uint64_t Fnv1a(const std::string &s, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+void AddStamp(std::string *stamp, const std::string &path) {
+    struct stat st;
+    char line[64];
+    if (stat(path.c_str(), &st) == 0)
+        snprintf(line, sizeof line, "\t%lld.%09ld\n", static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+    else
+        snprintf(line, sizeof line, "\t-\n");
+    *stamp += path;
+    *stamp += line;
+}
+
+std::string Env(const char *name) {
+    const char *v = getenv(name);
+    return v ? v : "";
+}
+
+std::string UserFolder(const char *xdgName, const char *homeRelative) {
+    const std::string xdg = Env(xdgName);
+    if (!xdg.empty() && xdg[0] == '/') return xdg;
+    const std::string home = Env("HOME");
+    return home.empty() ? std::string() : home + homeRelative;
+}
+
+struct ProcessCache {
+    std::mutex lock;
+    std::string file;
+    bool loaded = false;
+    tavro::SubstituteCache cache;
+};
+
+ProcessCache &Process() {
+    static ProcessCache process;
+    return process;
+}
+
+}  // namespace
+
+namespace tavro {
+
+void SubstituteCache::load(const std::string &file, const std::string &stamp) {
+    file_ = file;
+    stamp_ = stamp;
+    answers_.clear();
+    FILE *f = OpenRegularFileForReading(file.c_str(), "rb");
+    if (!f) return;
+    std::vector<char> buf(kMaxLineBytes + 2);
+    bool first = true, damaged = false;
+    std::map<std::string, CachedSubstitute> read;
+    while (fgets(buf.data(), int(buf.size()), f)) {
+        std::string line = buf.data();
+        if (line.empty() || line.back() != '\n') {
+            damaged = true;  // longer than any line written
+            break;
+        }
+        line.pop_back();
+        if (first) {
+            first = false;
+            if (line != kHeader + stamp) {
+                damaged = true;
+                break;
+            }
+            continue;
+        }
+        // key, found, face index, path, family (hex but the numbers).
+        const std::vector<std::string> p = Split(line, '\t');
+        CachedSubstitute a;
+        std::string key;
+        char *end = nullptr;
+        const long index = p.size() == 5 ? strtol(p[2].c_str(), &end, 10) : -1;
+        if (p.size() != 5 || (p[1] != "0" && p[1] != "1") || !end || *end || index < 0 || index > kMaxFaceIndex ||
+            !Unhex(p[0], &key) || !Unhex(p[3], &a.face.path) || !Unhex(p[4], &a.face.family) ||
+            read.size() >= kMaxAnswers) {
+            damaged = true;
+            break;
+        }
+        a.found = p[1] == "1";
+        a.face.faceIndex = int(index);
+        if (a.found && (a.face.path.empty() || a.face.path[0] != '/')) {
+            damaged = true;
+            break;
+        }
+        read[key] = a;
+    }
+    fclose(f);
+    if (!damaged && !first) answers_ = std::move(read);
+}
+
+const CachedSubstitute *SubstituteCache::find(const std::string &key) const {
+    const auto it = answers_.find(key);
+    return it == answers_.end() ? nullptr : &it->second;
+}
+
+bool SubstituteCache::store(const std::string &key, const CachedSubstitute &answer) {
+    if (answers_.size() >= kMaxAnswers && !answers_.count(key)) return false;
+    answers_[key] = answer;
+    if (file_.empty()) return false;
+    plat::ReplacedFile out;
+    FILE *f = out.Open(file_.c_str(), plat::ReplacedFile::kPrivateMode);
+    if (!f) return false;
+    std::string text = kHeader + stamp_ + "\n";
+    for (const auto &[k, a] : answers_)
+        text += Hex(k) + "\t" + (a.found ? "1" : "0") + "\t" + std::to_string(a.face.faceIndex) + "\t" +
+                Hex(a.face.path) + "\t" + Hex(a.face.family) + "\n";
+    if (fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
+    return out.Commit();
+}
+
+std::string SubstituteKey(const SubstituteRequest &r) {
+    std::string key = r.pdfName + "\n" + std::to_string(r.fontWeight) + (r.forceBold ? "B" : "-") +
+                      (r.italic ? "I" : "-") + (r.serif ? "S" : "-") + (r.fixedPitch ? "F" : "-");
+    std::string sample;
+    for (uint32_t u : r.sample) sample.append(reinterpret_cast<const char *>(&u), sizeof u);
+    char digest[40];
+    snprintf(digest, sizeof digest, "\n%zu:%016llx", r.sample.size(), static_cast<unsigned long long>(Fnv1a(sample)));
+    return key + digest;
+}
+
+std::string SystemFontStamp() {
+    std::string stamp = "FONTCONFIG_FILE=" + Env("FONTCONFIG_FILE") + "\nFONTCONFIG_PATH=" + Env("FONTCONFIG_PATH") +
+                        "\nFONTCONFIG_SYSROOT=" + Env("FONTCONFIG_SYSROOT") + "\n";
+    // The main file and the folders of included files: a rule file added
+    // or removed changes its folder's time.
+    const std::string etc = Env("FONTCONFIG_PATH").empty() ? "/etc/fonts" : Env("FONTCONFIG_PATH");
+    AddStamp(&stamp, Env("FONTCONFIG_FILE").empty() ? etc + "/fonts.conf" : Env("FONTCONFIG_FILE"));
+    AddStamp(&stamp, etc + "/conf.d");
+    const std::string user = UserFolder("XDG_CONFIG_HOME", "/.config");
+    if (!user.empty()) {
+        AddStamp(&stamp, user + "/fontconfig");
+        AddStamp(&stamp, user + "/fontconfig/fonts.conf");
+        AddStamp(&stamp, user + "/fontconfig/conf.d");
+    }
+    const std::string home = Env("HOME");
+    if (!home.empty()) {
+        AddStamp(&stamp, home + "/.fonts.conf");
+        AddStamp(&stamp, home + "/.fonts.conf.d");
+    }
+    // Every font folder with the folders below it: a font added or removed
+    // changes its folder's time.
+    if (FcConfig *config = FontFolderConfig())
+        if (FcStrList *dirs = FcConfigGetFontDirs(config)) {
+            while (const FcChar8 *dir = FcStrListNext(dirs)) AddStamp(&stamp, reinterpret_cast<const char *>(dir));
+            FcStrListDone(dirs);
+        }
+    char digest[24];
+    snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(Fnv1a(stamp)));
+    return digest;
+}
+
+std::string DefaultSubstituteCacheFile() {
+    const std::string folder = UserFolder("XDG_CACHE_HOME", "/.cache");
+    return folder.empty() ? std::string() : folder + "/tavro-reader/font-substitutes";
+}
+
+void UseSubstituteCache(const std::string &file) {
+    ProcessCache &p = Process();
+    std::lock_guard<std::mutex> hold(p.lock);
+    p.file = file;
+    p.loaded = false;
+    p.cache = SubstituteCache();
+}
+
+namespace {
+
+// The process's cache, read on first use; null when none is in use.
+SubstituteCache *LoadedCache(ProcessCache &p) {
+    if (p.file.empty()) return nullptr;
+    if (!p.loaded) {
+        p.loaded = true;
+        // The folders are made for the user alone.
+        const size_t slash = p.file.rfind('/');
+        if (slash != std::string::npos && slash > 0) {
+            const std::string folder = p.file.substr(0, slash);
+            mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+            mkdir(folder.c_str(), 0700);
+        }
+        p.cache.load(p.file, SystemFontStamp());
+    }
+    return &p.cache;
+}
+
+}  // namespace
+
+bool FindCachedSubstitute(const std::string &key, CachedSubstitute *out) {
+    ProcessCache &p = Process();
+    std::lock_guard<std::mutex> hold(p.lock);
+    SubstituteCache *cache = LoadedCache(p);
+    const CachedSubstitute *found = cache ? cache->find(key) : nullptr;
+    if (found) *out = *found;
+    return found != nullptr;
+}
+
+void StoreCachedSubstitute(const std::string &key, const CachedSubstitute &answer) {
+    ProcessCache &p = Process();
+    std::lock_guard<std::mutex> hold(p.lock);
+    if (SubstituteCache *cache = LoadedCache(p)) cache->store(key, answer);
+}
+
+}  // namespace tavro
