@@ -292,6 +292,9 @@ int EmbeddedCollectionFace(RasterFreeType *ft, const DynString *data, const DynS
     };
     std::string wanted = squeeze(baseName->getCString());
     if (wanted.size() > 7 && wanted[6] == '+') wanted = wanted.substr(7);
+    // Faces are opened and closed under the library's lock: render threads
+    // open faces of their own at any time.
+    std::lock_guard<std::mutex> guard(ft->lock);
     FT_Face probe = OpenRasterFace(ft, data, true, -1);
     if (!probe) return 0;
     const long faces = std::min(probe->num_faces, kMaxCollectionFaces);
