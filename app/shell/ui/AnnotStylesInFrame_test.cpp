@@ -37,23 +37,8 @@ std::string TwoFreeTexts() {
     return b.build();
 }
 
-class AnnotStylesInFrame : public tavro::test::AnnotFrameTest {
-protected:
-    // The default styles the size box keeps go to the test's own folder.
-    void SetUp() override {
-        AnnotFrameTest::SetUp();
-        if (const char *was = std::getenv("XDG_CONFIG_HOME")) previousConfig = was;
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    }
-    void TearDown() override {
-        AnnotFrameTest::TearDown();
-        if (previousConfig.empty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", previousConfig.c_str(), 1);
-    }
-    std::string previousConfig;
-};
+// The default styles the size box keeps go to the test's own settings folder.
+class AnnotStylesInFrame : public tavro::test::AnnotFrameTest {};
 
 TEST_F(AnnotStylesInFrame, TheSizeBoxGrowsBothTextsAndCtrlZGivesThePictureBack) {
     Start(dir.writeFile("two.pdf", TwoFreeTexts()));

@@ -1,8 +1,9 @@
 #pragma once
 // The fixture of the tests that run the whole program in its main window:
-// a fresh command line and shell folder caches, the user's data folder in
-// the test's temporary folder, and the application started (on a document
-// or not) and ended with the test. The services a test installs are its
+// a fresh command line and shell folder caches, the user's data and
+// settings folders in the test's temporary folder (tests running at the same
+// time never read what another wrote), and the application started (on a
+// document or not) and ended with the test. The services a test installs are its
 // own members, made after these and gone after TearDown ends the program.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/shell/ui/TestFrameOptions.h"
 
@@ -74,6 +76,8 @@ protected:
     CPDFBook &book() { return static_cast<tavro::EditorBook &>(app->document()->book()).book(); }
 
     TempDir dir;
+    // Profile, annotation defaults and Qt's own settings: the test's alone.
+    ScopedEnv configHome{"XDG_CONFIG_HOME", dir.file("config")};
     std::unique_ptr<CTavroEditorApp> app;
     tavro::CMainFrame *frame = nullptr;
 };
