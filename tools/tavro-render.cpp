@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +273,10 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         }
     } else if (first <= last) {
         const uint8_t paper[3] = {255, 255, 255};
+        // Threads share the document's objects under its lock, as the
+        // viewer's render jobs do.
+        std::recursive_mutex documentLock;
+        if (threads > 1) doc->getXRef()->setFetchLock(&documentLock);
         RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
         device.startDocument(doc->getXRef(), nullptr, nullptr);
         // Each round draws every page again on the same document and font
@@ -297,6 +302,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
             if (round == rounds - 1)
                 for (const PageOutcome &line : lines) Report(line, &status);
         }
+        doc->getXRef()->setFetchLock(nullptr);
     }
     delete doc;
     return status;

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/DynString.h"
+#include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -41,6 +43,9 @@ using RasterParallelPagesCorpus = SystemFontsTest;
 void ExpectThreadsDrawThePages(EngineDocument *doc, const std::vector<RgbImage> &expected, int rounds, double dpi,
                                int opListMode) {
     const int pages = int(expected.size());
+    // The document's lock over its objects, as the viewer installs it.
+    std::recursive_mutex documentLock;
+    doc->getXRef()->setFetchLock(&documentLock);
     const uint8_t white[3] = {255, 255, 255};
     RasterOutputDev first(kRasterRGB8, white, true, true);
     first.startDocument(doc->getXRef(), nullptr, nullptr);
@@ -58,6 +63,7 @@ void ExpectThreadsDrawThePages(EngineDocument *doc, const std::vector<RgbImage> 
             }
         });
     for (std::thread &t : threads) t.join();
+    doc->getXRef()->setFetchLock(nullptr);
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < draws; ++i) {
             const int n = (t * 3 + i) % pages + 1;
