@@ -141,8 +141,11 @@ int CTavroAnnotManager::HasShownAnnots() {
 }
 
 int CTavroAnnotManager::ApplyFiltersToPage(tavro::PageAnnotLookup *editor, int page) {
-    if (!editor || editor->SelectPage(page) < 0) return 0;
+    if (!editor) return 0;
+    // The models' lock before the editor's page, in the order loading takes
+    // them.
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (editor->SelectPage(page) < 0) return 0;
     int sum = 0;
     for (const auto &m : m_models) {
         if (!m || m->page != page) continue;
