@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/DynStringPtr.h"
-#include "core/PtrList.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/AnnotValues.h"
@@ -21,14 +20,6 @@
 #include "writer/XTavroIncrementalWriter.h"
 
 using tavro::ScopedValue;
-
-namespace {
-
-void FreeTexts(PtrList *list) {
-    for (int i = 0; i < list->getLength(); ++i) DeleteDynString(static_cast<DynString *>(list->get(i)));
-}
-
-}  // namespace
 
 void CFormModel::rebuildWidget(Field *f, int m) {
     PageAnnotation *w = f->widgets[size_t(m)];
@@ -305,7 +296,7 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
     DocLock lock(document);
     PDFValue *fd = editField(f);
     if (!fd) return 0;
-    PtrList exports, displays;
+    std::vector<tavro::DynStringPtr> exports, displays;
     bool haveDisplays = false;
     // Pairs when a display text differs from its export text somewhere.
     bool pairs = false;
@@ -316,40 +307,34 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
     if (op == optDelete) {
         haveDisplays = pairs;
         f->node->getOptions(&exports, haveDisplays ? &displays : nullptr);
-        const tavro::DynStringPtr removed(static_cast<DynString *>(exports.remove(k)));
-        const tavro::DynStringPtr removedDisplay(haveDisplays ? static_cast<DynString *>(displays.remove(k)) : nullptr);
+        exports.erase(exports.begin() + k);
+        if (haveDisplays) displays.erase(displays.begin() + k);
     } else if (op == optInsert) {
         haveDisplays = exportText || pairs;
         f->node->getOptions(&exports, haveDisplays ? &displays : nullptr);
-        DynString *d = MakePDFTextString(display ? display : u"", nullptr);
-        DynString *e = haveDisplays ? MakePDFTextString(exportText ? exportText : u"", nullptr) : d;
+        tavro::DynStringPtr d(MakePDFTextString(display ? display : u"", nullptr));
+        tavro::DynStringPtr e = haveDisplays
+                                    ? tavro::DynStringPtr(MakePDFTextString(exportText ? exportText : u"", nullptr))
+                                    : std::move(d);
         const bool at = position >= 0 && position < optionCount;
-        auto insert = [&](PtrList *list, DynString *s) {
-            if (!at) {
-                list->append(s);
-                return;
-            }
-            list->append(nullptr);
-            for (int i = list->getLength() - 1; i > position; --i) list->set(i, list->get(i - 1));
-            list->set(position, s);
+        auto insert = [&](std::vector<tavro::DynStringPtr> *list, tavro::DynStringPtr s) {
+            list->insert(at ? list->begin() + position : list->end(), std::move(s));
         };
-        insert(&exports, e);
-        if (haveDisplays) insert(&displays, d);
+        insert(&exports, std::move(e));
+        if (haveDisplays) insert(&displays, std::move(d));
     } else {
         haveDisplays = second != nullptr;
         for (int i = 0; i < count && first; ++i) {
             const char16_t *a = first[i] ? first[i] : u"";
             if (haveDisplays) {
-                displays.append(MakePDFTextString(a, nullptr));
-                exports.append(MakePDFTextString(second[i] ? second[i] : a, nullptr));
+                displays.emplace_back(MakePDFTextString(a, nullptr));
+                exports.emplace_back(MakePDFTextString(second[i] ? second[i] : a, nullptr));
             } else {
-                exports.append(MakePDFTextString(a, nullptr));
+                exports.emplace_back(MakePDFTextString(a, nullptr));
             }
         }
     }
     f->node->setOptions(fd, &exports, haveDisplays ? &displays : nullptr);
-    FreeTexts(&exports);
-    FreeTexts(&displays);
     rebuildAll(f);
     return 1;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/MemStream.h"
 #include "document/AnnotAppearanceEditor.h"
 #include "document/CFontManager.h"
@@ -54,15 +54,14 @@ class BuildScope {
 public:
     BuildScope(PageAnnotation *widgetA, const WidgetText &shown) : widget(widgetA) {
         savedEditor = widget->updateEditor;
-        savedValue = widget->pendingValue;
+        savedValue = std::move(widget->pendingValue);
         savedMode = widget->pendingValueMode;
-        widget->pendingValue = shown.haveText ? MakeUcs2TextString(shown.text) : nullptr;
+        widget->pendingValue.reset(shown.haveText ? MakeUcs2TextString(shown.text) : nullptr);
         widget->pendingValueMode = shown.haveText && shown.red ? 1 : 0;
     }
     ~BuildScope() {
         widget->updateEditor = savedEditor;
-        DeleteDynString(widget->pendingValue);
-        widget->pendingValue = savedValue;
+        widget->pendingValue = std::move(savedValue);
         widget->pendingValueMode = savedMode;
     }
     BuildScope(const BuildScope &) = delete;
@@ -71,7 +70,7 @@ public:
 private:
     PageAnnotation *widget;
     AnnotAppearanceEditor *savedEditor;
-    DynString *savedValue;
+    tavro::DynStringPtr savedValue;
     int savedMode;
 };
 
@@ -83,7 +82,7 @@ WidgetText ShownWidgetText(const PageAnnotation *widget, bool password, const st
         shown.text.assign(secret.size(), u'*');
         shown.haveText = true;
     } else if (widget->pendingValue) {
-        shown.text = TextStringToU16(widget->pendingValue);
+        shown.text = TextStringToU16(widget->pendingValue.get());
         shown.haveText = true;
         shown.red = widget->pendingValueMode != 0;
     }

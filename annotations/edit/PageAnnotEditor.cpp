@@ -94,7 +94,7 @@ PageAnnotation *PageAnnotEditor::GetAnnot(int index) const {
 
 const DynString *PageAnnotEditor::GetAnnotSubtype(int index) const {
     PageAnnotation *a = GetAnnot(index);
-    return a ? a->subtype : nullptr;
+    return a ? a->subtype.get() : nullptr;
 }
 
 int PageAnnotEditor::GetAnnotObjNum(int index) const {

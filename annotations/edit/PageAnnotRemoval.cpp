@@ -277,7 +277,7 @@ std::vector<PageAnnotation *> PageAnnotEditor::CollectAnnotsOfSubtypes(EngineDoc
     for (int i = 0; list && i < list->getCount(); ++i) {
         PageAnnotation *a = list->getAnnot(i);
         if (!a->subtype) continue;  // in neither list
-        const bool member = subtypes->lookup(a->subtype) != nullptr;
+        const bool member = subtypes->lookup(a->subtype.get()) != nullptr;
         if (member == inSet) found.push_back(a);
     }
     return found;

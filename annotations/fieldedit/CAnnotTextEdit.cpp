@@ -19,7 +19,7 @@
 #include "book/BookRenderer.h"
 #include "book/CPDFBook.h"
 #include "bookscripts/BookFormModel.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/FieldFlags.h"
@@ -58,12 +58,12 @@ double NormalisedAngle(double a) {
 class RawValueScope {
 public:
     explicit RawValueScope(PageAnnotation *annot)
-        : annot_(annot), value_(annot->pendingValue), mode_(annot->pendingValueMode), editor_(annot->updateEditor) {
-        annot_->pendingValue = nullptr;
+        : annot_(annot), value_(std::move(annot->pendingValue)), mode_(annot->pendingValueMode),
+          editor_(annot->updateEditor) {
         annot_->pendingValueMode = 0;
     }
     ~RawValueScope() {
-        annot_->pendingValue = value_;
+        annot_->pendingValue = std::move(value_);
         annot_->pendingValueMode = mode_;
         annot_->updateEditor = editor_;
     }
@@ -72,7 +72,7 @@ public:
 
 private:
     PageAnnotation *annot_;
-    DynString *value_;
+    tavro::DynStringPtr value_;
     int mode_;
     AnnotAppearanceEditor *editor_;
 };

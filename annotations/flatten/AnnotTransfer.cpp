@@ -11,7 +11,7 @@
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/flatten/AnnotFlatten.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
@@ -224,6 +224,7 @@ PageAnnotation *FindByName(EngineDocument *doc, int page, const std::string &nam
 }
 
 std::string Text(const DynString *s) { return s ? std::string(s->view()) : std::string(); }
+std::string Text(const tavro::DynStringPtr &s) { return Text(s.get()); }
 
 // The record's entries copied into this document: objects the FDF file
 // refers to (rich contents, border styles, sounds) become objects here,

@@ -137,15 +137,6 @@ FILE *OpenRegularFile(const char *path, const char *mode) {
     return OpenFileUtf8(path, mode);
 }
 
-// Frees the DynString values of a table (the table frees its keys).
-void DeleteTableStrings(StrHash *table) {
-    StrHashIter *iter = nullptr;
-    DynString *key;
-    void *value;
-    table->startIteration(&iter);
-    while (table->nextEntry(&iter, &key, &value)) DeleteDynString(static_cast<DynString *>(value));
-}
-
 void SetString(DynString **field, const std::string &value) {
     if (*field) DeleteDynString(*field);
     *field = DynString::fromBytes(value.data(), static_cast<int>(value.size()));
@@ -830,8 +821,8 @@ void EngineConfig::readConfigFile(FILE *file, const DynString *fileName) {
 
 EngineConfig::~EngineConfig() {
     tavro::FreeBuiltinFontTables();
-    DeleteTableStrings(cidToUnicodeFiles.get());
-    DeleteTableStrings(unicodeToUnicodeFiles.get());
+    DeleteDynStringValues(cidToUnicodeFiles.get());
+    DeleteDynStringValues(unicodeToUnicodeFiles.get());
     {
         StrHashIter *iter = nullptr;
         DynString *key;
@@ -842,9 +833,9 @@ EngineConfig::~EngineConfig() {
             static_cast<OutputEncodingMap *>(value)->release();
         }
     }
-    DeleteTableStrings(unicodeMapFiles.get());
+    DeleteDynStringValues(unicodeMapFiles.get());
     systemFonts.reset();
-    DeleteTableStrings(psResidentFonts.get());
+    DeleteDynStringValues(psResidentFonts.get());
     for (DynString *s : {psFile, textEncoding, initialZoom, launchCommand, urlCommand, movieCommand, mediaLanguage})
         if (s) DeleteDynString(s);
 

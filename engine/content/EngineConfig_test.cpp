@@ -8,7 +8,7 @@
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/CodeToUnicodeMap.h"
 #include "content/font/NameCodeHash.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/OutputEncodingMap.h"
 #include "core/PDFValue.h"
@@ -494,18 +494,15 @@ TEST_F(EngineConfigTest, ResidentOutputEncodingsEncodeAsSpecified) {
 
 TEST_F(EngineConfigTest, TextStringsUseTheConfigurationsEncodingsOnceItExists) {
     const char16_t eacute[] = {0xE9, 0};
-    DynString *before = MakePDFTextString(eacute, "UTF-8");
+    const tavro::DynStringPtr before(MakePDFTextString(eacute, "UTF-8"));
     EXPECT_EQ(before->getLength(), 0);  // only the built-in pair without a configuration
-    DeleteDynString(before);
 
     EngineConfig *c = new EngineConfig(nullptr);
     tavro::SetEngineConfig(c);
-    DynString *s = MakePDFTextString(eacute, "UTF-8");
+    tavro::DynStringPtr s(MakePDFTextString(eacute, "UTF-8"));
     EXPECT_EQ(s->toStdString(), "\xFE\xFF\xC3\xA9");
-    DeleteDynString(s);
-    s = MakePDFTextString(eacute, nullptr);
+    s.reset(MakePDFTextString(eacute, nullptr));
     EXPECT_EQ(s->toStdString(), "\xE9");
-    DeleteDynString(s);
     tavro::SetEngineConfig(nullptr);
     delete c;
 }

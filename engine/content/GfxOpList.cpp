@@ -306,15 +306,13 @@ void GfxOpSetTextMatrix::execute(ContentInterpreter *interp, GfxDrawState *state
     interp->setFontUpdatePending();
 }
 
-GfxOpShowText::~GfxOpShowText() { DeleteDynString(text); }
-
 int GfxOpShowText::byteSize() const { return text->getLength() + (kind == moveSetShow ? 40 : 16); }
 
 void GfxOpShowText::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) {
     switch (kind) {
-        case show: interp->showText(text); break;
-        case moveShow: interp->moveShowText(text); break;
-        case moveSetShow: interp->moveSetShowText(wordSpacing, charSpacing, text); break;
+        case show: interp->showText(text.get()); break;
+        case moveShow: interp->moveShowText(text.get()); break;
+        case moveSetShow: interp->moveSetShowText(wordSpacing, charSpacing, text.get()); break;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "content/ContentInterpreter.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxXObject.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
 
@@ -368,13 +369,12 @@ public:
     // Takes over text.
     GfxOpShowText(Kind kindA, DynString *textA, double wordSpacingA = 0, double charSpacingA = 0)
         : kind(kindA), text(textA), wordSpacing(wordSpacingA), charSpacing(charSpacingA) {}
-    ~GfxOpShowText() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override;
 
 private:
     Kind kind;
-    DynString *text;
+    tavro::DynStringPtr text;
     double wordSpacing, charSpacing;
 };
 using GfxOpMoveShowText = GfxOpShowText;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/FileBlockCache.h"
 #include "core/Memory.h"
 
@@ -85,7 +85,6 @@ CachedBlockStream::CachedBlockStream(CachedBlockStream *parent, int64_t startA, 
 CachedBlockStream::~CachedBlockStream() {
     free(readBuf);
     free(writeBuf);
-    DeleteDynString(errorText);
 }
 
 std::unique_ptr<Stream> CachedBlockStream::duplicate() {
@@ -104,8 +103,7 @@ const char *CachedBlockStream::getErrorText() { return errorText ? errorText->ge
 void CachedBlockStream::setError(int code, const char *text) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     errorCode = code;
-    DeleteDynString(errorText);
-    errorText = text ? DynString::fromCStr(text) : nullptr;
+    errorText = text ? tavro::MakeDynString(text) : nullptr;
 }
 
 int64_t CachedBlockStream::readableFrom(int64_t pos) const {

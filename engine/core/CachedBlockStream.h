@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/DynStringPtr.h"
 #include "core/RefPtr.h"
 #include "core/Stream.h"
 
@@ -95,6 +96,6 @@ private:
     int blockSize = kDefaultBlockSize;
     std::recursive_mutex mutex;
     int errorCode = 0;
-    DynString *errorText = nullptr;
+    tavro::DynStringPtr errorText;
     bool healthy = false;
 };

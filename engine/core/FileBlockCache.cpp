@@ -13,7 +13,7 @@
 #include <cryptopp/modes.h>
 
 #include "base/PrivateTempFolder.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/LockedRefCount.h"
@@ -49,7 +49,7 @@ CFileBlockCache::CFileBlockCache(const char *path, int64_t expectedBytes, int me
     if (memoryBlocks > 0 && memoryBlocks < g) g = memoryBlocks;
     blocksPerChunk = g;
     memCapacity = memoryBlocks > 0 ? memoryBlocks : g;
-    if (path && *path) tempPath = DynString::fromCStr(path);
+    if (path && *path) tempPath = tavro::MakeDynString(path);
 
     int64_t blocks = expectedBytes > 0 ? (expectedBytes + blockSize - 1) / blockSize : 0;
     int64_t cap = RoundUp(blocks, g);
@@ -107,7 +107,6 @@ CFileBlockCache::~CFileBlockCache() {
     free(cipherBuf);
     if (tempFile) fclose(tempFile);
     if (fileCreated) unlink(tempPath->getCString());
-    DeleteDynString(tempPath);
     memset(diskKey, 0, sizeof diskKey);
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "core/DynStringPtr.h"
+
 class DynString;
 
 class CFileBlockCache {
@@ -72,7 +74,7 @@ public:
     bool isEnciphered() const { return cipherFlag != 0; }
     // The temporary file's path (null for a store without one) and whether
     // the file exists now.
-    const DynString *getTempPath() const { return tempPath; }
+    const DynString *getTempPath() const { return tempPath.get(); }
     bool hasTempFile() const { return tempFile != nullptr; }
 
 private:
@@ -109,7 +111,7 @@ private:
     struct Cipher;
     std::unique_ptr<Cipher> cipher;
     int tableCapacity = 0;
-    DynString *tempPath = nullptr;
+    tavro::DynStringPtr tempPath;
     bool fileCreated = false;  // the file is ours to delete
     int errorCode = 0;
     int refCount = 1;

@@ -23,7 +23,6 @@ constexpr int kCopyBlock = 40960;
 void ReleaseShared(SharedStreamFile *shared) {
     if (!tavro::LockedRelease(shared->lock, shared->refCount)) return;
     if (shared->closeFile && shared->file) fclose(shared->file);
-    if (shared->name) DeleteDynString(shared->name);
     delete shared;
 }
 
@@ -47,7 +46,7 @@ FileStream::FileStream(SharedStreamFile *sharedFile, int64_t startA, bool limite
 
 std::unique_ptr<FileStream> FileStream::fromNamedFile(FILE *file, DynString *name, PDFValue dictValue) {
     auto s = std::make_unique<FileStream>(file, dictValue);
-    s->shared->name = name;
+    s->shared->name.reset(name);
     s->shared->closeFile = true;
     return s;
 }
@@ -57,9 +56,8 @@ FileStream::~FileStream() { ReleaseShared(shared); }
 void FileStream::replaceFile(FILE *file, DynString *name) {
     std::lock_guard<std::recursive_mutex> guard(shared->lock);
     if (shared->closeFile && shared->file && shared->file != file) fclose(shared->file);
-    if (shared->name && shared->name != name) DeleteDynString(shared->name);
+    if (shared->name.get() != name) shared->name.reset(name);
     shared->file = file;
-    shared->name = name;
     shared->closeFile = true;
 }
 
@@ -237,7 +235,7 @@ int FileStream::rewriteLocked(int64_t pos, Stream *source) {
     shared->file = OpenFileUtf8(name, "rb");
     shared->closeFile = true;
     if (!shared->file) {
-        EmitEngineError(errIO, -1, "Couldn't open file '{0:t}'", static_cast<const DynString *>(shared->name));
+        EmitEngineError(errIO, -1, "Couldn't open file '{0:t}'", static_cast<const DynString *>(shared->name.get()));
         return 1;
     }
     SetLastSystemErrorCode(0);

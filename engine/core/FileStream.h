@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 
 // The open file that a FileStream and all its sub-streams share.
 struct SharedStreamFile {
     FILE *file = nullptr;
-    DynString *name = nullptr;  // UTF-8, or null
-    bool closeFile = false;     // close the file when the last user goes
+    tavro::DynStringPtr name;  // UTF-8, or null
+    bool closeFile = false;    // close the file when the last user goes
     int refCount = 1;
     std::recursive_mutex lock;
 };
@@ -42,7 +43,7 @@ public:
     int64_t getLength() override;
 
     std::unique_ptr<Stream> makeSubStream(int64_t start, bool limited, int64_t length, PDFValue dictValue) override;
-    DynString *getFileName() override { return shared->name; }
+    DynString *getFileName() override { return shared->name.get(); }
     int64_t getStart() override { return start; }
     void moveStart(int64_t delta) override;
     bool canRewrite() override { return shared->name != nullptr; }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/IntHash.h"
 #include "core/PtrList.h"
 #include "core/StrHash.h"
@@ -105,9 +105,8 @@ TEST(StrHash, GrowsWhenFull) {
     }
     EXPECT_EQ(h.getLength(), 40);
     for (int i = 1; i <= 40; ++i) {
-        DynString *k = DynString::format("key{0:d}", i);
-        EXPECT_EQ(I(h.lookup(k)), i);
-        DeleteDynString(k);
+        const tavro::DynStringPtr k(DynString::format("key{0:d}", i));
+        EXPECT_EQ(I(h.lookup(k.get())), i);
     }
 }
 
@@ -141,13 +140,12 @@ TEST(StrHash, DuplicatesShadowAndUnshadow) {
     StrHash h(true, 7);
     h.add(DynString::fromCStr("k"), P(1));
     h.add(DynString::fromCStr("k"), P(2));
-    DynString *k = DynString::fromCStr("k");
-    EXPECT_EQ(I(h.lookup(k)), 2);
-    EXPECT_EQ(I(h.remove(k)), 2);
-    EXPECT_EQ(I(h.lookup(k)), 1);
-    EXPECT_EQ(I(h.remove(k)), 1);
-    EXPECT_EQ(h.remove(k), nullptr);
-    DeleteDynString(k);
+    const tavro::DynStringPtr k(DynString::fromCStr("k"));
+    EXPECT_EQ(I(h.lookup(k.get())), 2);
+    EXPECT_EQ(I(h.remove(k.get())), 2);
+    EXPECT_EQ(I(h.lookup(k.get())), 1);
+    EXPECT_EQ(I(h.remove(k.get())), 1);
+    EXPECT_EQ(h.remove(k.get()), nullptr);
 }
 
 TEST(StrHash, IterationOrderAndExpand) {

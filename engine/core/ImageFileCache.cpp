@@ -31,16 +31,14 @@ CImageFileCacheEntry::~CImageFileCacheEntry() = default;
 
 CImageFileCache::CImageFileCache(const char *folderPath, int maxEntries, int memBlocks, int cipher, int byteLimitMB)
     : maximumEntries(maxEntries), recency(std::make_unique<PtrList>()),
-      keyTable(std::make_unique<StrHash>(true, kKeyBuckets)), folder(DynString::fromCStr(folderPath ? folderPath : "")),
+      keyTable(std::make_unique<StrHash>(true, kKeyBuckets)),
+      folder(tavro::MakeDynString(folderPath ? folderPath : "")),
       byteLimit(byteLimitMB > 0 ? int64_t(byteLimitMB) * 1048576 : 0), memoryBlocks(memBlocks), cipherMode(cipher) {
     const tavro::DynStringPtr path(MakeTempFileName(folder->getCString(), "_pg_", this));
     store = tavro::MakeRef<CFileBlockCache>(path->getCString(), 0, memoryBlocks, cipherMode, kBlockSize);
 }
 
-CImageFileCache::~CImageFileCache() {
-    clear();
-    DeleteDynString(folder);
-}
+CImageFileCache::~CImageFileCache() { clear(); }
 
 CImageFileCacheEntry *CImageFileCache::addImage(const char *key, const void *pixels, int width, int height, int rowSize,
                                                 int bitsPerPixel) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/DynStringPtr.h"
 #include "core/RefPtr.h"
 
 class CachedBlockStream;
@@ -63,7 +64,7 @@ protected:
     int32_t maximumEntries;
     std::unique_ptr<PtrList> recency;   // keys, most recently used first
     std::unique_ptr<StrHash> keyTable;  // key -> entry; owns the keys the list shares
-    DynString *folder;
+    tavro::DynStringPtr folder;
     int64_t byteLimit;
     int memoryBlocks;
     int cipherMode;

@@ -21,9 +21,7 @@ OutputEncodingMap *OutputEncodingMap::fromFunction(DynString *name, bool unicode
     return new OutputEncodingMap(name, unicodeOutput, fn);
 }
 
-OutputEncodingMap::~OutputEncodingMap() {
-    if (name) DeleteDynString(name);
-}
+OutputEncodingMap::~OutputEncodingMap() = default;
 
 void OutputEncodingMap::addRef() { tavro::LockedAddRef(refLock, refCount); }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-class DynString;
+#include "core/DynStringPtr.h"
 
 // Unicode values first..last map to consecutive codes from `code`,
 // written in nBytes bytes, most significant first.
@@ -43,7 +43,7 @@ public:
     // Writes the bytes for u into buf (at least 5 bytes); 0 when u has none.
     int mapUnicode(uint32_t u, char *buf) const;
 
-    const DynString *getName() const { return name; }
+    const DynString *getName() const { return name.get(); }
     bool isUnicodeOutput() const { return unicodeOutput; }
 
     // The extra entries (not copied; they must outlive the map).
@@ -53,7 +53,7 @@ private:
     OutputEncodingMap(DynString *name, bool unicodeOutput, OutputEncodingFn fn);
     ~OutputEncodingMap();
 
-    DynString *name;
+    tavro::DynStringPtr name;
     int kind;  // 1 range table, 2 mapping function
     bool unicodeOutput;
     const OutputEncodingRange *ranges = nullptr;

@@ -109,3 +109,11 @@ bool StrHash::nextEntry(StrHashIter **iter, DynString **key, void **value) const
 }
 
 void StrHash::endIteration(StrHashIter **iter) const { chains.endWalk(iter); }
+
+void DeleteDynStringValues(StrHash *table) {
+    StrHashIter *iter = nullptr;
+    DynString *key = nullptr;
+    void *value = nullptr;
+    table->startIteration(&iter);
+    while (table->nextEntry(&iter, &key, &value)) DeleteDynString(static_cast<DynString *>(value));
+}

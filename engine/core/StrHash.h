@@ -52,3 +52,7 @@ private:
     bool deleteKeys;
     HashChains<StrHashNode> chains;
 };
+
+// Frees the DynString values of a table that owns them (the table frees
+// its own keys).
+void DeleteDynStringValues(StrHash *table);

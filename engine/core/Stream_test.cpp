@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/BitExpansion.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/FileStream.h"
 #include "core/ImageSampleReader.h"
@@ -71,10 +71,9 @@ TEST(Stream, DefaultsOfTheInterface) {
     EXPECT_EQ(s->getUndecodedStream(), s.get());
     EXPECT_TRUE(s->isBinaryData(true));
     EXPECT_FALSE(s->isBinaryData(false));
-    DynString *ps = s->makePSFilterText(3, "  ");
-    ASSERT_NE(ps, nullptr);
+    const tavro::DynStringPtr ps(s->makePSFilterText(3, "  "));
+    ASSERT_NE(ps.get(), nullptr);
     EXPECT_EQ(ps->getLength(), 0);
-    DeleteDynString(ps);
 }
 
 TEST(MemStream, WindowsAndPositions) {
@@ -254,25 +253,22 @@ TEST(BaseStream, SaveToFile) {
     std::unique_ptr<Stream> tail(MakeMemStream("TAIL"));
     std::string out;
 
-    DynString *p = DynString::fromCStr(dir.file("all").c_str());
-    EXPECT_TRUE(s->saveToFile(p, 0, tail.get()));
+    tavro::DynStringPtr p = tavro::MakeDynString(dir.file("all").c_str());
+    EXPECT_TRUE(s->saveToFile(p.get(), 0, tail.get()));
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out, std::string(50000, 'a') + "bcTAIL");
-    DeleteDynString(p);
 
-    p = DynString::fromCStr(dir.file("some").c_str());
-    EXPECT_TRUE(s->saveToFile(p, 45000, nullptr));
+    p = tavro::MakeDynString(dir.file("some").c_str());
+    EXPECT_TRUE(s->saveToFile(p.get(), 45000, nullptr));
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out.size(), 45000u);
-    EXPECT_FALSE(s->saveToFile(p, 60000, nullptr));  // the stream is shorter
+    EXPECT_FALSE(s->saveToFile(p.get(), 60000, nullptr));  // the stream is shorter
     // A failed save leaves the file as it was.
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out.size(), 45000u);
-    DeleteDynString(p);
 
-    p = DynString::fromCStr(dir.file("no/such/folder").c_str());
-    EXPECT_FALSE(s->saveToFile(p, 0, nullptr));
-    DeleteDynString(p);
+    p = tavro::MakeDynString(dir.file("no/such/folder").c_str());
+    EXPECT_FALSE(s->saveToFile(p.get(), 0, nullptr));
 }
 
 TEST(FilterChain, NamesArraysAndAbbreviations) {
@@ -365,10 +361,9 @@ TEST(FilterChain, FilterStreamCommonOperations) {
     s->setPos(0);
     EXPECT_EQ(log.count("Called setPos() on FilterStream"), 1u);
 
-    DynString *ps = s->makePSFilterText(2, "> ");
-    ASSERT_NE(ps, nullptr);
+    const tavro::DynStringPtr ps(s->makePSFilterText(2, "> "));
+    ASSERT_NE(ps.get(), nullptr);
     EXPECT_EQ(ps->toStdString(), "> /ASCIIHexDecode filter\n> /ASCIIHexDecode filter\n");
-    DeleteDynString(ps);
     EXPECT_EQ(s->makePSFilterText(1, ""), nullptr);
 
     std::unique_ptr<Stream> dup(s->duplicate());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/OutputEncodingMap.h"
 #include "core/PDFDate.h"
 #include "core/PDFDocEncoding.h"
@@ -83,29 +83,26 @@ TEST(DecodePDFTextString, KindsAndLineEnds) {
         {"\xEF\xBB\xBF\xF0\x9F\x98\x80", u"\U0001F600"},
     };
     for (const DecodeCase &c : cases) {
-        DynString *s = bytes(c.text);
-        EXPECT_EQ(takeWide(TextStringToWide(s)), c.expected);
-        EXPECT_EQ(DecodePDFTextString(s, nullptr, 0), static_cast<int>(c.expected.size()));
-        DeleteDynString(s);
+        const tavro::DynStringPtr s(bytes(c.text));
+        EXPECT_EQ(takeWide(TextStringToWide(s.get())), c.expected);
+        EXPECT_EQ(DecodePDFTextString(s.get(), nullptr, 0), static_cast<int>(c.expected.size()));
     }
 
     // Undefined codes decode to 0, which stays in the counted output.
-    DynString *undefined = bytes("\x7F");
+    const tavro::DynStringPtr undefined(bytes("\x7F"));
     char16_t one[2] = {0x55, 0x55};
-    EXPECT_EQ(DecodePDFTextString(undefined, one, 2), 1);
+    EXPECT_EQ(DecodePDFTextString(undefined.get(), one, 2), 1);
     EXPECT_EQ(one[0], 0);
-    DeleteDynString(undefined);
 }
 
 TEST(DecodePDFTextString, CapacityCountsBeyondAndTerminatesWhenRoom) {
-    DynString *s = bytes("ABCD");
+    const tavro::DynStringPtr s(bytes("ABCD"));
     char16_t buf[6];
     std::fill(std::begin(buf), std::end(buf), u'#');
-    EXPECT_EQ(DecodePDFTextString(s, buf, 2), 4);
+    EXPECT_EQ(DecodePDFTextString(s.get(), buf, 2), 4);
     EXPECT_EQ(std::u16string(buf, 3), u"AB#");
-    EXPECT_EQ(DecodePDFTextString(s, buf, 5), 4);
+    EXPECT_EQ(DecodePDFTextString(s.get(), buf, 5), 4);
     EXPECT_EQ(std::u16string(buf, 6), std::u16string(u"ABCD\0#", 6));
-    DeleteDynString(s);
     EXPECT_EQ(DecodePDFTextString(nullptr, nullptr, 0), 0);
     EXPECT_EQ(takeWide(TextStringToWideTake(nullptr)), u"");
     EXPECT_EQ(takeWide(TextStringToWideTake(bytes("ok"))), u"ok");
@@ -191,21 +188,19 @@ TEST(TextStringToEncoding, XmlEscapesThroughTheMap) {
     OutputEncodingMap *pdfDoc = tavro::FindBuiltinOutputEncodingMap("PDFDOC");
     OutputEncodingMap *ucs2 = tavro::FindBuiltinOutputEncodingMap("UCS-2");
 
-    DynString *plain = bytes("a<b&\"'>\x01\x80");
-    EXPECT_EQ(take(TextStringToEncoding(pdfDoc, plain, true, nullptr)), "a&lt;b&amp;&quot;&apos;&gt; \x80");
-    EXPECT_EQ(take(TextStringToEncoding(pdfDoc, plain, false, nullptr)), "a<b&\"'>\x80");
+    const tavro::DynStringPtr plain(bytes("a<b&\"'>\x01\x80"));
+    EXPECT_EQ(take(TextStringToEncoding(pdfDoc, plain.get(), true, nullptr)), "a&lt;b&amp;&quot;&apos;&gt; \x80");
+    EXPECT_EQ(take(TextStringToEncoding(pdfDoc, plain.get(), false, nullptr)), "a<b&\"'>\x80");
 
-    DynString *marked = bytes(std::string("\xFE\xFF\0<\xD5\x5C", 6));
+    const tavro::DynStringPtr marked(bytes(std::string("\xFE\xFF\0<\xD5\x5C", 6)));
     DynString *out = DynString::fromCStr("pre:");
-    EXPECT_EQ(TextStringToEncoding(ucs2, marked, true, out), out);
+    EXPECT_EQ(TextStringToEncoding(ucs2, marked.get(), true, out), out);
     EXPECT_EQ(take(out), std::string("pre:\0&\0l\0t\0;\xD5\x5C", 14));
 
     const char16_t wide[] = {u'A', 0xD55C};
     EXPECT_EQ(take(EncodeWideText(ucs2, wide, 2, nullptr)), std::string("\0A\xD5\x5C", 4));
     EXPECT_EQ(take(EncodeWideText(pdfDoc, wide, 2, nullptr)), "A");
 
-    DeleteDynString(plain);
-    DeleteDynString(marked);
     pdfDoc->release();
     ucs2->release();
 }
@@ -222,9 +217,8 @@ TEST(TextStringToUtf8, MarkedAndLocal) {
         {"", ""},
     };
     for (auto &c : cases) {
-        DynString *s = bytes(c.text);
-        EXPECT_EQ(take(TextStringToUtf8(s)), c.utf8);
-        DeleteDynString(s);
+        const tavro::DynStringPtr s(bytes(c.text));
+        EXPECT_EQ(take(TextStringToUtf8(s.get())), c.utf8);
     }
     EXPECT_EQ(take(TextStringToUtf8(nullptr)), "");
 }

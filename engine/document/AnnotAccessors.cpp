@@ -620,8 +620,7 @@ void PageAnnotation::setAppearanceState(PDFDict *dict, const char *state) {
     raw.get().clear();
     if (n->isDict()) n->getDict()->getRaw(name.c_str(), &raw);
     dict->set("AS", tavro::NameValue(name.c_str()));
-    DeleteDynString(appearanceState);
-    appearanceState = DynString::fromCStr(name.c_str());
+    appearanceState = tavro::MakeDynString(name.c_str());
     dropAppearanceForm();
     appearance.clear();
     appearance.initNull();

@@ -317,7 +317,7 @@ PDFValue GraphicsStates(tavro::AppearanceBuild &build) {
 PDFValue AppearanceFormDict(tavro::AppearanceBuild &build, double box[4]) {
     PageAnnotation &a = *build.annot;
     XRefTable *xref = a.xref;
-    DynString *content = a.content;
+    DynString *content = a.content.get();
     PDFValue form = tavro::DictValue(xref);
     PDFDict *formDict = form.getDict();
     formDict->set("Subtype", tavro::NameValue("Form"));
@@ -380,8 +380,7 @@ PDFValue EditorAppearance(tavro::AppearanceBuild &build, PDFValue &form, const d
     const bool compress = a.content->getLength() > kUncompressedContent;
     if (!a.updateEditor->newStream(form, *a.content, compress, &result)) result.initNull();
     form.initNull();
-    DeleteDynString(a.content);
-    a.content = nullptr;
+    a.content.reset();
     if (states && !result.isNull()) {
         PDFValue inner;
         if (a.updateEditor->makeIndirect(result, &inner)) {
@@ -398,7 +397,7 @@ PDFValue EditorAppearance(tavro::AppearanceBuild &build, PDFValue &form, const d
 // The stream in memory: it owns a copy of the drawing, so copies of it on
 // render threads never read a buffer the next build frees.
 PDFValue MemoryAppearance(tavro::AppearanceBuild &build, PDFValue &form) {
-    DynString *content = build.annot->content;
+    DynString *content = build.annot->content.get();
     char *bytes = static_cast<char *>(std::malloc(static_cast<size_t>(content->getLength()) + 1));
     std::memcpy(bytes, content->getCString(), static_cast<size_t>(content->getLength()));
     form.getDict()->set("Length", tavro::IntValue(content->getLength()));
@@ -436,8 +435,7 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
     build.updateGeometry = updateGeometry != 0;
     build.stateName = stateName;
     const double oldRect[4] = {rect[0], rect[1], rect[2], rect[3]};
-    DeleteDynString(content);
-    content = new DynString();
+    content.reset(new DynString());
     build.width = borderWidth() > 0 ? borderWidth() : 1.0;
     build.r = border ? border->red : 0;
     build.g = border ? border->green : 0;

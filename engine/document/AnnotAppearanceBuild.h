@@ -30,7 +30,7 @@ struct AppearanceBuild {
     bool fill = false, stroke = false;
     int pointsRead = 0;  // points seen by extendRect in this build
 
-    DynString *out() { return annot->content; }
+    DynString *out() { return annot->content.get(); }
     // Widens the rectangle; the first point of a recomputation sets it.
     void point(double x, double y);
     void startRect() { pointsRead = 0; }

@@ -464,7 +464,7 @@ struct WidgetBuild {
 
     WidgetBuild(PageAnnotation &a, const PDFDict *fieldA, const PDFDict *widgetA, const PDFDict *acroFormA, int targetA)
         : annot(a), field(fieldA), widget(widgetA), acroForm(acroFormA), target(targetA) {}
-    DynString *content() { return annot.content; }
+    DynString *content() { return annot.content.get(); }
 };
 
 void ReadWidgetEntries(WidgetBuild &w) {
@@ -684,10 +684,10 @@ void DrawTextValue(WidgetBuild &w) {
     tavro::DynStringPtr redDA;
     if (w.ff & tavro::kFfPassword) {
         // Only stars: the value never reaches the appearance.
-        const std::u16string typed = a.pendingValue ? tavro::WideText(a.pendingValue) : tavro::WideText(v.get());
+        const std::u16string typed = a.pendingValue ? tavro::WideText(a.pendingValue.get()) : tavro::WideText(v.get());
         text.assign(std::min(typed.size(), size_t(kMaxFieldTextUnits)), u'*');
     } else if (a.pendingValue) {
-        text = tavro::WideText(a.pendingValue);
+        text = tavro::WideText(a.pendingValue.get());
         redDA = PendingDA(a, w.daString);
     } else {
         text = tavro::WideText(v.get());
@@ -722,7 +722,7 @@ void DrawComboValue(WidgetBuild &w, const PDFValue &v, const PDFValue &opt, cons
     }
     tavro::DynStringPtr redDA;
     if (a.pendingValue) {
-        text = tavro::WideText(a.pendingValue);
+        text = tavro::WideText(a.pendingValue.get());
         redDA = PendingDA(a, w.daString);
     }
     a.drawFieldText(text, redDA ? redDA.get() : w.daString, w.fontTable, false, 0, IntEntry(q, 0), true, w.R,
@@ -794,7 +794,7 @@ void DrawWidgetContent(WidgetBuild &w) {
 void FinishWidgetStream(WidgetBuild &w) {
     PageAnnotation &a = w.annot;
     XRefTable *xref = a.xref;
-    DynString *&content = a.content;
+    tavro::DynStringPtr &content = a.content;
     PDFValue dict;
     dict.initDict(xref);
     PDFDict *d = dict.getDict();
@@ -818,8 +818,7 @@ void FinishWidgetStream(WidgetBuild &w) {
     if (a.updateEditor) {
         if (!a.updateEditor->newStream(dict, *content, content->getLength() > kUncompressedContent, &result))
             result.initNull();
-        DeleteDynString(content);
-        content = nullptr;
+        content.reset();
     } else {
         char *bytes = static_cast<char *>(std::malloc(size_t(content->getLength()) + 1));
         std::memcpy(bytes, content->getCString(), size_t(content->getLength()));
@@ -840,8 +839,7 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
     if (!valid || !field || !widget) return;
     if (subtype && !isSubtype("Widget")) return;
     if (editor) updateEditor = editor;
-    DeleteDynString(content);
-    content = DynString::fromCStr("%\n");
+    content = tavro::MakeDynString("%\n");
     WidgetBuild build(*this, field, widget, acroForm, target);
     ReadWidgetEntries(build);
     DrawWidgetFrame(build);

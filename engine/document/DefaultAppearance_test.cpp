@@ -5,26 +5,23 @@
 #include <memory>
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 
 namespace {
 
 struct DA {
     explicit DA(const char *text) {
-        DynString *s = text ? DynString::fromCStr(text) : nullptr;
-        da = std::make_unique<DefaultAppearance>(s);
-        DeleteDynString(s);
+        const tavro::DynStringPtr s(text ? DynString::fromCStr(text) : nullptr);
+        da = std::make_unique<DefaultAppearance>(s.get());
     }
     std::string str() const {
-        DynString *s = da->toString();
+        const tavro::DynStringPtr s(da->toString());
         std::string out = s->toStdString();
-        DeleteDynString(s);
         return out;
     }
     std::string font() const {
-        DynString *s = da->getFontName();
-        std::string out = s ? s->toStdString() : "(null)";
-        DeleteDynString(s);
+        const tavro::DynStringPtr s(da->getFontName());
+        std::string out = s.get() ? s->toStdString() : "(null)";
         return out;
     }
     DefaultAppearance *operator->() { return da.get(); }
@@ -106,19 +103,16 @@ TEST(DefaultAppearance, NameTokens) {
     };
     const Case cases[] = {{"Helv", "/Helv"}, {"a b", "/a#20b"}, {"x#(y)", "/x#23#28y#29"}, {"\xc3\xa9", "/#c3#a9"}};
     for (const Case &c : cases) {
-        DynString *w = new DynString();
-        WritePDFName(w, c.name);
+        const tavro::DynStringPtr w(new DynString());
+        WritePDFName(w.get(), c.name);
         EXPECT_EQ(w->toStdString(), c.written);
-        DynString *back = DecodePDFNameToken(w->getCString());
+        const tavro::DynStringPtr back(DecodePDFNameToken(w->getCString()));
         EXPECT_EQ(back->toStdString(), c.name);
-        DeleteDynString(back);
-        DeleteDynString(w);
     }
     // A "#" without two hex digits ends the name.
     for (const char *t : {"/ab#4", "/ab#zz", "/ab#"}) {
-        DynString *d = DecodePDFNameToken(t);
+        const tavro::DynStringPtr d(DecodePDFNameToken(t));
         EXPECT_EQ(d->toStdString(), "ab") << t;
-        DeleteDynString(d);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "core/StrHash.h"
 #include "core/XRefTable.h"
@@ -464,9 +464,8 @@ std::string Utf16Be(const std::u16string &s) {
 }
 
 PDFValue *FindDest(DocCatalog *cat, const std::string &name, PDFValue *out) {
-    DynString *key = DynString::fromBytes(name.data(), int(name.size()));
-    cat->lookupDestArray(key, out);
-    DeleteDynString(key);
+    const tavro::DynStringPtr key(DynString::fromBytes(name.data(), int(name.size())));
+    cat->lookupDestArray(key.get(), out);
     return out;
 }
 
@@ -512,11 +511,10 @@ TEST(DocCatalogNames, NamedDestinationsAndNameTrees) {
     EXPECT_EQ(msgs.count("Bad named destination value"), 2) << msgs.joined();
 
     // A UTF-16 key finds a PDFDocEncoding key and the other way round.
-    DynString *key = DynString::fromBytes("\xfe\xff\0a\0l\0p\0h\0a", 12);
+    const tavro::DynStringPtr key(DynString::fromBytes("\xfe\xff\0a\0l\0p\0h\0a", 12));
     tavro::ScopedValue v;
-    cat->lookupNameTree(cat->getNamesDests(), key, &v);
+    cat->lookupNameTree(cat->getNamesDests(), key.get(), &v);
     EXPECT_TRUE(v->isArray());
-    DeleteDynString(key);
 
     // Names wins over Kids in one node.
     tavro::ScopedValue names, ap;
@@ -525,11 +523,10 @@ TEST(DocCatalogNames, NamedDestinationsAndNameTrees) {
     catalog->dictGetResolved("Names", &names);
     names->dictGetResolved("AP", &ap);
     for (const char *k : {"solo", "alpha"}) {
-        DynString *ks = DynString::fromCStr(k);
+        const tavro::DynStringPtr ks(DynString::fromCStr(k));
         tavro::ScopedValue r;
-        cat->lookupNameTree(&ap.get(), ks, &r);
+        cat->lookupNameTree(&ap.get(), ks.get(), &r);
         EXPECT_EQ(r->isArray(), std::string(k) == "solo") << k;
-        DeleteDynString(ks);
     }
 }
 
@@ -589,10 +586,9 @@ TEST(DocCatalogEntries, MetadataBaseUriAndCatalogValues) {
     auto doc = OpenPdfFile(dir, bytes, "sub/dir/doc.pdf");
     ASSERT_TRUE(doc->isOk());
     DocCatalog *cat = doc->getCatalog();
-    DynString *m = cat->readMetadata();
-    ASSERT_NE(m, nullptr);
+    tavro::DynStringPtr m(cat->readMetadata());
+    ASSERT_NE(m.get(), nullptr);
     EXPECT_EQ(m->toStdString(), "<?xpacket begin='x'?><rdf/>");
-    DeleteDynString(m);
     EXPECT_TRUE(cat->getOutlines()->isDict());
     EXPECT_TRUE(cat->getAcroForm()->isDict());
     EXPECT_TRUE(cat->getThreads()->isArray());
@@ -612,10 +608,9 @@ TEST(DocCatalogEntries, MetadataBaseUriAndCatalogValues) {
     auto mem = OpenPdfBytes(t2.build("<< /Type /Pages /Kids [" + R(p2) + "] /Count 1 >>", "/Metadata " + R(meta2)));
     ASSERT_TRUE(mem->isOk());
     EXPECT_EQ(mem->getCatalog()->getBaseURI(), nullptr);
-    m = mem->getCatalog()->readMetadata();
-    ASSERT_NE(m, nullptr);
+    m.reset(mem->getCatalog()->readMetadata());
+    ASSERT_NE(m.get(), nullptr);
     EXPECT_EQ(m->toStdString(), "abc");
-    DeleteDynString(m);
     EXPECT_TRUE(msgs.has("Unknown Metadata type: 'Text'"));
 
     TreeBuilder t3;

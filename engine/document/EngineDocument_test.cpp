@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/FileStream.h"
 #include "core/PasswordPrompt.h"
 #include "core/XRefTable.h"
@@ -185,9 +185,8 @@ protected:
         }
     }
     std::unique_ptr<EngineDocument> open(const std::string &path, const char *password) {
-        DynString *pw = password ? DynString::fromCStr(password) : nullptr;
-        auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw, pw, nullptr);
-        DeleteDynString(pw);
+        const tavro::DynStringPtr pw(password ? DynString::fromCStr(password) : nullptr);
+        auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw.get(), pw.get(), nullptr);
         return doc;
     }
     TempDir dir;
@@ -260,9 +259,8 @@ TEST_F(EngineDocumentEncryptedReference, HandlerOfEarlierOpeningIsReused) {
     std::unique_ptr<SecurityHandler> owned = SecurityHandler::create(&first, &encrypt.get());
     ASSERT_NE(owned, nullptr);
     SecurityHandler *handler = owned.get();
-    DynString *pw = DynString::fromCStr("userpw");
-    ASSERT_TRUE(handler->authenticate(pw, pw));
-    DeleteDynString(pw);
+    const tavro::DynStringPtr pw(DynString::fromCStr("userpw"));
+    ASSERT_TRUE(handler->authenticate(pw.get(), pw.get()));
     ScriptedPrompt prompt({});
     // The document takes the handler over.
     EngineDocument second(DynString::fromCStr(paths[0].c_str()), std::move(owned), nullptr);

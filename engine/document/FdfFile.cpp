@@ -28,14 +28,8 @@ std::unique_ptr<DynString> HexText(const DynString *bytes) {
 
 }  // namespace
 
-FdfAnnot::~FdfAnnot() {
-    DeleteDynString(subtype);
-    DeleteDynString(name);
-    DeleteDynString(inReplyTo);
-}
-
 FdfFile::FdfFile(const DynString *path, const DynString *tempFolder) {
-    fileName = path ? DynString::copy(path) : nullptr;
+    fileName = path ? tavro::CopyDynString(path) : nullptr;
     FILE *f = path ? OpenFileUtf8(path->getCString(), "rb") : nullptr;
     if (!f) {
         EmitEngineError(errIO, -1, "Couldn't open file '{0:t}'", path);
@@ -49,7 +43,7 @@ FdfFile::FdfFile(const DynString *path, const DynString *tempFolder) {
 }
 
 FdfFile::FdfFile(std::unique_ptr<BaseStream> s, const DynString *tempFolder) : stream(std::move(s)) {
-    if (DynString *name = stream ? stream->getFileName() : nullptr) fileName = DynString::copy(name);
+    if (DynString *name = stream ? stream->getFileName() : nullptr) fileName = tavro::CopyDynString(name);
     if (stream) read(tempFolder);
 }
 
@@ -58,7 +52,6 @@ FdfFile::~FdfFile() {
     annotList.reset();
     xref.reset();
     stream.reset();
-    DeleteDynString(fileName);
 }
 
 void FdfFile::checkHeader() {
@@ -162,7 +155,7 @@ void FdfFile::readAnnots(const PDFValue *annots) {
         tavro::ScopedValue subtype, f, page;
         dict->dictGetResolved("Subtype", &subtype);
         if (subtype->isName()) {
-            a->subtype = DynString::fromCStr(subtype->getName());
+            a->subtype = tavro::MakeDynString(subtype->getName());
             a->valid = true;
         }
         double rect[4];
@@ -179,8 +172,8 @@ void FdfFile::readAnnots(const PDFValue *annots) {
         if (f->isInt()) a->flags = f->getInt();
         dict->dictGetResolved("Page", &page);
         if (page->isInt() && page->getInt() < INT32_MAX) a->page = page->getInt() + 1;
-        a->name = tavro::CopyStringEntry(&dict.get(), "NM");
-        a->inReplyTo = tavro::CopyStringEntry(&dict.get(), "IRT");
+        a->name.reset(tavro::CopyStringEntry(&dict.get(), "NM"));
+        a->inReplyTo.reset(tavro::CopyStringEntry(&dict.get(), "IRT"));
         if (a->valid) annotList->annots.push_back(std::move(a));
     }
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "document/DocumentText.h"
 
 class BaseStream;
@@ -31,16 +32,15 @@ public:
 };
 
 struct FdfAnnot {
-    ~FdfAnnot();
     int32_t num = -1;  // -1, -1 for a dictionary held directly
     int32_t gen = -1;
     XRefTable *xref = nullptr;
     bool valid = false;
-    DynString *subtype = nullptr;
+    tavro::DynStringPtr subtype;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int32_t page = 0;  // Page + 1; 0 when none
-    DynString *name = nullptr;
-    DynString *inReplyTo = nullptr;
+    tavro::DynStringPtr name;
+    tavro::DynStringPtr inReplyTo;
     int32_t flags = 0;
 };
 
@@ -83,7 +83,7 @@ private:
     void walkField(const PDFValue *dict, const DynString *nameSoFar, int depth, std::set<int32_t> *visited);
     void readAnnots(const PDFValue *annots);
 
-    DynString *fileName = nullptr;
+    tavro::DynStringPtr fileName;
     // Read by the table: released after it.
     std::unique_ptr<BaseStream> stream;
     double version = 0;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "support/TempDir.h"
@@ -75,14 +75,14 @@ TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
     const FdfAnnot *a = annots->getAnnot(0);
     EXPECT_EQ(a->num, 3);
     EXPECT_EQ(a->gen, 0);
-    EXPECT_EQ(TextOf(a->subtype), "Text");
+    EXPECT_EQ(TextOf(a->subtype.get()), "Text");
     EXPECT_EQ(a->x1, 100);
     EXPECT_EQ(a->y1, 50);
     EXPECT_EQ(a->x2, 200);
     EXPECT_EQ(a->y2, 300);
     EXPECT_EQ(a->page, 1);
-    EXPECT_EQ(TextOf(a->name), "id-1");
-    EXPECT_EQ(TextOf(a->inReplyTo), "id-0");
+    EXPECT_EQ(TextOf(a->name.get()), "id-1");
+    EXPECT_EQ(TextOf(a->inReplyTo.get()), "id-0");
     EXPECT_EQ(a->flags, 4);
     EXPECT_EQ(annots->getAnnot(1)->num, -1);
     EXPECT_EQ(annots->getAnnot(1)->gen, -1);
@@ -156,19 +156,17 @@ TEST(FdfFile, HeadersAndDamage) {
 TEST(FdfFile, OpensFilesByPath) {
     TempDir dir;
     const std::string path = dir.writeFile("data.fdf", Fdf("%FDF-1.2", {"<< /FDF << /F (x.pdf) >> >>"}));
-    DynString *p = DynString::fromCStr(path.c_str());
-    FdfFile fdf(p, nullptr);
+    const tavro::DynStringPtr p(DynString::fromCStr(path.c_str()));
+    FdfFile fdf(p.get(), nullptr);
     EXPECT_TRUE(fdf.isOk());
     EXPECT_EQ(TextOf(fdf.getTargetFile()), "x.pdf");
-    DeleteDynString(p);
 
     EngineMessages msgs;
-    DynString *missing = DynString::fromCStr(dir.file("missing.fdf").c_str());
-    FdfFile none(missing, nullptr);
+    const tavro::DynStringPtr missing(DynString::fromCStr(dir.file("missing.fdf").c_str()));
+    FdfFile none(missing.get(), nullptr);
     EXPECT_FALSE(none.isOk());
     EXPECT_EQ(none.getErrorCode(), 1);
     EXPECT_EQ(msgs.count("Couldn't open file '" + dir.file("missing.fdf") + "'"), 1) << msgs.joined();
-    DeleteDynString(missing);
 }
 
 }  // namespace

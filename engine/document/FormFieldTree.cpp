@@ -68,15 +68,6 @@ bool SameText(const char16_t *wide, const DynString *text) {
     return same;
 }
 
-// Deletes the strings a table holds as values (the table deletes its keys).
-void DeleteStringValues(StrHash *table) {
-    StrHashIter *iter = nullptr;
-    DynString *key = nullptr;
-    void *value = nullptr;
-    table->startIteration(&iter);
-    while (table->nextEntry(&iter, &key, &value)) DeleteDynString(static_cast<DynString *>(value));
-}
-
 // Sets key of a dictionary value, taking over value.
 void SetEntry(PDFValue *dict, const char *key, PDFValue value) { dict->getDict()->set(key, value); }
 
@@ -96,13 +87,13 @@ void CopyRawElements(const PDFValue *list, XRefTable *xref, PDFValue *out) {
 // ---------------------------------------------------------------------------
 // FormFieldNode
 
-FormFieldNode::FormFieldNode(EngineDocument *docA, DynString *name, const PDFValue *aaSource, const PDFValue *fieldDict,
-                             ObjRef refA, const char *inheritedType, int32_t inheritedFlags,
+FormFieldNode::FormFieldNode(EngineDocument *docA, tavro::DynStringPtr name, const PDFValue *aaSource,
+                             const PDFValue *fieldDict, ObjRef refA, const char *inheritedType, int32_t inheritedFlags,
                              const PDFValue *inheritedOpt)
-    : strings(std::make_unique<StrHash>(true, kTableBuckets)), fullName(name), doc(docA),
+    : strings(std::make_unique<StrHash>(true, kTableBuckets)), fullName(std::move(name)), doc(docA),
       xref(docA ? docA->getXRef() : nullptr), ref(refA) {
     const std::string ft = NameEntry(fieldDict, "FT");
-    type = DynString::fromCStr(!ft.empty() ? ft.c_str() : inheritedType && *inheritedType ? inheritedType : "UNKNOWN");
+    type = tavro::MakeDynString(!ft.empty() ? ft.c_str() : inheritedType && *inheritedType ? inheritedType : "UNKNOWN");
     tavro::ScopedValue ff, opt, aa;
     fieldDict->dictGetResolved("Ff", &ff);
     flags = ff->isInt() ? ff->getInt() : inheritedFlags;
@@ -126,12 +117,7 @@ FormFieldNode::FormFieldNode(EngineDocument *docA, DynString *name, const PDFVal
     }
 }
 
-FormFieldNode::~FormFieldNode() {
-    DeleteDynString(type);
-    DeleteDynString(fullName);
-    DeleteStringValues(strings.get());
-    for (DynString *o : options) DeleteDynString(o);
-}
+FormFieldNode::~FormFieldNode() { DeleteDynStringValues(strings.get()); }
 
 bool FormFieldNode::isType(const char *name) const { return type->compareCStr(name) == 0; }
 
@@ -153,7 +139,6 @@ LinkAction *FormFieldNode::getAction(const char *trigger) const {
 }
 
 void FormFieldNode::readOptions(const PDFValue *opt) {
-    for (DynString *o : options) DeleteDynString(o);
     options.clear();
     optionLayout = 0;
     if (!opt->isArray() || opt->arrayGetLength() == 0) return;
@@ -173,11 +158,11 @@ void FormFieldNode::readOptions(const PDFValue *opt) {
             for (int k = 0; k < 2; ++k) {
                 tavro::ScopedValue s;
                 e->arrayGetResolved(k, &s);
-                options.push_back(DynString::copy(s->getString()));
+                options.push_back(tavro::CopyDynString(s->getString()));
             }
         } else if (e->isString()) {
-            options.push_back(DynString::copy(e->getString()));
-            if (optionLayout == 2) options.push_back(DynString::copy(e->getString()));
+            options.push_back(tavro::CopyDynString(e->getString()));
+            if (optionLayout == 2) options.push_back(tavro::CopyDynString(e->getString()));
         }
     }
 }
@@ -188,12 +173,12 @@ int FormFieldNode::getOptionCount() const {
 
 const DynString *FormFieldNode::exportText(int i) const {
     if (i < 0 || i >= getOptionCount()) return nullptr;
-    return options[size_t(optionLayout == 2 ? 2 * i : i)];
+    return options[size_t(optionLayout == 2 ? 2 * i : i)].get();
 }
 
 const DynString *FormFieldNode::displayText(int i) const {
     if (i < 0 || i >= getOptionCount()) return nullptr;
-    return options[size_t(optionLayout == 2 ? 2 * i + 1 : i)];
+    return options[size_t(optionLayout == 2 ? 2 * i + 1 : i)].get();
 }
 
 PDFValue *FormFieldNode::lookupEntry(const char *key, PDFValue *out, int level) {
@@ -382,26 +367,28 @@ int FormFieldNode::setSelectedIndices(PDFValue *dict, const int32_t *indices, in
     return 1;
 }
 
-int FormFieldNode::getOptions(PtrList *exports, PtrList *displays) const {
+int FormFieldNode::getOptions(std::vector<tavro::DynStringPtr> *exports,
+                              std::vector<tavro::DynStringPtr> *displays) const {
     const int n = getOptionCount();
     for (int i = 0; i < n; ++i) {
-        if (exports) exports->append(DynString::copy(exportText(i)));
-        if (displays) displays->append(DynString::copy(displayText(i)));
+        if (exports) exports->push_back(tavro::CopyDynString(exportText(i)));
+        if (displays) displays->push_back(tavro::CopyDynString(displayText(i)));
     }
     return n;
 }
 
-int FormFieldNode::setOptions(PDFValue *dict, const PtrList *exports, const PtrList *displays) {
+int FormFieldNode::setOptions(PDFValue *dict, const std::vector<tavro::DynStringPtr> *exports,
+                              const std::vector<tavro::DynStringPtr> *displays) {
     PDFValue opt;
     opt.initArray(xref);
-    const int n = exports ? exports->getLength() : 0;
+    const int n = exports ? int(exports->size()) : 0;
     for (int i = 0; i < n; ++i) {
-        const auto *e = static_cast<const DynString *>(exports->get(i));
-        if (displays && i < displays->getLength()) {
+        const DynString *e = (*exports)[size_t(i)].get();
+        if (displays && size_t(i) < displays->size()) {
             PDFValue pair;
             pair.initArray(xref);
             pair.arrayAppend(StringValue(DynString::copy(e)));
-            pair.arrayAppend(StringValue(DynString::copy(static_cast<const DynString *>(displays->get(i)))));
+            pair.arrayAppend(StringValue(DynString::copy((*displays)[size_t(i)].get())));
             opt.arrayAppend(pair);
         } else {
             opt.arrayAppend(StringValue(DynString::copy(e)));
@@ -475,10 +462,10 @@ void FormFieldTree::addField(const DynString *nameSoFar, const PDFValue *node, O
     // top-level entry with a parent is reached through that parent.
     if (parentRef ? parentNum != parentRef->num : parentNum > 0) return;
 
-    DynString *name = DynString::copy(nameSoFar);
+    tavro::DynStringPtr name = tavro::CopyDynString(nameSoFar);
     tavro::ScopedValue t, kids;
     node->dictGetResolved("T", &t);
-    const bool partial = t->isString() && tavro::AppendPartialFieldName(name, t->getString());
+    const bool partial = t->isString() && tavro::AppendPartialFieldName(name.get(), t->getString());
 
     node->dictGetResolved("Kids", &kids);
     if (kids->isArray() && kids->arrayGetLength() > 0) {
@@ -497,9 +484,8 @@ void FormFieldTree::addField(const DynString *nameSoFar, const PDFValue *node, O
             const ObjRef kidRef = RawRef(&raw.get());
             if (kidRef.num <= 0 || !seenKids.insert(kidRef.num).second) continue;
             kids->arrayGetResolved(i, &kid);
-            if (kid->isDict()) addField(name, &kid.get(), kidRef, node, &nodeRef, mine, depth + 1);
+            if (kid->isDict()) addField(name.get(), &kid.get(), kidRef, node, &nodeRef, mine, depth + 1);
         }
-        DeleteDynString(name);
         return;
     }
 
@@ -507,11 +493,9 @@ void FormFieldTree::addField(const DynString *nameSoFar, const PDFValue *node, O
     const bool own = partial || !parent;
     const ObjRef fieldRef = own ? nodeRef : *parentRef;
     FormFieldNode *field = getField(findFieldByRef(fieldRef));
-    if (field) {
-        DeleteDynString(name);
-    } else {
-        fields.push_back(std::make_unique<FormFieldNode>(doc, name, own ? node : parent, node, fieldRef, inherited.type,
-                                                         inherited.flags, inherited.opt));
+    if (!field) {
+        fields.push_back(std::make_unique<FormFieldNode>(doc, std::move(name), own ? node : parent, node, fieldRef,
+                                                         inherited.type, inherited.flags, inherited.opt));
         field = fields.back().get();
     }
     if (field->findWidget(nodeRef) < 0) registerWidget(field, node, nodeRef);

@@ -25,21 +25,21 @@ class XRefTable;
 
 class FormFieldNode {
 public:
-    // name is taken over. aaSource holds the AA entry; fieldDict the FT,
+    // aaSource holds the AA entry; fieldDict the FT,
     // Ff and Opt, which fall back to the inherited ones (inheritedType and
     // inheritedOpt may be null).
-    FormFieldNode(EngineDocument *doc, DynString *name, const PDFValue *aaSource, const PDFValue *fieldDict, ObjRef ref,
-                  const char *inheritedType, int32_t inheritedFlags, const PDFValue *inheritedOpt);
+    FormFieldNode(EngineDocument *doc, tavro::DynStringPtr name, const PDFValue *aaSource, const PDFValue *fieldDict,
+                  ObjRef ref, const char *inheritedType, int32_t inheritedFlags, const PDFValue *inheritedOpt);
     ~FormFieldNode();
     FormFieldNode(const FormFieldNode &) = delete;
     FormFieldNode &operator=(const FormFieldNode &) = delete;
 
     // "Tx", "Btn", "Ch", "Sig", "Pen" or "UNKNOWN".
-    const DynString *getType() const { return type; }
+    const DynString *getType() const { return type.get(); }
     bool isType(const char *name) const;
     int32_t getFlags() const { return flags; }
     // UTF-16BE with the FE FF mark; empty when no node on the path had a T.
-    const DynString *getFullName() const { return fullName; }
+    const DynString *getFullName() const { return fullName.get(); }
     ObjRef getRef() const { return ref; }
     bool isPushButton() const { return (flags & tavro::kFfPushButton) && !(flags & tavro::kFfRadio); }
 
@@ -65,12 +65,13 @@ public:
     // buffer is null).
     int getSelectedIndices(const PDFValue *dict, int32_t *buffer, int size) const;
     int setSelectedIndices(PDFValue *dict, const int32_t *indices, int count, int topIndex);
-    // Appends copies of the option texts (DynString) to the lists given;
-    // gives the option count.
-    int getOptions(PtrList *exports, PtrList *displays) const;
-    // Writes Opt from the lists (DynString; displays may be null) and
-    // re-reads the options; gives the number written.
-    int setOptions(PDFValue *dict, const PtrList *exports, const PtrList *displays);
+    // Appends copies of the option texts to the lists given; gives the
+    // option count.
+    int getOptions(std::vector<tavro::DynStringPtr> *exports, std::vector<tavro::DynStringPtr> *displays) const;
+    // Writes Opt from the lists (displays may be null) and re-reads the
+    // options; gives the number written.
+    int setOptions(PDFValue *dict, const std::vector<tavro::DynStringPtr> *exports,
+                   const std::vector<tavro::DynStringPtr> *displays);
     // The option whose export text equals text; -1 for "" or none.
     int findOption(const char16_t *text) const;
     int getOptionCount() const;
@@ -87,16 +88,16 @@ private:
     void readOptions(const PDFValue *opt);
     tavro::DynStringPtr onStateText(const PageAnnotation *w) const;
 
-    DynString *type;
+    tavro::DynStringPtr type;
     int32_t flags = 0;
-    DynString *fullName;
+    tavro::DynStringPtr fullName;
     EngineDocument *doc;
     XRefTable *xref;
     ObjRef ref;
     std::vector<PageAnnotation *> widgets;                // owned by the pages' lists
     std::map<std::string, tavro::LinkActionPtr> actions;  // by trigger
     int32_t optionLayout = 0;                             // 0 none, 1 texts, 2 export/display pairs
-    std::vector<DynString *> options;
+    std::vector<tavro::DynStringPtr> options;
 };
 
 class FormFieldTree {

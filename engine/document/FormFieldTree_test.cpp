@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/DynString.h"
-#include "core/PtrList.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
@@ -70,9 +69,8 @@ struct Form {
     std::unique_ptr<EngineDocument> doc = OpenPdfBytes(FormDocument());
     std::unique_ptr<FormFieldTree> tree = std::make_unique<FormFieldTree>(doc.get());
     FormFieldNode *field(const std::string &name) {
-        DynString *n = DynString::fromBytes(Utf16BE(name).data(), int(Utf16BE(name).size()));
-        FormFieldNode *f = tree->getField(tree->findFieldByName(n));
-        DeleteDynString(n);
+        const tavro::DynStringPtr n(DynString::fromBytes(Utf16BE(name).data(), int(Utf16BE(name).size())));
+        FormFieldNode *f = tree->getField(tree->findFieldByName(n.get()));
         return f;
     }
     PDFValue *dictOf(const FormFieldNode *f, PDFValue *out) {
@@ -238,24 +236,21 @@ TEST(FormFieldTree, SettingValues) {
         single.clear();
         EXPECT_FALSE(d->getDict()->hasKey("TI"));
 
-        PtrList exports, displays;
+        std::vector<tavro::DynStringPtr> exports, displays;
         EXPECT_EQ(ch->getOptions(&exports, &displays), 4);
         // A PDFDocEncoding option matches its wide text.
         EXPECT_EQ(ch->findOption(u"Caf\u00e9"), 3);
-        EXPECT_EQ(TextOf(static_cast<DynString *>(exports.get(0))), "e1");
-        EXPECT_EQ(TextOf(static_cast<DynString *>(displays.get(0))), "Display 1");
-        EXPECT_EQ(TextOf(static_cast<DynString *>(displays.get(1))), "two");
+        EXPECT_EQ(TextOf(exports[0].get()), "e1");
+        EXPECT_EQ(TextOf(displays[0].get()), "Display 1");
+        EXPECT_EQ(TextOf(displays[1].get()), "two");
         EXPECT_EQ(ch->findOption(u"e3"), 2);
         EXPECT_EQ(ch->findOption(u""), -1);
         EXPECT_EQ(ch->findOption(u"Display 1"), -1);
         // New options, plain texts.
-        DeleteDynString(static_cast<DynString *>(exports.remove(3)));
-        DeleteDynString(static_cast<DynString *>(exports.remove(2)));
+        exports.resize(2);
         EXPECT_EQ(ch->setOptions(&d.get(), &exports, nullptr), 2);
         EXPECT_EQ(ch->getOptionCount(), 2);
         EXPECT_EQ(ch->findOption(u"two"), 1);
-        for (PtrList *l : {&exports, &displays})
-            for (int i = 0; i < l->getLength(); ++i) DeleteDynString(static_cast<DynString *>(l->get(i)));
     }
 }
 

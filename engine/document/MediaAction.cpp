@@ -59,7 +59,7 @@ MultimediaFile::MultimediaFile(const PDFValue *value, const DynString *mime, con
         objNum = stored->getRefNum();
         objGen = stored->getRefGen();
     }
-    if (mime) mimeType = DynString::copy(mime);
+    if (mime) mimeType = tavro::CopyDynString(mime);
     if (value->isStream()) {
         readStreamParams(value);
     } else if (value->isString()) {
@@ -84,7 +84,7 @@ MultimediaFile::MultimediaFile(const PDFValue *value, const DynString *mime, con
         DynString *name = tavro::CopyStringEntry(value, "UF");
         if (!name) name = tavro::CopyStringEntry(value, "F");
         fileName.reset(name);
-        description = tavro::CopyStringEntry(value, "Desc");
+        description.reset(tavro::CopyStringEntry(value, "Desc"));
     }
 }
 
@@ -95,28 +95,19 @@ void MultimediaFile::readStreamParams(const PDFValue *streamValue) {
     if (!mimeType) {
         tavro::ScopedValue subtype;
         dict->getResolved("Subtype", &subtype);
-        if (subtype->isName()) mimeType = DynString::fromCStr(subtype->getName());
+        if (subtype->isName()) mimeType = tavro::MakeDynString(subtype->getName());
     }
     tavro::ScopedValue params;
     dict->getResolved("Params", &params);
     if (!params->isDict()) return;
-    modDate = tavro::CopyStringEntry(&params.get(), "ModDate");
-    creationDate = tavro::CopyStringEntry(&params.get(), "CreationDate");
+    modDate.reset(tavro::CopyStringEntry(&params.get(), "ModDate"));
+    creationDate.reset(tavro::CopyStringEntry(&params.get(), "CreationDate"));
     tavro::ReadIntEntry(&params.get(), "Size", &size);
 }
 
-MultimediaFile::~MultimediaFile() {
-    stream.clear();
-    DeleteDynString(mimeType);
-    DeleteDynString(description);
-    DeleteDynString(creationDate);
-    DeleteDynString(modDate);
-}
+MultimediaFile::~MultimediaFile() { stream.clear(); }
 
-void MultimediaFile::SetMimeType(const char *text) {
-    DeleteDynString(mimeType);
-    mimeType = text ? DynString::fromCStr(text) : nullptr;
-}
+void MultimediaFile::SetMimeType(const char *text) { mimeType = text ? tavro::MakeDynString(text) : nullptr; }
 
 const char *MultimediaFile::getMimeText() const { return mimeType ? mimeType->getCString() : ""; }
 
@@ -125,7 +116,7 @@ const char *MultimediaFile::getMimeText() const { return mimeType ? mimeType->ge
 
 MediaClipData::MediaClipData(const PDFValue *clip, const PDFValue *stored) {
     if (stored && stored->isReference()) ref = stored->getRef();
-    name = tavro::CopyStringEntry(clip, "N");
+    name.reset(tavro::CopyStringEntry(clip, "N"));
     tavro::ScopedValue d;
     clip->dictGetResolved("D", &d);
     // A file specification: a dictionary, or the plain string form.
@@ -137,18 +128,15 @@ MediaClipData::MediaClipData(const PDFValue *clip, const PDFValue *stored) {
     }
     tavro::ScopedValue p;
     clip->dictGetResolved("P", &p);
-    if (p->isDict()) tempFilePolicy = tavro::CopyStringEntry(&p.get(), "TF");
+    if (p->isDict()) tempFilePolicy.reset(tavro::CopyStringEntry(&p.get(), "TF"));
 }
 
-MediaClipData::~MediaClipData() {
-    DeleteDynString(name);
-    DeleteDynString(tempFilePolicy);
-}
+MediaClipData::~MediaClipData() = default;
 
-MediaSubtitleInfo::MediaSubtitleInfo(int32_t startA, int32_t endA, DynString *titleA, ObjRef pageRefA,
+MediaSubtitleInfo::MediaSubtitleInfo(int32_t startA, int32_t endA, tavro::DynStringPtr titleA, ObjRef pageRefA,
                                      const MediaPoint *pts, int pointCount, int32_t animationNumA,
                                      int32_t animationDurationA, int32_t colorA)
-    : start(startA), end(endA), title(titleA), pageRef(pageRefA), animationNum(animationNumA),
+    : start(startA), end(endA), title(std::move(titleA)), pageRef(pageRefA), animationNum(animationNumA),
       animationDuration(animationDurationA), color(colorA) {
     if (pts && pointCount > 0) points.assign(pts, pts + pointCount);
     for (size_t q = 0; q + kPointsPerQuad <= points.size(); q += kPointsPerQuad) {
@@ -163,7 +151,7 @@ MediaSubtitleInfo::MediaSubtitleInfo(int32_t startA, int32_t endA, DynString *ti
     }
 }
 
-MediaSubtitleInfo::~MediaSubtitleInfo() { DeleteDynString(title); }
+MediaSubtitleInfo::~MediaSubtitleInfo() = default;
 
 // ---------------------------------------------------------------------------
 // Rendition
@@ -182,8 +170,7 @@ void Rendition::reset() {
     windowType = 3;
     clip.reset();
     clipStart = clipEnd = 0;
-    DeleteDynString(name);
-    name = nullptr;
+    name.reset();
     bgRed = bgGreen = bgBlue = -1;
     floatPosition = 4;
     floatWidth = 100;
@@ -191,8 +178,7 @@ void Rendition::reset() {
     titleBar = 1;
     resizeType = 0;
     relativeTo = 0;
-    DeleteDynString(windowTitle);
-    windowTitle = nullptr;
+    windowTitle.reset();
     closeButton = 1;
     volume = 100;
     showControls = 0;
@@ -224,10 +210,7 @@ bool Rendition::ParseRendition(const PDFValue *dict, int depth) {
         return false;
     }
     if (!tavro::NameEntryIs(dict, "S", "MR")) return false;
-    if (DynString *n = tavro::CopyStringEntry(dict, "N")) {
-        DeleteDynString(name);
-        name = n;
-    }
+    if (DynString *n = tavro::CopyStringEntry(dict, "N")) name.reset(n);
     tavro::ScopedValue c;
     dict->dictGetResolved("C", &c);
     if (c->isDict()) {
@@ -354,9 +337,7 @@ void Rendition::readWindowTitle(const PDFValue *tt) {
     for (size_t i = 0; i < pairs && pick == pairs; ++i)
         if (texts[2 * i].empty()) pick = i;
     if (pick == pairs) pick = 0;
-    DeleteDynString(windowTitle);
-    const std::string &text = texts[2 * pick + 1];
-    windowTitle = DynString::fromBytes(text.data(), int(text.size()));
+    windowTitle = tavro::MakeDynString(std::string_view(texts[2 * pick + 1]));
 }
 
 void Rendition::readPlayParams(const PDFValue *p) {
@@ -412,8 +393,9 @@ void Rendition::readSubtitles(const PDFValue *dict) {
         tavro::ReadIntEntry(&e.get(), "Color", &color);
         tavro::ReadIntEntry(&e.get(), "AnimationDuration", &animationDur);
         areas.push_back(std::make_unique<MediaSubtitleInfo>(
-            r0->getInt(), r1->getInt(), tavro::CopyStringEntry(&e.get(), "Title"), tavro::RawRefEntry(&e.get(), "Page"),
-            points.data(), int(points.size()), tavro::RawRefEntry(&e.get(), "Animation").num, animationDur, color));
+            r0->getInt(), r1->getInt(), tavro::DynStringPtr(tavro::CopyStringEntry(&e.get(), "Title")),
+            tavro::RawRefEntry(&e.get(), "Page"), points.data(), int(points.size()),
+            tavro::RawRefEntry(&e.get(), "Animation").num, animationDur, color));
     }
 }
 
@@ -434,7 +416,7 @@ LinkMovie::LinkMovie(std::unique_ptr<MultimediaFile> f, const ObjRef *annotRef) 
     playSettings->screenAnnot = screenAnnot;
 }
 
-LinkMovie::~LinkMovie() { DeleteDynString(operation); }
+LinkMovie::~LinkMovie() = default;
 
 tavro::RefPtr<LinkMovie> LinkMovie::Parse(const PDFValue *movie, const ObjRef *annotRef, const DynString *op) {
     if (!movie || !movie->isDict()) {
@@ -451,7 +433,7 @@ tavro::RefPtr<LinkMovie> LinkMovie::Parse(const PDFValue *movie, const ObjRef *a
     const ObjRef own = annotRef ? *annotRef : mediaRef;
     a->objNum = own.num;
     a->objGen = own.gen;
-    if (op) a->operation = DynString::copy(op);
+    if (op) a->operation = tavro::CopyDynString(op);
     return a;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "document/LinkAction.h"
 
@@ -79,10 +80,10 @@ public:
     int32_t objGen = -1;
     PDFValue stream;  // the embedded stream, or none
     tavro::DocumentText fileName;
-    DynString *mimeType = nullptr;
-    DynString *description = nullptr;
-    DynString *creationDate = nullptr;
-    DynString *modDate = nullptr;
+    tavro::DynStringPtr mimeType;
+    tavro::DynStringPtr description;
+    tavro::DynStringPtr creationDate;
+    tavro::DynStringPtr modDate;
     int32_t size = 0;
 
 private:
@@ -99,8 +100,8 @@ public:
 
     ObjRef ref = {0, 0};
     std::unique_ptr<MultimediaFile> file;
-    DynString *name = nullptr;
-    DynString *tempFilePolicy = nullptr;
+    tavro::DynStringPtr name;
+    tavro::DynStringPtr tempFilePolicy;
 };
 
 // A timed area of a rendition (the program's TAVRO_SUBTITLES entries).
@@ -108,7 +109,7 @@ class MediaSubtitleInfo {
 public:
     // Copies the points (four per quadrilateral), putting each
     // quadrilateral in counter-clockwise order.
-    MediaSubtitleInfo(int32_t start, int32_t end, DynString *title, ObjRef pageRef, const MediaPoint *points,
+    MediaSubtitleInfo(int32_t start, int32_t end, tavro::DynStringPtr title, ObjRef pageRef, const MediaPoint *points,
                       int pointCount, int32_t animationNum, int32_t animationDuration, int32_t color);
     virtual ~MediaSubtitleInfo();
     MediaSubtitleInfo(const MediaSubtitleInfo &) = delete;
@@ -116,7 +117,7 @@ public:
 
     int32_t start;  // milliseconds
     int32_t end;
-    DynString *title;  // owned, or null
+    tavro::DynStringPtr title;  // or null
     int32_t pageNum = 0;
     ObjRef pageRef;
     std::vector<MediaPoint> points;
@@ -152,14 +153,14 @@ public:
     std::unique_ptr<MediaClipData> clip;
     double clipStart;
     double clipEnd;
-    DynString *name = nullptr;
+    tavro::DynStringPtr name;
     int32_t bgRed, bgGreen, bgBlue;  // 0..255, -1 when none
     int32_t floatPosition;
     int32_t floatWidth, floatHeight;
     int32_t titleBar;
     int32_t resizeType;
     int32_t relativeTo;
-    DynString *windowTitle = nullptr;
+    tavro::DynStringPtr windowTitle;
     int32_t closeButton;
     int32_t volume;
     int32_t showControls;
@@ -230,7 +231,7 @@ public:
     ObjRef screenAnnot = {0, 0};
     int32_t windowType = 3;
     std::unique_ptr<MultimediaFile> file;
-    DynString *operation = nullptr;
+    tavro::DynStringPtr operation;
     int32_t playerValue = 4;  // read by the media players
     int32_t width = 100;
     int32_t height = 100;

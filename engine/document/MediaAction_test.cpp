@@ -97,10 +97,10 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     auto *r = static_cast<LinkRendition *>(a.get());
     const Rendition *rend = r->rendition.get();
     ASSERT_NE(rend, nullptr);
-    EXPECT_EQ(TextOf(rend->name), "second");
+    EXPECT_EQ(TextOf(rend->name.get()), "second");
     EXPECT_EQ(rend->clipStart, 2);
     EXPECT_EQ(rend->clipEnd, 10);
-    EXPECT_EQ(TextOf(rend->clip->tempFilePolicy), "TEMPALWAYS");
+    EXPECT_EQ(TextOf(rend->clip->tempFilePolicy.get()), "TEMPALWAYS");
     // "zip" content that names none of the program's kinds is a slide show.
     EXPECT_STREQ(r->GetMediaFile()->getMimeText(), "application/vnd.tavro.zip-slideshow");
     EXPECT_EQ(TextOf(r->GetMediaFile()->fileName.get()), "clip.zip");
@@ -114,7 +114,7 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     EXPECT_EQ(rend->relativeTo, 1);
     EXPECT_EQ(rend->resizeType, 2);
     EXPECT_EQ(rend->closeButton, 0);
-    EXPECT_EQ(TextOf(rend->windowTitle), "Hello");
+    EXPECT_EQ(TextOf(rend->windowTitle.get()), "Hello");
     EXPECT_EQ(rend->volume, 50);
     EXPECT_EQ(rend->showControls, 1);
     EXPECT_EQ(rend->autoPlay, 0);
@@ -123,7 +123,7 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     // Areas: a non-integer range is skipped; points are all numbers or none.
     ASSERT_EQ(r->GetAreaCount(), 2);
     EXPECT_EQ(r->GetArea(0)->start, 100);
-    EXPECT_EQ(TextOf(r->GetArea(0)->title), "A");
+    EXPECT_EQ(TextOf(r->GetArea(0)->title.get()), "A");
     EXPECT_EQ(r->GetArea(0)->color, 255);
     EXPECT_EQ(r->GetArea(0)->points.size(), 4u);
     EXPECT_EQ(r->GetArea(1)->points.size(), 0u);
@@ -202,7 +202,7 @@ TEST(LinkAction, MoviesAndSoundsFromActions) {
     ASSERT_NE(movie, nullptr);
     auto *m = static_cast<LinkMovie *>(movie.get());
     EXPECT_EQ(m->GetScreenAnnotRef(), (ObjRef{annot, 0}));
-    EXPECT_EQ(TextOf(m->operation), "Stop");
+    EXPECT_EQ(TextOf(m->operation.get()), "Stop");
     EXPECT_EQ(m->GetWindowType(), 3);
     EXPECT_EQ(d.parse("<< /S /Movie /T (title) >>"), nullptr);
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -44,9 +44,7 @@ void DefaultConfig(EngineDocument *doc, PDFValue *out) {
 // ---------------------------------------------------------------------------
 // Groups
 
-OptContentGroup::OptContentGroup(ObjRef refA, DynString *nameA) : ref(refA), name(nameA) {}
-
-OptContentGroup::~OptContentGroup() { DeleteDynString(name); }
+OptContentGroup::OptContentGroup(ObjRef refA, tavro::DynStringPtr nameA) : ref(refA), name(std::move(nameA)) {}
 
 std::unique_ptr<OptContentGroup> OptContentGroup::make(ObjRef ref, const PDFValue &dict) {
     ScopedValue name;
@@ -55,7 +53,7 @@ std::unique_ptr<OptContentGroup> OptContentGroup::make(ObjRef ref, const PDFValu
         EmitEngineError(errSyntaxError, -1, "Missing or invalid Name in OCG");
         return nullptr;
     }
-    auto group = std::make_unique<OptContentGroup>(ref, DynString::copy(name->getString()));
+    auto group = std::make_unique<OptContentGroup>(ref, tavro::CopyDynString(name->getString()));
     ScopedValue usage;
     dict.dictGetResolved("Usage", &usage);
     if (usage->isDict()) {
@@ -115,9 +113,8 @@ bool OptContentMembership::isVisible() const {
     }
 }
 
-OCOrderNode::OCOrderNode(DynString *labelA, OptContentGroup *groupA) : label(labelA), group(groupA) {}
-
-OCOrderNode::~OCOrderNode() { DeleteDynString(label); }
+OCOrderNode::OCOrderNode(tavro::DynStringPtr labelA, OptContentGroup *groupA)
+    : label(std::move(labelA)), group(groupA) {}
 
 // ---------------------------------------------------------------------------
 // The configuration
@@ -322,7 +319,8 @@ std::unique_ptr<OCOrderNode> OptContentConfig::parseOrder(const PDFValue &value,
             EmitEngineError(errSyntaxError, -1, "Loop detected in optional content order");
         return nullptr;
     }
-    if (OptContentGroup *g = groupOf(value)) return std::make_unique<OCOrderNode>(DynString::copy(g->getName()), g);
+    if (OptContentGroup *g = groupOf(value))
+        return std::make_unique<OCOrderNode>(tavro::CopyDynString(g->getName()), g);
     ScopedValue arr;
     value.resolve(xref, &arr);
     if (!arr->isArray()) return nullptr;
@@ -331,12 +329,12 @@ std::unique_ptr<OCOrderNode> OptContentConfig::parseOrder(const PDFValue &value,
     int first = 0;
     ScopedValue head;
     arr->arrayGetResolved(0, &head);
-    DynString *label = nullptr;
+    tavro::DynStringPtr label;
     if (head->isString()) {
-        label = DynString::copy(head->getString());
+        label = tavro::CopyDynString(head->getString());
         first = 1;
     }
-    auto node = std::make_unique<OCOrderNode>(label, nullptr);
+    auto node = std::make_unique<OCOrderNode>(std::move(label), nullptr);
     for (int i = first; i < n; ++i) {
         ScopedValue raw;
         arr->arrayGetRaw(i, &raw);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
 
@@ -23,9 +24,7 @@ public:
     // Usage states: what the usage dictionary says.
     enum UsageState : int32_t { usageOn = 0, usageOff = 1, usageUnset = 2 };
 
-    // Takes over name.
-    OptContentGroup(ObjRef ref, DynString *name);
-    ~OptContentGroup();
+    OptContentGroup(ObjRef ref, tavro::DynStringPtr name);
     OptContentGroup(const OptContentGroup &) = delete;
     OptContentGroup &operator=(const OptContentGroup &) = delete;
 
@@ -34,7 +33,7 @@ public:
     static std::unique_ptr<OptContentGroup> make(ObjRef ref, const PDFValue &dict);
 
     ObjRef getRef() const { return ref; }
-    const DynString *getName() const { return name; }
+    const DynString *getName() const { return name.get(); }
     int32_t getViewState() const { return viewState; }
     int32_t getPrintState() const { return printState; }
     int32_t getExportState() const { return exportState; }
@@ -44,7 +43,7 @@ public:
 
 private:
     ObjRef ref;
-    DynString *name;
+    tavro::DynStringPtr name;
     int32_t viewState = usageUnset;
     int32_t printState = usageUnset;
     int32_t exportState = usageUnset;
@@ -125,13 +124,12 @@ private:
 
 class OCOrderNode {
 public:
-    // Takes over label (may be null).
-    OCOrderNode(DynString *label, OptContentGroup *group);
-    ~OCOrderNode();
+    // label may be null.
+    OCOrderNode(tavro::DynStringPtr label, OptContentGroup *group);
     OCOrderNode(const OCOrderNode &) = delete;
     OCOrderNode &operator=(const OCOrderNode &) = delete;
 
-    const DynString *getLabel() const { return label; }
+    const DynString *getLabel() const { return label.get(); }
     OptContentGroup *getGroup() const { return group; }
     int getKidCount() const { return int(kids.size()); }
     OCOrderNode *getKid(int i) const { return kids[size_t(i)].get(); }
@@ -139,7 +137,7 @@ public:
 private:
     friend class OptContentConfig;
 
-    DynString *label;
+    tavro::DynStringPtr label;
     OptContentGroup *group;
     std::vector<std::unique_ptr<OCOrderNode>> kids;
 };

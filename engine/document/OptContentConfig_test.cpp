@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "core/XRefTable.h"
 #include "support/PdfBuilder.h"
@@ -267,14 +267,13 @@ TEST(OptContentConfig, UsageApplications) {
 
 TEST(OptContentConfig, SavedAndRestoredStates) {
     LayerDoc d("/OFF [4 0 R]");
-    DynString *bits = d.config()->saveStates();
+    const tavro::DynStringPtr bits(d.config()->saveStates());
     ASSERT_EQ(bits->getLength(), 1);
     EXPECT_EQ(uint8_t(bits->getCString()[0]), 0xb0);  // on, off, on, on
     d.config()->setAllOn();
-    d.config()->restoreStates(bits);
+    d.config()->restoreStates(bits.get());
     EXPECT_FALSE(d.group(4)->getState());
     EXPECT_TRUE(d.group(5)->getState());
-    DeleteDynString(bits);
 
     // Ten groups need two bytes; one byte restores the first eight only.
     std::vector<std::string> more;
@@ -294,15 +293,13 @@ TEST(OptContentConfig, SavedAndRestoredStates) {
     auto doc = OpenPdfBytes(b.build());
     OptContentConfig *c = doc->getOptContentConfig();
     ASSERT_EQ(c->getGroupCount(), 10);
-    DynString *ten = c->saveStates();
+    const tavro::DynStringPtr ten(c->saveStates());
     EXPECT_EQ(ten->getLength(), 2);
     EXPECT_EQ(uint8_t(ten->getCString()[1]), 0xc0);
-    DeleteDynString(ten);
-    DynString *zero = DynString::fromBytes("\0", 1);
-    c->restoreStates(zero);
+    const tavro::DynStringPtr zero(DynString::fromBytes("\0", 1));
+    c->restoreStates(zero.get());
     EXPECT_FALSE(c->getGroup(7)->getState());
     EXPECT_TRUE(c->getGroup(8)->getState());
-    DeleteDynString(zero);
 }
 
 TEST(OptContentConfig, DocumentsWithoutLayersAndReloading) {
@@ -311,9 +308,8 @@ TEST(OptContentConfig, DocumentsWithoutLayersAndReloading) {
     OptContentConfig *c = doc->getOptContentConfig();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->getGroupCount(), 0);
-    DynString *bits = c->saveStates();
+    const tavro::DynStringPtr bits(c->saveStates());
     EXPECT_EQ(bits->getLength(), 0);
-    DeleteDynString(bits);
     OptContentConfig *again = doc->reloadOptionalContent();
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(doc->getXRef()->getOptContentConfig(), again);

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/PtrList.h"
 #include "core/XRefTable.h"
@@ -108,7 +108,7 @@ OutlineEntry::OutlineEntry(const PDFValue *dict, EngineDocument *docA, const Obj
     last.initNull();
     tavro::ScopedValue t, dest, a;
     dict->dictGetResolved("Title", &t);
-    if (t->isString()) title = DynString::copy(t->getString());
+    if (t->isString()) title = tavro::CopyDynString(t->getString());
     dict->dictGetResolved("Dest", &dest);
     if (!dest->isNone() && !dest->isNull()) {
         action = LinkGoTo::FromDest(&dest.get());
@@ -132,14 +132,10 @@ OutlineEntry::OutlineEntry(const PDFValue *dict, EngineDocument *docA, const Obj
     }
 }
 
-void OutlineEntry::setTitle(const DynString *text) {
-    DeleteDynString(title);
-    title = text ? DynString::copy(text) : nullptr;
-}
+void OutlineEntry::setTitle(const DynString *text) { title = text ? tavro::CopyDynString(text) : nullptr; }
 
 OutlineEntry::~OutlineEntry() {
     DeleteEntries(kids.get());
-    DeleteDynString(title);
     first.clear();
     last.clear();
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "document/LinkAction.h"
 
@@ -36,7 +37,7 @@ public:
 
     // The Title as stored (a text string), or null; the outline editor
     // replaces it with the edited one, so every reader sees the edit.
-    const DynString *getTitle() const { return title; }
+    const DynString *getTitle() const { return title.get(); }
     void setTitle(const DynString *text);
     LinkAction *getAction() const { return action.get(); }
     bool isOpen() const { return open; }
@@ -62,7 +63,7 @@ private:
     EngineDocument *doc;
     XRefTable *xref;
     OutlineTree *tree;
-    DynString *title = nullptr;
+    tavro::DynStringPtr title;
     tavro::LinkActionPtr action;
     PDFValue first;
     PDFValue last;

@@ -9,7 +9,7 @@
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxXObject.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/PendingEdits.h"
 #include "core/PtrList.h"
@@ -135,7 +135,7 @@ PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dictValue, 
     offAppearance.initNull();
     if (!dictValue->isDict()) {
         valid = 0;
-        appearanceState = DynString::fromCStr("Off");
+        appearanceState = tavro::MakeDynString("Off");
         border = std::make_unique<AnnotBorderStyle>();
         return;
     }
@@ -143,7 +143,7 @@ PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dictValue, 
     ScopedValue v;
     dict->getResolved("Subtype", &v);
     if (v->isName()) {
-        subtype = DynString::fromCStr(v->getName());
+        subtype = tavro::MakeDynString(v->getName());
     } else {
         valid = 0;
         EmitEngineError(1, -1, "Missing 'Subtype' entry in annotation dictionary");
@@ -190,11 +190,11 @@ PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dictValue, 
     dict->getResolved("AP", &ap);
     if (ap->isDict()) ap->getDict()->getResolved("N", &n);
     if (as->isName())
-        appearanceState = DynString::fromCStr(as->getName());
+        appearanceState = tavro::MakeDynString(as->getName());
     else if (n->isDict() && n->getDict()->getLength() == 1)
-        appearanceState = DynString::fromCStr(n->getDict()->getKey(0));
+        appearanceState = tavro::MakeDynString(n->getDict()->getKey(0));
     else
-        appearanceState = DynString::fromCStr("Off");
+        appearanceState = tavro::MakeDynString("Off");
     if (ap->isDict()) {
         ScopedValue raw;
         if (n->isDict())
@@ -232,9 +232,6 @@ PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dictValue, 
 }
 
 PageAnnotation::~PageAnnotation() {
-    DeleteDynString(content);
-    DeleteDynString(subtype);
-    DeleteDynString(appearanceState);
     appearance.clear();
     onAppearance.clear();
     offAppearance.clear();
@@ -243,7 +240,6 @@ PageAnnotation::~PageAnnotation() {
     border.reset();
     if (ocMembership) ocMembership->release();
     freeActions();
-    DeleteDynString(pendingValue);
 }
 
 bool PageAnnotation::isSubtype(const char *name) const { return subtype && subtype->compareCStr(name) == 0; }
@@ -404,8 +400,7 @@ int PageAnnotation::readActions(const PDFDict *dict) {
             }
         }
     }
-    DeleteDynString(pendingValue);
-    pendingValue = nullptr;
+    pendingValue.reset();
     pendingValueMode = 0;
     return int(actions.size());
 }
@@ -417,8 +412,7 @@ const PDFValue *PageAnnotation::getAction(const char *trigger) const {
 }
 
 void PageAnnotation::setAppearanceValue(const DynString *value, int mode) {
-    DeleteDynString(pendingValue);
-    pendingValue = value ? DynString::copy(value) : nullptr;
+    pendingValue = value ? tavro::CopyDynString(value) : nullptr;
     pendingValueMode = mode;
 }
 

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 
 class AnnotAppearanceEditor;
@@ -183,8 +184,8 @@ public:
     EngineDocument *doc;
     XRefTable *xref;
     ObjRef ref;
-    DynString *subtype = nullptr;
-    DynString *appearanceState = nullptr;
+    tavro::DynStringPtr subtype;
+    tavro::DynStringPtr appearanceState;
     PDFValue appearance;
     PDFValue onAppearance;
     PDFValue offAppearance;
@@ -198,10 +199,10 @@ public:
     int pageNumber;
     // Trigger name to the action dictionary (cleared by freeActions).
     std::map<std::string, PDFValue> actions;
-    DynString *pendingValue = nullptr;
+    tavro::DynStringPtr pendingValue;
     int pendingValueMode = 0;
     // The content an appearance build is writing.
-    DynString *content = nullptr;
+    tavro::DynStringPtr content;
     // Kept from the last build that was given one.
     AnnotAppearanceEditor *updateEditor = nullptr;
 

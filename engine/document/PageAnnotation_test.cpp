@@ -94,7 +94,7 @@ TEST(PageAnnotation, SummaryFields) {
         EXPECT_EQ(a->border->style, c.style);
         EXPECT_DOUBLE_EQ(a->border->width, c.width);
         EXPECT_EQ(a->border->dashCount, c.dashes);
-        EXPECT_EQ(Str(a->appearanceState), c.state);
+        EXPECT_EQ(Str(a->appearanceState.get()), c.state);
     }
 }
 
@@ -106,7 +106,7 @@ TEST(PageAnnotation, AppearanceKeptOnlyAsReference) {
     ASSERT_EQ(list->getCount(), 3);
     EXPECT_TRUE(list->getAnnot(0)->appearance.isRef());
     EXPECT_EQ(list->getAnnot(0)->appearance.getRefNum(), 4);
-    EXPECT_EQ(Str(list->getAnnot(1)->appearanceState), "Yes");
+    EXPECT_EQ(Str(list->getAnnot(1)->appearanceState.get()), "Yes");
     EXPECT_TRUE(list->getAnnot(1)->appearance.isNull());
     EXPECT_TRUE(list->getAnnot(2)->appearance.isRef());
 }

@@ -5,15 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 
 namespace {
 
 std::unique_ptr<RichTextStyle> Parse(const std::string &text, bool keep = false) {
-    DynString *s = DynString::fromBytes(text.data(), int(text.size()));
-    auto style = std::make_unique<RichTextStyle>(s, nullptr, keep);
-    DeleteDynString(s);
+    const tavro::DynStringPtr s(DynString::fromBytes(text.data(), int(text.size())));
+    auto style = std::make_unique<RichTextStyle>(s.get(), nullptr, keep);
     return style;
 }
 
@@ -23,16 +22,14 @@ std::string Prop(const RichTextStyle &s, const char *name) {
 }
 
 std::string Str(RichTextStyle &s, bool keepUtf8 = true) {
-    DynString *out = s.toString(nullptr, keepUtf8);
+    const tavro::DynStringPtr out(s.toString(nullptr, keepUtf8));
     std::string r = out->toStdString();
-    DeleteDynString(out);
     return r;
 }
 
 std::string FontName(const RichTextStyle &s) {
-    DynString *n = s.getFontName();
-    std::string r = n ? n->toStdString() : "(null)";
-    DeleteDynString(n);
+    const tavro::DynStringPtr n(s.getFontName());
+    std::string r = n.get() ? n->toStdString() : "(null)";
     return r;
 }
 
@@ -104,9 +101,8 @@ TEST(RichTextStyle, RoundTripKeepsUnknownPropertiesAndOrder) {
     auto family = Parse("font-family:\"Times New Roman\"");
     EXPECT_EQ(Str(*family), "font-family:'Times New Roman' ");
     // Base properties are replaced by parsed ones of the same name.
-    DynString *over = DynString::fromCStr("font-size:8pt");
-    RichTextStyle derived(over, s.get(), false);
-    DeleteDynString(over);
+    const tavro::DynStringPtr over(DynString::fromCStr("font-size:8pt"));
+    RichTextStyle derived(over.get(), s.get(), false);
     EXPECT_EQ(Prop(derived, "font-size"), "8pt");
     EXPECT_EQ(Prop(derived, "x-custom"), "a  b");
 }

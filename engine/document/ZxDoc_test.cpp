@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
@@ -147,11 +147,10 @@ TEST(ZxDocCorpus, MetadataPacketsOfRealFiles) {
             EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
             continue;
         }
-        DynString *meta = doc.getCatalog()->readMetadata();
-        if (!meta) continue;
+        const tavro::DynStringPtr meta(doc.getCatalog()->readMetadata());
+        if (!meta.get()) continue;
         const bool xmp = meta->view().find("rdf:RDF") != std::string_view::npos;
         std::unique_ptr<ZxDoc> x = ZxDoc::parse(meta->getCString(), uint32_t(meta->getLength()));
-        DeleteDynString(meta);
         if (!xmp) continue;
         ++packets;
         ASSERT_NE(x, nullptr);

@@ -89,7 +89,7 @@ void FillRendition(const LinkRendition &action, MediaPlaySettings &s) {
     s.prepared = 1;
     const Rendition *r = action.rendition.get();
     if (!r) return;
-    s.titleText = r->name ? Utf8Of(r->name) : "";
+    s.titleText = r->name ? Utf8Of(r->name.get()) : "";
     s.tempPolicy = r->clip && r->clip->tempFilePolicy ? std::string(r->clip->tempFilePolicy->view()) : "";
     s.startTime = r->clipStart;
     s.span = r->clipEnd - r->clipStart;
@@ -110,7 +110,7 @@ void FillRendition(const LinkRendition &action, MediaPlaySettings &s) {
     s.windowRect[3] = r->floatHeight;
     s.resizable = r->resizeType;
     s.titleBar = r->titleBar != 0;
-    if (s.titleBar && r->windowTitle) s.titleText = Utf8Of(r->windowTitle);
+    if (s.titleBar && r->windowTitle) s.titleText = Utf8Of(r->windowTitle.get());
 }
 
 // Creates path exclusively (never through a link); -1 when it exists.

@@ -9,7 +9,7 @@
 #include "content/EngineConfig.h"
 #include "content/ResourceFiles.h"
 #include "content/font/PsTokenReader.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/MemStream.h"
 #include "core/Memory.h"
@@ -66,17 +66,13 @@ protected:
         return config;
     }
     CodeToCidMap *get(const char *collection, const char *name) {
-        DynString *c = DynString::fromCStr(collection), *n = DynString::fromCStr(name);
-        CodeToCidMap *m = config->getCodeToCidMap(c, n).release();
-        DeleteDynString(c);
-        DeleteDynString(n);
-        return m;
+        const tavro::DynStringPtr c = tavro::MakeDynString(collection), n = tavro::MakeDynString(name);
+        return config->getCodeToCidMap(c.get(), n.get()).release();
     }
     CodeToCidMap *embedded(const std::string &text, PDFValue dict = PDFValue()) {
         Stream *s = MakeStream(text, dict);
-        DynString *c = DynString::fromCStr("Adobe-Japan1");
-        CodeToCidMap *m = CodeToCidMap::parseEmbedded(c, s).release();
-        DeleteDynString(c);
+        const tavro::DynStringPtr c(DynString::fromCStr("Adobe-Japan1"));
+        CodeToCidMap *m = CodeToCidMap::parseEmbedded(c.get(), s).release();
         delete s;
         return m;
     }
@@ -309,45 +305,43 @@ TEST_F(CMapTest, UseCMapMergesBaseMapsFromFilesAndStreams) {
 
 TEST_F(CMapTest, EncodingValuesOfType0Fonts) {
     load("");
-    DynString *coll = DynString::fromCStr("Adobe-GB1");
+    const tavro::DynStringPtr coll(DynString::fromCStr("Adobe-GB1"));
     PDFValue name;
     name.initName("Identity-V");
-    CodeToCidMap *m = CodeToCidMap::fromEncoding(coll, &name).release();
+    CodeToCidMap *m = CodeToCidMap::fromEncoding(coll.get(), &name).release();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getWritingMode(), 1);
     m->release();
     name.clear();
 
     name.initName("GBK-EUC-H");
-    EXPECT_EQ(CodeToCidMap::fromEncoding(coll, &name), nullptr);
+    EXPECT_EQ(CodeToCidMap::fromEncoding(coll.get(), &name), nullptr);
     EXPECT_TRUE(msgs.has("Unknown CMap 'GBK-EUC-H' for character collection 'Adobe-GB1'")) << msgs.joined();
     name.clear();
 
     PDFValue num;
     num.initInt(3);
-    EXPECT_EQ(CodeToCidMap::fromEncoding(coll, &num), nullptr);
+    EXPECT_EQ(CodeToCidMap::fromEncoding(coll.get(), &num), nullptr);
     EXPECT_TRUE(msgs.has("Invalid Encoding in Type 0 font"));
 
     PDFValue str;
     str.initStream(MakeStream("1 begincidchar <41> 8 endcidchar"));
-    m = CodeToCidMap::fromEncoding(coll, &str).release();
+    m = CodeToCidMap::fromEncoding(coll.get(), &str).release();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Decode(m, "A").cid, 8u);
     m->release();
     str.clear();
-    DeleteDynString(coll);
 }
 
 TEST_F(CMapTest, TheCacheKeepsFourMapsMostRecentFirst) {
     for (const char *n : {"A-H", "B-H", "C-H", "D-H", "E-H"})
         cmaps.writeFile(n, std::string("1 begincidchar <41> ") + std::to_string(n[0]) + " endcidchar");
     load("cMapDir Adobe-Japan1 " + cmaps.path() + "\n");
-    DynString *coll = DynString::fromCStr("Adobe-Japan1");
+    const tavro::DynStringPtr coll(DynString::fromCStr("Adobe-Japan1"));
     CodeToCidMapCache cache(config);
     auto cacheGet = [&](const char *n) {
-        DynString *s = DynString::fromCStr(n);
-        CodeToCidMap *m = cache.get(coll, s).release();
-        DeleteDynString(s);
+        const tavro::DynStringPtr s(DynString::fromCStr(n));
+        CodeToCidMap *m = cache.get(coll.get(), s.get()).release();
         return m;
     };
     auto order = [&] {
@@ -373,7 +367,6 @@ TEST_F(CMapTest, TheCacheKeepsFourMapsMostRecentFirst) {
     a->release();
     a2->release();
     b->release();
-    DeleteDynString(coll);
 }
 
 TEST_F(CMapTest, HostileNamesOpenNoFileOutsideTheCMapFolders) {
@@ -398,19 +391,16 @@ TEST_F(CMapTest, HostileNamesOpenNoFileOutsideTheCMapFolders) {
                                  "",
                                  outside.path() + "/secret"};
     for (const std::string &n : names) {
-        DynString *coll = DynString::fromCStr("Adobe-Japan1");
-        DynString *name = DynString::fromBytes(n.data(), static_cast<int>(n.size()));
-        EXPECT_EQ(config->findCMapFile(coll, name), nullptr) << n;
-        EXPECT_EQ(config->findToUnicodeFile(name), nullptr) << n;
-        EXPECT_EQ(config->getCodeToCidMap(coll, name), nullptr) << n;
-        DeleteDynString(coll);
-        DeleteDynString(name);
+        const tavro::DynStringPtr coll(DynString::fromCStr("Adobe-Japan1"));
+        const tavro::DynStringPtr name(DynString::fromBytes(n.data(), static_cast<int>(n.size())));
+        EXPECT_EQ(config->findCMapFile(coll.get(), name.get()), nullptr) << n;
+        EXPECT_EQ(config->findToUnicodeFile(name.get()), nullptr) << n;
+        EXPECT_EQ(config->getCodeToCidMap(coll.get(), name.get()), nullptr) << n;
     }
     // A collection name is joined into a path for its "-UCS2" map as well.
     outside.writeFile("x-UCS2", "1 beginbfchar <0001> <0041> endbfchar");
-    DynString *coll = DynString::fromCStr("../x");
-    EXPECT_EQ(config->getCidToUnicode(coll), nullptr);
-    DeleteDynString(coll);
+    const tavro::DynStringPtr coll(DynString::fromCStr("../x"));
+    EXPECT_EQ(config->getCidToUnicode(coll.get()), nullptr);
 
     // A document's usecmap names reach no file either.
     CodeToCidMap *m = embedded("/../secret usecmap 1 begincidchar <42> 1 endcidchar");

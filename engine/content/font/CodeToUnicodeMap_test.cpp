@@ -7,7 +7,7 @@
 
 #include "content/EngineConfig.h"
 #include "content/font/NameToUnicodeTable.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "support/TempDir.h"
 #include "support/engine/EngineMessages.h"
@@ -245,14 +245,13 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     constexpr int kLines = 5000;
     std::string many = "\n";
     for (int i = 0; i < kLines; ++i) many += "41\r\n";
-    DynString *big = DynString::fromCStr(W(dir, "big.cid", many));
-    m = CodeToUnicodeMap::parseCidToUnicodeFile(big, coll);
+    const tavro::DynStringPtr big(DynString::fromCStr(W(dir, "big.cid", many)));
+    m = CodeToUnicodeMap::parseCidToUnicodeFile(big.get(), coll);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getLength(), kLines + 1);
     EXPECT_EQ(Map(m, 4096), (V{0x41}));
     EXPECT_EQ(Map(m, kLines), (V{0x41}));
     m->release();
-    DeleteDynString(big);
 
     DynString *missing = DynString::fromCStr(dir.file("missing").c_str());
     msgs.clear();
@@ -304,13 +303,12 @@ TEST(CodeToUnicodeMapTest, TheProgramsCidToUnicodeFilesMapCollections) {
         {"Adobe-CNS1", 34, {0x41}},      {"Adobe-GB1", 34, {0x41}},
     };
     for (const Case &c : cases) {
-        DynString *coll = DynString::fromCStr(c.collection);
-        CodeToUnicodeMap *m = config->getCidToUnicode(coll);
+        const tavro::DynStringPtr coll(DynString::fromCStr(c.collection));
+        CodeToUnicodeMap *m = config->getCidToUnicode(coll.get());
         ASSERT_NE(m, nullptr) << c.collection;
         EXPECT_GT(m->getLength(), 18000) << c.collection;
         EXPECT_EQ(Map(m, c.cid), c.want) << c.collection << " " << c.cid;
         m->release();
-        DeleteDynString(coll);
     }
     EXPECT_TRUE(msgs.all().empty()) << msgs.joined();
     delete config;

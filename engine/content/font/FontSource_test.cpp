@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "content/EngineConfig.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/XRefTable.h"
 #include "support/FontBuilder.h"
@@ -214,9 +214,8 @@ TEST(StandardFontNamesTest, NormalizesFamiliesAndKnowsTheFourteenNames) {
         {"Arial", true, false, "Arial"},
     };
     for (const Case &c : cases) {
-        DynString *s = NormalizeBase14FontName(c.family, c.bold, c.italic);
+        const tavro::DynStringPtr s(NormalizeBase14FontName(c.family, c.bold, c.italic));
         EXPECT_STREQ(s->getCString(), c.out) << c.family;
-        DeleteDynString(s);
     }
     EXPECT_TRUE(IsBase14FontName("Times"));
     EXPECT_TRUE(IsBase14FontName("ZapfDingbats"));

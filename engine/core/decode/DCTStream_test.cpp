@@ -9,7 +9,7 @@
 
 #include <jpeglib.h>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "support/engine/EngineMessages.h"
 #include "support/engine/FilterTestEncoders.h"
 #include "support/engine/StreamTestSupport.h"
@@ -114,10 +114,9 @@ TEST(DCTStream, ProgressiveAndDuplicate) {
     std::unique_ptr<Stream> dup(s->duplicate());
     EXPECT_LE(MaxDiff(ReadAll(dup.get()), px), kTolerance);
     EXPECT_LE(MaxDiff(ReadAll(s.get(), 0), px), kTolerance);
-    DynString *t = s->makePSFilterText(2, " ");
-    ASSERT_NE(t, nullptr);
+    const tavro::DynStringPtr t(s->makePSFilterText(2, " "));
+    ASSERT_NE(t.get(), nullptr);
     EXPECT_EQ(t->toStdString(), " << >> /DCTDecode filter\n");
-    DeleteDynString(t);
 }
 
 TEST(DCTStream, DataEndingEarlyCompletesTheImage) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "support/Deflate.h"
 #include "support/engine/EngineMessages.h"
 #include "support/engine/FilterTestEncoders.h"
@@ -234,14 +234,13 @@ TEST(LZWStream, PSFilterText) {
     };
     for (const auto &c : cases) {
         std::unique_ptr<Stream> s(MakeChain("", Dict({{"Filter", Name("LZW")}, {"DecodeParms", c.parms}})));
-        DynString *t = s->makePSFilterText(2, "");
+        const tavro::DynStringPtr t(s->makePSFilterText(2, ""));
         if (!c.text) {
-            EXPECT_EQ(t, nullptr);
+            EXPECT_EQ(t.get(), nullptr);
             continue;
         }
-        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t.get(), nullptr);
         EXPECT_EQ(t->toStdString(), c.text);
-        DeleteDynString(t);
     }
 }
 

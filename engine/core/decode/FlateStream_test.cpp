@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "support/Deflate.h"
 #include "support/engine/EngineMessages.h"
 #include "support/engine/StreamTestSupport.h"
@@ -131,10 +131,9 @@ TEST(FlateStream, DuplicateAndPSText) {
     EXPECT_EQ(ReadAll(dup.get()), data);
     EXPECT_EQ(ReadAll(s.get()), data);
 
-    DynString *t = s->makePSFilterText(3, "");
-    ASSERT_NE(t, nullptr);
+    const tavro::DynStringPtr t(s->makePSFilterText(3, ""));
+    ASSERT_NE(t.get(), nullptr);
     EXPECT_EQ(t->toStdString(), "<< >> /FlateDecode filter\n");
-    DeleteDynString(t);
     EXPECT_EQ(s->makePSFilterText(2, ""), nullptr);
     std::unique_ptr<Stream> predicted(MakeChain(
         "", Dict({{"Filter", Name("Fl")}, {"DecodeParms", Dict({{"Predictor", Int(12)}, {"Columns", Int(4)}})}})));
