@@ -439,7 +439,10 @@ TEST_F(ShellApp, PrintToAQueueFromTheCommandLinePrintsWithoutADialogAndEnds) {
     tavro::SetProgramArguments({"TavroReader", "/pt", doc, "q"});
     CTavroEditorApp app(WindowedOptions());
     ASSERT_TRUE(app.InitInstance());
-    QTimer::singleShot(30000, [] { QApplication::exit(1); });  // never reached when it prints
+    // Ends the loop should printing never end it; the timer goes with the
+    // test, as one firing later would make every later modal loop return at once.
+    QObject guard;
+    QTimer::singleShot(30000, &guard, [] { QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
     ASSERT_EQ(ui.printers.jobs().size(), 1u);
     const plat::test::TestPrinterBackend::Job &job = ui.printers.jobs()[0];
