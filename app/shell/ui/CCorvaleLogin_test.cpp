@@ -267,7 +267,8 @@ TEST_F(ServiceLogin, ALogOutFromThePopUpMakesLoginAskAgain) {
         << "the command's own icon again";
     // The next Login opens the log-in dialog.
     bool dialogShown = false;
-    QTimer::singleShot(100, [&] {
+    // The frame as context: a timer outliving the test would reach its gone locals.
+    QTimer::singleShot(100, &frame, [&] {
         if (auto *dialog = dynamic_cast<CCorvaleLogin *>(QApplication::activeModalWidget())) {
             dialogShown = true;
             dialog->reject();
