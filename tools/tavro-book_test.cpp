@@ -204,7 +204,9 @@ TEST(TavroBookInfoCorpus, EveryCorpusFileOpensOrSaysWhy) {
             ASSERT_EQ(sscanf(text.c_str(), "pages: %d", &count), 1) << file << text;
             // Where mutool opens the file the counts agree; the book may
             // recover pages of a file mutool refuses.
-            if (pages != "ERR") {
+            if (tavro::test::CorpusPagesRecovered(file)) {
+                EXPECT_GT(count, 0) << file;
+            } else if (pages != "ERR") {
                 EXPECT_EQ(std::to_string(count), pages) << file;
             }
         } else {

@@ -78,9 +78,17 @@ constexpr const char *kMutoolLoops[] = {
     "safedocs/Miscellaneous_Targeted_Test_PDFs_ContentStreamCycleType3insideType3.pdf",
 };
 
+// A file cut short whose page tree mutool, qpdf and Ghostscript all read as
+// empty: the engine's repair finds its page objects and shows them.
+constexpr const char *kPagesRecovered[] = {
+    "py-pdf-sample-files/017-unreadable-meta-data_unreadablemetadata.pdf",
+};
+
 }  // namespace
 
 bool CorpusFileShouldOpen(const std::string &path) { return !Listed(kNotOpening, std::size(kNotOpening), path); }
+
+bool CorpusPagesRecovered(const std::string &path) { return Listed(kPagesRecovered, std::size(kPagesRecovered), path); }
 
 bool MutoolLoopsOn(const std::string &path) { return Listed(kMutoolLoops, std::size(kMutoolLoops), path); }
 

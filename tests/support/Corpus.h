@@ -24,6 +24,9 @@ std::vector<std::string> CorpusPdfShard(int shard);
 // Corpus.cpp, each with why; every other file, a new one too, must open, so
 // a test that meets one that does not records a failure.
 bool CorpusFileShouldOpen(const std::string &path);
+// Whether the references read no page in a corpus file where the engine
+// recovers pages (named in Corpus.cpp): page counts are not compared there.
+bool CorpusPagesRecovered(const std::string &path);
 // Whether mutool does not finish with a corpus file within minutes (it
 // loops where we stop): tests compare such a file with nothing rather than
 // wait out a timeout for a reference that never comes.
