@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -280,7 +281,9 @@ TEST(GdiplsOutputDev, TransferFunctionsApplyToRgbColours) {
             state->fillColor.c[2] = kColorCompOne;
         }
         dev.fillColorChanged(state.get());
-        const uint8_t *bytes = dev.getCanvas()->getState()->fillColor;
+        // A copy: the canvas and its state go with the bitmap taken below.
+        uint8_t bytes[3];
+        std::copy_n(dev.getCanvas()->getState()->fillColor, 3, bytes);
         const plat::ARGB plain = plat::MakeARGB(255, bytes[0], bytes[1], bytes[2]);
         state->moveTo(0, 0);
         state->getPath()->lineTo(40, 0);
