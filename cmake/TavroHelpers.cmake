@@ -81,3 +81,16 @@ function(tavro_add_tests name)
     GTest::gtest_main)
   tavro_discover_tests(${name} LABELS ${T_LABELS})
 endfunction()
+
+# tavro_install_without_debug(<target>)
+# After the target's install rule: the installed copy loses its debug
+# information (the build tree's copy keeps it for debugging), so the
+# program read at start is the code alone.
+function(tavro_install_without_debug target)
+  install(CODE "
+    set(f \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAVRO_INSTALL_DIR}/$<TARGET_FILE_NAME:${target}>\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${f}\" RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+      message(FATAL_ERROR \"Cannot strip the debug information of \${f}\")
+    endif()")
+endfunction()

@@ -122,8 +122,9 @@ public:
     // The current zoom in percent, from the renderer's resolution.
     int CurrentZoom();
     void RunJob(CRenderJob *job);
-    // "--timing": the first page or tile drawn, with its page's size in pixels.
-    void ReportFirstRender(CRenderJob *job, double startMs);
+    // "--timing": the first page drawn whole (its last tile job ended),
+    // with its size in pixels.
+    void ReportFirstRender(CRenderJob *job);
 
 private:
     struct Worker {

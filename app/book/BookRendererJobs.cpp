@@ -169,8 +169,17 @@ void BookRenderer::StartWorker(CRenderJob *job) {
                          ended});
 }
 
+namespace {
+
+// "--timing": when the first page or tile job began (-1: none yet).
+std::atomic<double> gFirstRenderStart{-1};
+
+}  // namespace
+
 void BookRenderer::RunJob(CRenderJob *job) {
-    const double startMs = plat::StartupMs();
+    const bool pageJob = job->m_kind == kJobPageBitmaps || job->m_kind == kJobAreaBitmap;
+    double none = -1;
+    if (pageJob && plat::StartupTimingEnabled()) gFirstRenderStart.compare_exchange_strong(none, plat::StartupMs());
     switch (job->m_kind) {
         case kJobPageBitmaps: PageJob(job); break;
         case kJobAreaBitmap: AreaJob(job); break;
@@ -179,18 +188,24 @@ void BookRenderer::RunJob(CRenderJob *job) {
         case kJobAnnotBitmapPrint: AnnotJob(job); break;
         case kJobAnnotLoad: AnnotLoadJob(job); break;
     }
-    if ((job->m_kind == kJobPageBitmaps || job->m_kind == kJobAreaBitmap) && !job->m_cancel &&
-        plat::StartupTimingEnabled())
-        ReportFirstRender(job, startMs);
+    if (pageJob && !job->m_cancel && plat::StartupTimingEnabled()) ReportFirstRender(job);
 }
 
-void BookRenderer::ReportFirstRender(CRenderJob *job, double startMs) {
+void BookRenderer::ReportFirstRender(CRenderJob *job) {
+    {
+        // The page is whole once the last of its tiles is drawn.
+        std::lock_guard<std::recursive_mutex> hold(m_jobLock);
+        for (const auto &other : m_renderJobs)
+            if (other.get() != job && !other->m_cancel &&
+                (other->m_kind == kJobPageBitmaps || other->m_kind == kJobAreaBitmap))
+                return;
+    }
     // The page's size in device pixels, so that a comparison draws it as large.
     int w = 0, h = 0;
     if (CMyPDF *pdf = m_host->renderer())
         pdf->GetPageSizePixels(job->m_zoom * ViewSettings().DeviceResolution.load() / 100, job->m_firstPage, -1, &w,
                                &h);
-    plat::ReportStartupStep("first page render", startMs, plat::StartupMs(),
+    plat::ReportStartupStep("first page render", gFirstRenderStart.load(), plat::StartupMs(),
                             "page " + std::to_string(job->m_firstPage) + " " + std::to_string(w) + "x" +
                                 std::to_string(h) + " px");
 }

@@ -1,11 +1,12 @@
 #include "inet/InetExchange.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "inet/CurlLibrary.h"
 
 namespace plat {
 namespace {
@@ -22,11 +23,6 @@ constexpr long kMaxRedirects = 10;
 constexpr size_t kMaxHeaderBytes = 256 * 1024;
 // How long one wait for the network lasts before cancellation is checked.
 constexpr int kPollMillis = 100;
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool StartsWithNoCase(const std::string &text, const char *prefix) {
     size_t n = std::strlen(prefix);
@@ -83,10 +79,10 @@ struct InetExchange::Curl {
     bool attached = false;
     char error[CURL_ERROR_SIZE] = {};
     ~Curl() {
-        if (attached) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-        curl_slist_free_all(headers);
+        if (attached) plat::Curl().multi_remove_handle(multi, easy);
+        if (easy) plat::Curl().easy_cleanup(easy);
+        if (multi) plat::Curl().multi_cleanup(multi);
+        plat::Curl().slist_free_all(headers);
     }
 };
 
@@ -99,11 +95,14 @@ void InetExchange::setWakeHandle(void *multi) {
 }
 
 bool InetExchange::open(const std::string &url, InetVerb verb) {
-    GlobalInit();
     setWakeHandle(nullptr);
+    if (!LoadCurl()) {
+        fail(kInetErrorGeneric, "The network library could not be loaded");
+        return false;
+    }
     curl_ = std::make_unique<Curl>();
-    curl_->easy = curl_easy_init();
-    curl_->multi = curl_multi_init();
+    curl_->easy = plat::Curl().easy_init();
+    curl_->multi = plat::Curl().multi_init();
     setWakeHandle(curl_->multi);
     if (!curl_->easy || !curl_->multi) {
         fail(kInetErrorGeneric, "The network library could not start");
@@ -114,31 +113,31 @@ bool InetExchange::open(const std::string &url, InetVerb verb) {
     secureOrigin_ = StartsWithNoCase(url, "https://");
     InetSettings options = GetInetSettings();
     CURL *easy = curl_->easy;
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curl_->error);
-    if (curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) != CURLE_OK) {
+    plat::Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, curl_->error);
+    if (plat::Curl().easy_setopt(easy, CURLOPT_URL, url.c_str()) != CURLE_OK) {
         fail(kInetErrorGeneric, "The address is not valid");
         return false;
     }
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    plat::Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // A secure exchange never continues in the clear.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secureOrigin_ ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.stallBytesPerSecond);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, options.deadlineSeconds);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
-    if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &InetExchange::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &InetExchange::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &InetExchange::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    plat::Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secureOrigin_ ? "https" : "http,https");
+    plat::Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    plat::Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    plat::Curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    plat::Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    plat::Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    plat::Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.stallBytesPerSecond);
+    plat::Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+    plat::Curl().easy_setopt(easy, CURLOPT_TIMEOUT, options.deadlineSeconds);
+    plat::Curl().easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
+    if (!options.caFile.empty()) plat::Curl().easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    plat::Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &InetExchange::onHeader);
+    plat::Curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    plat::Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &InetExchange::onBody);
+    plat::Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    plat::Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    plat::Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &InetExchange::onProgress);
+    plat::Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     return true;
 }
 
@@ -149,20 +148,21 @@ void InetExchange::setCookies(const std::string &cookieText) { cookies_ = cookie
 bool InetExchange::start(bool upload, int64_t total) {
     if (!curl_ || !curl_->easy || started_) return false;
     CURL *easy = curl_->easy;
-    for (const std::string &line : headerLines_) curl_->headers = curl_slist_append(curl_->headers, line.c_str());
+    for (const std::string &line : headerLines_)
+        curl_->headers = plat::Curl().slist_append(curl_->headers, line.c_str());
     // The body follows at once; a wait for "100 Continue" only delays it.
-    curl_->headers = curl_slist_append(curl_->headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, curl_->headers);
-    if (!cookies_.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, cookies_.c_str());
+    curl_->headers = plat::Curl().slist_append(curl_->headers, "Expect:");
+    plat::Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, curl_->headers);
+    if (!cookies_.empty()) plat::Curl().easy_setopt(easy, CURLOPT_COOKIE, cookies_.c_str());
     if (verb_ == InetVerb::Post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &InetExchange::onUpload);
-        curl_easy_setopt(easy, CURLOPT_READDATA, this);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload ? total : 0));
+        plat::Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+        plat::Curl().easy_setopt(easy, CURLOPT_READFUNCTION, &InetExchange::onUpload);
+        plat::Curl().easy_setopt(easy, CURLOPT_READDATA, this);
+        plat::Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload ? total : 0));
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        plat::Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    if (curl_multi_add_handle(curl_->multi, easy) != CURLM_OK) {
+    if (plat::Curl().multi_add_handle(curl_->multi, easy) != CURLM_OK) {
         fail(kInetErrorGeneric, "The request could not be started");
         return false;
     }
@@ -175,7 +175,7 @@ bool InetExchange::send(const std::string &body) {
     body_ = body;
     uploadEnded_ = true;
     if (verb_ == InetVerb::Post && curl_ && curl_->easy)
-        curl_easy_setopt(curl_->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        plat::Curl().easy_setopt(curl_->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     if (!start(verb_ == InetVerb::Post, static_cast<int64_t>(body.size()))) return false;
     // The response counts once its headers are in; a body cut short
     // afterwards fails the reads.
@@ -225,7 +225,7 @@ int64_t InetExchange::read(uint8_t *buffer, size_t count) {
 void InetExchange::cancel() {
     cancelled_ = true;
     std::lock_guard<std::mutex> hold(wakeLock_);
-    if (wakeMulti_) curl_multi_wakeup(static_cast<CURLM *>(wakeMulti_));
+    if (wakeMulti_) plat::Curl().multi_wakeup(static_cast<CURLM *>(wakeMulti_));
 }
 
 std::string InetExchange::header(const std::string &name) const {
@@ -243,7 +243,7 @@ std::vector<std::string> InetExchange::headerValues(const std::string &name) con
 
 std::string InetExchange::effectiveUrl() const {
     char *url = nullptr;
-    if (curl_ && curl_->easy && curl_easy_getinfo(curl_->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+    if (curl_ && curl_->easy && plat::Curl().easy_getinfo(curl_->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         return url;
     return url_;
 }
@@ -259,14 +259,14 @@ bool InetExchange::pump(Ready ready) {
             return false;
         }
         int running = 0;
-        CURLMcode code = curl_multi_perform(curl_->multi, &running);
+        CURLMcode code = plat::Curl().multi_perform(curl_->multi, &running);
         if (code != CURLM_OK) {
-            fail(kInetErrorGeneric, curl_multi_strerror(code));
+            fail(kInetErrorGeneric, plat::Curl().multi_strerror(code));
             done_ = true;
             return false;
         }
         int left = 0;
-        while (CURLMsg *message = curl_multi_info_read(curl_->multi, &left)) {
+        while (CURLMsg *message = plat::Curl().multi_info_read(curl_->multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             done_ = true;
             CURLcode result = message->data.result;
@@ -275,14 +275,14 @@ bool InetExchange::pump(Ready ready) {
                 // reads (100 KiB), with its out-of-memory code.
                 fail(MapCurlError(result), "The server's reply has a header line too long to read");
             else if (result != CURLE_OK)
-                fail(MapCurlError(result), curl_->error[0] ? curl_->error : curl_easy_strerror(result));
+                fail(MapCurlError(result), curl_->error[0] ? curl_->error : plat::Curl().easy_strerror(result));
             else if (status_ > 0)
                 headersDone_ = true;
             else
                 fail(kInetErrorConnectionReset, "The server sent no response");
         }
         if (done_ || ready()) continue;
-        curl_multi_poll(curl_->multi, nullptr, 0, kPollMillis, nullptr);
+        plat::Curl().multi_poll(curl_->multi, nullptr, 0, kPollMillis, nullptr);
     }
 }
 
@@ -295,7 +295,7 @@ void InetExchange::fail(int32_t code, const std::string &text) {
 void InetExchange::resume() {
     if (!paused_ || !curl_ || !curl_->easy) return;
     paused_ = false;
-    curl_easy_pause(curl_->easy, CURLPAUSE_CONT);
+    plat::Curl().easy_pause(curl_->easy, CURLPAUSE_CONT);
 }
 
 void InetExchange::headerLine(const std::string &line) {

@@ -19,6 +19,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +53,8 @@ namespace {
 
 constexpr int kPaneIds[kPaneCount] = {365, 366, 367, 368, 369, 370, 371, 372};
 constexpr int kSplashCloseMs = 1000;
+// The installed fonts are listed this long after the frame is made.
+constexpr int kFontListDelayMs = 500;
 // The ribbon's own texts.
 constexpr int kRibbonCustomiseString = 4591, kRibbonMinimiseString = 4592, kBackstageBackString = 4593;
 constexpr int kMoreCommandsString = 4594;
@@ -534,16 +537,21 @@ void CMainFrame::startFontList() {
     fontList_.build(CollectFontList(false), ShellString(701, "All Fonts"));
     for (plat::RibbonGalleryCombo *combo : {fontCombo_, editFontCombo_})
         if (combo) combo->gallery()->setItems(FontGalleryItems(fontList_));
-    QPointer<CMainFrame> self(this);
-    fontWorker_ = std::thread([self] {
-        // Plain data only; the items are made on the user-interface thread.
-        std::vector<FontListEntry> faces = CollectFontList(true);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, faces = std::move(faces)] {
-                if (self) self->AddFontFaces(faces);
-            },
-            Qt::QueuedConnection);
+    // The installed faces are listed once start-up is over: the scan holds
+    // the engine's font table, which opening the document and drawing its
+    // first page wait for.
+    QTimer::singleShot(kFontListDelayMs, this, [this] {
+        QPointer<CMainFrame> self(this);
+        fontWorker_ = std::thread([self] {
+            // Plain data only; the items are made on the user-interface thread.
+            std::vector<FontListEntry> faces = CollectFontList(true);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, faces = std::move(faces)] {
+                    if (self) self->AddFontFaces(faces);
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
