@@ -2,11 +2,14 @@
 // the first page bitmap, the frames per second of Draw while scrolling from
 // cached bitmaps (single page and one column, the generated 100-page
 // document and the corpus's 117-page one), and the peak resident size over
-// a 1,000-page scroll with the render workers on, which stays flat once the
-// caches are full.
+// a 1,000-page scroll and at 1,000, 5,000 and 10,000 pages of a 10,000-page
+// scroll with the render workers on, which stays flat once the caches are
+// full.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,9 @@ namespace {
 constexpr int kWidth = 1000, kHeight = 800;
 constexpr int kScrollPages = 100;
 constexpr int kLongDocumentPages = 1000;
+// The scroll that shows the caches flat: the figures at each mark.
+constexpr int kVeryLongDocumentPages = 10000;
+constexpr int kPageMarks[] = {1000, 5000, 10000};
 // Small enough that every page of a 100-page document stays in the cache.
 constexpr int kCachedZoom = 30;
 constexpr int kScrollStep = 120;  // pixels per frame, a wheel notch
@@ -37,6 +43,16 @@ double PeakRssMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024;
+}
+
+// The resident size now (what the peak hides once memory is given back).
+double CurrentRssMB() {
+    long pages = 0, resident = 0;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
 }
 
 // The document of a run: 0 the generated pages, 1 the corpus file (empty
@@ -188,5 +204,36 @@ void BM_ScrollThousandPagesMemory(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ScrollThousandPagesMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A scroll through 10,000 pages as above: the peak and current resident
+// sizes once the view passed 1,000, 5,000 and 10,000 pages, and the
+// document caches' figures at the end.
+void BM_ScrollTenThousandPagesMemory(benchmark::State &state) {
+    EngineScope engine;
+    tavro::test::TempDir dir;
+    const std::string path = DocumentPath(dir, 0, kVeryLongDocumentPages);
+    for (auto _ : state) {
+        ShownBook shown(path, tavro::kViewModeOneColumn, 100);
+        if (!shown.book) {
+            state.SkipWithError("the document does not open");
+            return;
+        }
+        const int frames = (shown.book->m_layoutHeight - kHeight) / kHeight + 1;
+        size_t mark = 0;
+        for (int i = 0; i < frames && mark < std::size(kPageMarks); ++i) {
+            shown.scrollTo(i * kHeight);
+            shown.paintSettled();
+            // The last frame shows the last page.
+            if (shown.book->m_currentPage >= kPageMarks[mark] || i == frames - 1) {
+                const std::string at = "_at_" + std::to_string(kPageMarks[mark]);
+                state.counters["peak_RSS_MB" + at] = PeakRssMB();
+                state.counters["RSS_MB" + at] = CurrentRssMB();
+                ++mark;
+            }
+        }
+        state.counters["page_cache_MB"] = double(shown.book->m_pageBitmapCache->GetByteTotal()) / (1024 * 1024);
+    }
+}
+BENCHMARK(BM_ScrollTenThousandPagesMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

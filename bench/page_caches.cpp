@@ -1,8 +1,9 @@
-// How the document's operator-list and function caches grow, which no limit
-// bounds: the pages of a long document (each with its own content stream
-// and shading function) drawn in order through one raster device, with the
-// entries and bytes each cache holds after the pages and the growth per
-// page as counters. Also the peak resident size of the process so far.
+// How the document's operator-list and function caches fill up to their
+// byte limits: the pages of a long document (each with its own content
+// stream and shading function) drawn in order through one raster device,
+// with the entries and bytes each cache holds after the pages and the bytes
+// per page drawn as counters (falling once a limit is reached). Also the
+// peak resident size of the process so far.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

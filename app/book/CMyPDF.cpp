@@ -128,7 +128,7 @@ void CMyPDF::SetupDevices() {
     DocCatalog *catalog = m_doc->getCatalog();
     const int pages = catalog ? catalog->getPageCount() : 0;
     if (RefKeyedCache<GfxOpList> *opLists = GfxOpList::cacheOf(xref)) {
-        opLists->setByteLimit(pages > kOpListLimitPages ? kOpListByteLimit : 0);
+        opLists->setByteLimit(pages > kOpListLimitPages ? GfxOpList::kCacheByteLimit : 0);
         opLists->setCountLimit(0);
     }
     if (OptContentConfig *oc = m_doc->getOptContentConfig()) oc->applyUsage("View");

@@ -49,9 +49,9 @@ public:
     static constexpr int kFileCacheEntries = 40;
     static constexpr int kFileCacheMB = 4;
     // Recorded operator lists get a byte limit only in documents of more
-    // pages than this.
+    // pages than this (a short document keeps every page's list), the
+    // engine's own: a long scroll stays flat once it is reached.
     static constexpr int kOpListLimitPages = 20;
-    static constexpr int32_t kOpListByteLimit = 128 * 1024 * 1024;
     // The first argument of every file-cache key.
     static constexpr int kFileCacheKeyTag = 24;
 

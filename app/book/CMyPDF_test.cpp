@@ -98,7 +98,7 @@ TEST(CMyPDF, OpenedDocumentsShareTheRendererLockAndLimitOperatorListsPastTwentyP
         XRefTable *xref = pdf.m_doc->getXRef();
         RefKeyedCache<GfxOpList> *cache = GfxOpList::cacheOf(xref);
         ASSERT_NE(cache, nullptr);
-        EXPECT_EQ(cache->getByteLimit(), pages > 20 ? 128 * 1024 * 1024 : 0) << pages;
+        EXPECT_EQ(cache->getByteLimit(), pages > 20 ? GfxOpList::kCacheByteLimit : 0) << pages;
         EXPECT_EQ(cache->getCountLimit(), 0);
         // Render threads that bracket their fetches take the renderer's lock.
         xref->lock();

@@ -272,9 +272,10 @@ TEST(ContentInterpreter, ScopesFindResourcesInnermostFirst) {
     auto doc = PageDoc("", pageRes);
     DocPage *page = doc->getPage(1);
     XRefTable *xref = doc->getXRef();
-    GfxResourceScope *pageScope = page->getProperties()->getResourceScope(xref);
+    const tavro::ResourceScopePtr pageScopeHeld = page->getProperties()->getResourceScope(xref);
+    GfxResourceScope *pageScope = pageScopeHeld.get();
     // The page keeps one scope, pre-parsed once.
-    EXPECT_EQ(page->getProperties()->getResourceScope(xref), pageScope);
+    EXPECT_EQ(page->getProperties()->getResourceScope(xref).get(), pageScope);
 
     PDFValue formRes;
     formRes.initDict(xref);
@@ -319,13 +320,15 @@ TEST(ContentInterpreter, ScopesFindResourcesInnermostFirst) {
     EXPECT_TRUE(log.has("Properties 'MC0' is unknown"));
     // The interpreter gave back its references.
     EXPECT_EQ(formScope->getRefCount(), 1);
-    EXPECT_EQ(pageScope->getRefCount(), 1);
+    // This test's and the page-scope cache's.
+    EXPECT_EQ(pageScope->getRefCount(), 2);
 
     // New resources drop the kept scope.
     PDFValue none;
     none.initNull();
     page->setResources(&none);
-    GfxResourceScope *fresh = page->getProperties()->getResourceScope(xref);
+    const tavro::ResourceScopePtr fresh = page->getProperties()->getResourceScope(xref);
+    EXPECT_NE(fresh.get(), pageScope);
     EXPECT_EQ(fresh->getFonts(), nullptr);
 }
 

@@ -51,7 +51,12 @@ public:
     // Bytes a function counts for in the function cache, whatever its type
     // (the cache adds its node).
     static constexpr int64_t kCacheSize = 1064;
-    // The document's function cache (no limit); null without a table.
+    // About 240 functions: the shadings and tint transforms of the pages
+    // around the view (a page's resources hold their own functions while
+    // it is drawn). Each function counts the same whatever its samples, so
+    // this bounds the count, not the bytes of large sample tables.
+    static constexpr int32_t kCacheByteLimit = 256 * 1024;
+    // The document's function cache (kCacheByteLimit); null without a table.
     static RefKeyedCache<Function> *cacheOf(const XRefTable *xref);
     // Deepest nesting of stitching functions (levels 0 to 8).
     static constexpr int kMaxDepth = 8;

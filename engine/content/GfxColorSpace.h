@@ -81,7 +81,11 @@ public:
     static constexpr int kMaxDepth = 8;
     // Bytes a space counts for in the colour-space cache.
     static constexpr int64_t kCacheSize = 64;
-    // The document's colour-space cache (no limit); null without a table.
+    // About 430 spaces: a page names a handful; documents that give every
+    // page its own ICC or separation space are bounded by this.
+    static constexpr int32_t kCacheByteLimit = 32 * 1024;
+    // The document's colour-space cache (kCacheByteLimit); null without a
+    // table.
     static RefKeyedCache<GfxColorSpace> *cacheOf(const XRefTable *xref);
 
     // The space that value (as stored, unresolved) describes; null after

@@ -57,7 +57,10 @@ enum BlendMode : int {
 class GfxExtGState : public tavro::SharedResource {
 public:
     static constexpr int64_t kCacheSize = 256;
-    // The document's graphics-state cache (no limit); null without a table.
+    // About 490 graphics states: a page rarely names more than a few dozen.
+    static constexpr int32_t kCacheByteLimit = 128 * 1024;
+    // The document's graphics-state cache (kCacheByteLimit); null without a
+    // table.
     static RefKeyedCache<GfxExtGState> *cacheOf(const XRefTable *xref);
 
     // The state that value (as stored, unresolved) describes; null when it

@@ -49,9 +49,16 @@ class GfxOpList {
 public:
     // Bytes an entry of the operator-list cache costs beyond its total.
     static constexpr int64_t kCacheEntryOverhead = 12;
+    // The lists of the pages around the view: a text page records 5-10 KB
+    // (its heap is about 1.7 x what it counts), a page of dense vector art a
+    // megabyte or two, so this keeps a few hundred text pages or a few
+    // heavy ones (an entry larger than the limit still stays alone), about
+    // 7 MB of heap. Drawing a page again after its list went costs one
+    // parse of its content.
+    static constexpr int32_t kCacheByteLimit = 4 * 1024 * 1024;
     // The document's recorded lists, keyed by page or form; null without a
-    // table. No limit until the application sets one; an edit of the
-    // object drops its list.
+    // table. kCacheByteLimit unless the application sets another; an edit
+    // of the object drops its list.
     static RefKeyedCache<GfxOpList> *cacheOf(const XRefTable *xref);
 
     // A list with one reference for the caller.

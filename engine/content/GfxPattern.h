@@ -21,7 +21,9 @@ class GfxPattern {
 public:
     // Bytes a pattern counts for in the pattern cache.
     static constexpr int64_t kCacheSize = 128;
-    // The document's pattern cache (no limit); null without a table.
+    // About 460 patterns: every pattern of the pages around the view.
+    static constexpr int32_t kCacheByteLimit = 64 * 1024;
+    // The document's pattern cache (kCacheByteLimit); null without a table.
     static RefKeyedCache<GfxPattern> *cacheOf(const XRefTable *xref);
 
     // The pattern that value (as stored, unresolved) describes; null when

@@ -10,6 +10,7 @@
 #include "content/GfxXObject.h"
 #include "content/font/GfxFont.h"
 #include "content/font/GfxFontTable.h"
+#include "core/DocumentCaches.h"
 #include "core/DynString.h"
 #include "core/StrHash.h"
 #include "core/XRefTable.h"
@@ -67,6 +68,10 @@ const bool kType3HooksInstalled = [] {
 }();
 
 }  // namespace
+
+RefKeyedCache<GfxResourceScope> *GfxResourceScope::pageCacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxResourceScope, tavro::OnEdit::Forget>(xref, tavro::DocCacheSlot::PageScopes);
+}
 
 GfxResourceScope::GfxResourceScope(XRefTable *xrefA, PDFDict *resDict, const ObjRef *ownerRef, StrHash *formSet)
     : xref(xrefA) {

@@ -25,6 +25,8 @@ class OptContentMembership;
 class PDFDict;
 class StrHash;
 class XRefTable;
+template <class T>
+class RefKeyedCache;
 
 namespace tavro {
 using ColorSpacePtr = RefPtr<GfxColorSpace>;
@@ -42,6 +44,20 @@ using ResourceTable = std::unordered_map<std::string, RefPtr<T>, ResourceNameHas
 
 class GfxResourceScope {
 public:
+    // Bytes a page's scope counts for in the page-scope cache: the scope
+    // and its name tables.
+    static constexpr int64_t kCacheSize = 512;
+    // The scopes of the last 64 pages drawn: a scope holds every resource
+    // of its page alive (fonts, shadings and their functions, XObjects)
+    // past their own caches' limits, so pages kept their scopes for the
+    // document's life grew by kilobytes each; the pages around the view,
+    // their thumbnails and the pages workers draw ahead fit in 64, and a
+    // page drawn again after its scope went builds it from those caches.
+    static constexpr int32_t kCacheByteLimit = 64 * 512;
+    // The document's cache of page scopes, keyed by the page object (an
+    // edit of it drops the entry); null without a table.
+    static RefKeyedCache<GfxResourceScope> *pageCacheOf(const XRefTable *xref);
+
     // resDict may be null (then every table is absent). ownerRef, when
     // given, is the object of the page or form whose resources these are;
     // formSet (the forms being parsed along the current chain, or null) is
@@ -73,6 +89,8 @@ public:
     XRefTable *getXRef() const { return xref; }
     bool hasOwner() const { return hasOwnerRef; }
     ObjRef getOwner() const { return owner; }
+    ObjRef getCacheKey() const { return owner; }
+    int64_t getCacheSize() const { return kCacheSize; }
 
 private:
     ~GfxResourceScope();

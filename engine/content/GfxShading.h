@@ -39,7 +39,11 @@ public:
     static constexpr int kMaxFunctions = 32;
     // Bytes a shading counts for in the shading cache (its base object).
     static constexpr int64_t kCacheSize = 256;
-    // The document's shading cache (no limit); null without a table.
+    // About 490 shadings: every shading of the pages around the view, even
+    // on pages made of many gradients, well before a long document's pages
+    // each with their own shading add up.
+    static constexpr int32_t kCacheByteLimit = 128 * 1024;
+    // The document's shading cache (kCacheByteLimit); null without a table.
     static RefKeyedCache<GfxShading> *cacheOf(const XRefTable *xref);
 
     // The shading that value (as stored, unresolved) describes; null after

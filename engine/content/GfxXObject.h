@@ -38,8 +38,12 @@ class GfxXObject : public tavro::SharedResource {
 public:
     // Bytes an XObject counts for in the XObject cache.
     static constexpr int64_t kCacheSize = 512;
-    // The document's XObject cache (no limit); null without a table. An
-    // edit of the object drops its entry.
+    // About 490 images and forms: those of the pages around the view and
+    // the shared ones (logos, backgrounds) a whole document repeats, which
+    // stay the most recently used.
+    static constexpr int32_t kCacheByteLimit = 256 * 1024;
+    // The document's XObject cache (kCacheByteLimit); null without a table.
+    // An edit of the object drops its entry.
     static RefKeyedCache<GfxXObject> *cacheOf(const XRefTable *xref);
 
     // The XObject that value (as stored, unresolved) describes; a kind-0

@@ -17,13 +17,14 @@ namespace tavro {
 // One slot per kind of cache, in the order the table releases them.
 // Recorded operator lists hold every other kind and go first; their slot is
 // emptied before the cache is destroyed, so a form freed on the way finds
-// no cache to remove its own list from. XObjects, fonts and patterns hold
-// scopes, shadings, colour spaces and functions: each holder releases its
+// no cache to remove its own list from. Page scopes hold the resources of
+// their pages and go next. XObjects, fonts and patterns hold scopes, shadings, colour spaces and functions: each holder releases its
 // own references, so the order among them does not matter. Functions and
 // renditions go after the table's own data (DocCacheSlot::Functions is
 // where the table's first release stops).
 enum class DocCacheSlot : int {
     OpLists,
+    PageScopes,
     Fonts,
     DirectFontKeys,
     XObjects,
@@ -92,10 +93,13 @@ Holder *DocumentCacheOf(const XRefTable *xref, DocCacheSlot slot) {
 // Whether an edit of an object drops its entry from a RefKeyedCache slot.
 enum class OnEdit { Keep, Forget };
 
-// A slot holding a RefKeyedCache<T> (no limits unless its owner sets them).
+// A slot holding a RefKeyedCache<T> with the byte limit its type names
+// (T::kCacheByteLimit, in the bytes its cache accounts), so no cache of a
+// long document grows with the pages drawn; an owner may set other limits.
 template <class T, OnEdit onEdit>
 class RefKeyedDocumentCache final : public DocumentCache {
 public:
+    RefKeyedDocumentCache() { cache.setByteLimit(T::kCacheByteLimit); }
     void forgetEdited(ObjRef ref) override {
         if constexpr (onEdit == OnEdit::Forget) cache.remove(ref);
     }

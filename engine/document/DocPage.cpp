@@ -154,7 +154,7 @@ PageProperties::~PageProperties() {
     for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources, &vp,
                         &firstViewport, &measure})
         v->clear();
-    dropResourceScope();
+    resourceScope = nullptr;
 }
 
 void PageProperties::clipTo() {
@@ -250,7 +250,7 @@ PageAnnotationList *DocPage::getAnnotList(bool build) {
 const PDFValue *DocPage::getResourceDict() const { return props->resources.isDict() ? &props->resources : nullptr; }
 
 void DocPage::setResources(const PDFValue *value) {
-    props->dropResourceScope();
+    props->dropResourceScope(xref);
     for (std::atomic<uint64_t> &scan : props->backdropScan) scan.store(0, std::memory_order_release);
     props->resources.clear();
     if (value)

@@ -55,11 +55,12 @@ public:
     PDFValue separationInfo;
     // A dictionary or null; inherited.
     PDFValue resources;
-    // The resource scope made from Resources on first use (one reference
-    // held here; callers hold the document lock); DocPage::setResources
-    // drops it.
-    GfxResourceScope *getResourceScope(XRefTable *xref);
-    void dropResourceScope();
+    // The resource scope made from Resources, with a reference for the
+    // caller, who holds the document lock. A page object's scope is kept in
+    // the document's page-scope cache (so only the pages drawn last keep
+    // theirs), any other here; DocPage::setResources drops it.
+    tavro::RefPtr<GfxResourceScope> getResourceScope(XRefTable *xref);
+    void dropResourceScope(XRefTable *xref);
     // What the backdrop scan (content/PageBackdrop) found in Resources, per
     // paper (white, tinted); 0 until it has looked, DocPage::setResources
     // clears them.
@@ -71,6 +72,7 @@ public:
     PDFValue measure;
 
 private:
+    // The scope of a page without an object of its own.
     tavro::RefPtr<GfxResourceScope> resourceScope;
 };
 

@@ -45,16 +45,28 @@ void DocPage::drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opL
     interp->setCurrentList(nullptr);
 }
 
-GfxResourceScope *PageProperties::getResourceScope(XRefTable *xref) {
-    if (!resourceScope) {
-        const ObjRef owner{pageNum, pageGen};
-        PDFDict *dict = resources.isDict() ? resources.getDict() : nullptr;
-        resourceScope = tavro::MakeRef<GfxResourceScope>(xref, dict, pageNum > 0 ? &owner : nullptr, nullptr);
+tavro::RefPtr<GfxResourceScope> PageProperties::getResourceScope(XRefTable *xref) {
+    const ObjRef owner{pageNum, pageGen};
+    RefKeyedCache<GfxResourceScope> *cache = pageNum > 0 ? GfxResourceScope::pageCacheOf(xref) : nullptr;
+    if (cache) {
+        if (GfxResourceScope *hit = cache->find(owner)) return tavro::RefPtr<GfxResourceScope>(hit);
+    } else if (resourceScope) {
+        return resourceScope;
     }
-    return resourceScope.get();
+    PDFDict *dict = resources.isDict() ? resources.getDict() : nullptr;
+    auto scope = tavro::MakeRef<GfxResourceScope>(xref, dict, pageNum > 0 ? &owner : nullptr, nullptr);
+    if (cache)
+        cache->insert(scope.get());
+    else
+        resourceScope = scope;
+    return scope;
 }
 
-void PageProperties::dropResourceScope() { resourceScope = nullptr; }
+void PageProperties::dropResourceScope(XRefTable *xref) {
+    if (RefKeyedCache<GfxResourceScope> *cache = pageNum > 0 ? GfxResourceScope::pageCacheOf(xref) : nullptr)
+        cache->remove(ObjRef{pageNum, pageGen});
+    resourceScope = nullptr;
+}
 
 void DocPage::makeBox(const double *area, int rotation, bool topDown, double hDPI, double vDPI, int sliceX, int sliceY,
                       int sliceW, int sliceH, double *box, bool *crop) {
@@ -129,10 +141,10 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
     std::unique_ptr<ContentInterpreter> interp;
     {
         tavro::XRefLockHolder hold(xref);
-        GfxResourceScope *scope = props->getResourceScope(xref);
-        interp =
-            std::make_unique<ContentInterpreter>(document, out, number, scope, box, crop ? props->cropBox : nullptr,
-                                                 rotation, RecordModeOf(opListMode), abortCheck, abortData, hDPI, vDPI);
+        const tavro::RefPtr<GfxResourceScope> scope = props->getResourceScope(xref);
+        interp = std::make_unique<ContentInterpreter>(document, out, number, scope.get(), box,
+                                                      crop ? props->cropBox : nullptr, rotation,
+                                                      RecordModeOf(opListMode), abortCheck, abortData, hDPI, vDPI);
     }
     if (drawContents) drawContentsOn(interp.get(), out, opListMode);
     // Without a configuration the defaults hold: annotations are drawn.
@@ -201,8 +213,9 @@ std::unique_ptr<ContentInterpreter> DocPage::annotInterpreter(OutputDev *out, in
     double box[4];
     bool crop = false;
     makeBox(annot->rect, rotation, out->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
-    return std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box, annot->rect,
-                                                rotation, RecordMode::Record, abortCheck, abortData, hDPI, vDPI);
+    return std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref).get(), box,
+                                                annot->rect, rotation, RecordMode::Record, abortCheck, abortData, hDPI,
+                                                vDPI);
 }
 
 void DocPage::displayAnnot(OutputDev *out, int annotNum, int keepZoom, int (*abortCheck)(void *), void *abortData,
@@ -235,9 +248,9 @@ void DocPage::displayAnnotOnPage(OutputDev *out, int annotNum, int sliceX, int s
     PageAnnotation *annot;
     {
         tavro::XRefLockHolder hold(xref);
-        interp =
-            std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box, nullptr,
-                                                 rotation, RecordMode::Record, abortCheck, abortData, hDPI, vDPI);
+        interp = std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref).get(), box,
+                                                      nullptr, rotation, RecordMode::Record, abortCheck, abortData,
+                                                      hDPI, vDPI);
         annot = findAnnot(annotNum);
     }
     if (!annot) return;

@@ -129,7 +129,10 @@ public:
 // A parsed media rendition, shared through the document's rendition cache.
 class Rendition {
 public:
-    // The document's rendition cache (no limit); null without a table.
+    // About 400 renditions, far more than a page's media annotations.
+    static constexpr int32_t kCacheByteLimit = 20 * 1024;
+    // The document's rendition cache (kCacheByteLimit); null without a
+    // table.
     static RefKeyedCache<Rendition> *cacheOf(const XRefTable *xref);
 
     explicit Rendition(ObjRef ref);

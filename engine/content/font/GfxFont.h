@@ -64,7 +64,12 @@ inline int SubstituteFontIndex(int32_t fontFlags) {
 
 class GfxFont {
 public:
-    // The document's font cache (no limit); null without a table.
+    // About 1,800 simple fonts (each counts its object, 4.6 KB; a CID font
+    // its width and glyph tables too): every font of ordinary documents
+    // stays parsed, while a merged document whose pages each carry their
+    // own subset fonts stops growing.
+    static constexpr int32_t kCacheByteLimit = 8 * 1024 * 1024;
+    // The document's font cache (kCacheByteLimit); null without a table.
     static RefKeyedCache<GfxFont> *cacheOf(const XRefTable *xref);
     // The font of a font dictionary, or null when the document's data
     // reports an error while it is read. The caller tests isValid.

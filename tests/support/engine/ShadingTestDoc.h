@@ -174,8 +174,8 @@ struct ShadingInterp {
     }
     void begin(OutputDev *dev, double dpi, AbortCheckFn abortCheck = nullptr, void *abortData = nullptr) {
         device = dev;
-        interp = std::make_unique<ContentInterpreter>(doc.get(), dev, 1, scope, box, nullptr, 0, RecordMode::Direct,
-                                                      abortCheck, abortData, dpi, dpi);
+        interp = std::make_unique<ContentInterpreter>(doc.get(), dev, 1, scope.get(), box, nullptr, 0,
+                                                      RecordMode::Direct, abortCheck, abortData, dpi, dpi);
     }
     // What sh does inside its state bracket: the shading's colour space
     // for filling, pattern painting around the fill.
@@ -193,7 +193,7 @@ struct ShadingInterp {
     double box[4];
     OutputDev *device = nullptr;
     std::unique_ptr<EngineDocument> doc;
-    GfxResourceScope *scope = nullptr;  // the page's
+    tavro::ResourceScopePtr scope;  // the page's
     std::unique_ptr<ContentInterpreter> interp;
     GfxShading *shading = nullptr;  // the scope's
 };
