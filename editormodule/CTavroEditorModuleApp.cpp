@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "book/EngineStartup.h"
+#include "shell/ShellFolders.h"
 #include "shell/ShellLanguage.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Services.h"
@@ -33,7 +34,12 @@ bool CTavroEditorModuleApp::InitInstance() {
     // filled the program's Resource folder, so nothing is unpacked.
     engineGlobals_ = InitEngineGlobals(moduleFolder_.c_str(), nullptr) == 1;
     std::string setting;
-    ReadEditorLanguageSetting(&setting);
+    // In the reader the module's own key holds no language: it speaks the
+    // language the reader's Preferences chose, as the window around it does.
+    if (!ReadEditorLanguageSetting(&setting))
+        if (plat::Profile *profile = plat::services().profile)
+            if (plat::ReadString(*profile, plat::SettingsKeyPath(kProfileName), "Lang", &setting))
+                setting = setting.substr(0, kMaxLanguageLength);
     language_ = ChooseLanguage(setting, SystemLanguageIsKorean());
     // A missing Korean table leaves the English strings.
     if (language_ == "kor") strings_.LoadTable(moduleFolder_ + "/" + kModuleKoreanTable);

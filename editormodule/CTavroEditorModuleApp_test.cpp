@@ -5,8 +5,10 @@
 
 #include <optional>
 
+#include "shell/ShellFolders.h"
 #include "support/TempDir.h"
 #include "ui/core/IniProfile.h"
+#include "ui/core/Profile.h"
 #include "ui/core/Services.h"
 
 namespace tavro {
@@ -34,27 +36,35 @@ private:
 struct LanguageCase {
     const char *lang;
     std::optional<std::string> setting;
-    bool koreanTable;  // the module folder holds one
+    std::optional<std::string> readerSetting;  // the host reader's own key
+    bool koreanTable;                          // the module folder holds one
     const char *language;
     const char *text39;
 };
 
 TEST(CTavroEditorModuleAppTest, ChoosesItsLanguageAndStrings) {
     const LanguageCase cases[] = {
-        {"ko_KR.UTF-8", std::nullopt, true, "kor", "페이지 번호 오류"},
-        {"en_US.UTF-8", std::nullopt, true, "eng", "Page number error"},
+        {"ko_KR.UTF-8", std::nullopt, std::nullopt, true, "kor", "페이지 번호 오류"},
+        {"en_US.UTF-8", std::nullopt, std::nullopt, true, "eng", "Page number error"},
         // The setting wins over a Korean system.
-        {"ko_KR.UTF-8", std::string("eng"), true, "eng", "Page number error"},
+        {"ko_KR.UTF-8", std::string("eng"), std::nullopt, true, "eng", "Page number error"},
         // Cut to ten characters, then compared: no longer "kor".
-        {"en_US.UTF-8", std::string("korkorkorkor"), true, "korkorkork", "Page number error"},
+        {"en_US.UTF-8", std::string("korkorkorkor"), std::nullopt, true, "korkorkork", "Page number error"},
         // A missing Korean table keeps the English strings.
-        {"ko_KR.UTF-8", std::nullopt, false, "kor", "Page number error"},
+        {"ko_KR.UTF-8", std::nullopt, std::nullopt, false, "kor", "Page number error"},
+        // Without a setting of its own the module follows the reader's
+        // Preferences; its own setting comes first.
+        {"en_US.UTF-8", std::nullopt, std::string("kor"), true, "kor", "페이지 번호 오류"},
+        {"ko_KR.UTF-8", std::nullopt, std::string("eng"), true, "eng", "Page number error"},
+        {"en_US.UTF-8", std::string("eng"), std::string("kor"), true, "eng", "Page number error"},
     };
     for (const LanguageCase &c : cases) {
         SCOPED_TRACE(c.lang + std::string(" ") + c.setting.value_or("-"));
         test::TempDir dir;
         plat::IniProfile profile(dir.file("profile.ini"));
         if (c.setting) profile.write(kEditorSettingsKey, "Lang", plat::ProfileValue::String(*c.setting));
+        if (c.readerSetting)
+            profile.write(plat::SettingsKeyPath(kProfileName), "Lang", plat::ProfileValue::String(*c.readerSetting));
         plat::Services services;
         services.profile = &profile;
         plat::ScopedServices scope(services);
