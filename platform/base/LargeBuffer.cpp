@@ -14,11 +14,15 @@ namespace {
 
 // The processor's large page on x86-64 (and most ARM64 kernels).
 constexpr size_t kLargePage = size_t(2) << 20;
-// From this size up a buffer is mapped, and its last large page is taken
-// whole when the buffer fills this much of it: at most three quarters of a
-// large page are touched beyond a buffer, where faulting in a megabyte a
-// small page at a time costs about as much as drawing a simple page.
+// From this size up a buffer is mapped.
 constexpr size_t kMappedFrom = kLargePage / 4;
+// A buffer's last, partly filled large page is taken whole only when the
+// buffer fills this much of it: a large page is resident whole, so a
+// viewer's tiles of about a megabyte (600 x 400 at 32 bits) each held two
+// megabytes and a scroll's cached tiles took twice their bytes; at most an
+// eighth of a large page is now touched beyond a buffer, the rest of the
+// tail faulted in small pages as it is written.
+constexpr size_t kWholeTailFrom = kLargePage / 8 * 7;
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -112,8 +116,8 @@ LargeBuffer::LargeBuffer(size_t bytesA, bool zeroed) : bytes(bytesA ? bytesA : 1
     mapped = true;
     // Only a hint: without transparent large pages the mapping stays as it is.
     const size_t tail = bytes % kLargePage;
-    const size_t large = bytes - tail + (tail >= kMappedFrom ? kLargePage : 0);
-    madvise(data, large, MADV_HUGEPAGE);
+    const size_t large = bytes - tail + (tail >= kWholeTailFrom ? kLargePage : 0);
+    if (large) madvise(data, large, MADV_HUGEPAGE);
 }
 
 LargeBuffer::~LargeBuffer() { release(); }
