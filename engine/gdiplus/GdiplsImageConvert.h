@@ -69,6 +69,8 @@ public:
     const uint8_t *readRaw();
     // The next row as width alpha bytes (1-bit: 0 or 255); null at the end.
     const uint8_t *readAlpha();
+    // Whether readRaw gives packed one-bit rows.
+    bool packed() const { return bits == 1 && !reader; }
 
 private:
     Stream *stream;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/ImageColorLookup.h"
+#include "core/BitCount.h"
 #include "core/ImageSampleReader.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
@@ -118,6 +119,17 @@ public:
         } else {
             bin.resize(size_t(maskW));
             for (int x = 0; x < maskW; ++x) bin[size_t(x)] = int(int64_t(x) * outWA / maskW);
+            if (rows.packed()) {
+                // Each cell's columns follow each other: it counts their set
+                // bits from the packed row (255 each) in place of expanding.
+                first.assign(size_t(outWA), 0);
+                span.assign(size_t(outWA), 0);
+                for (int x = maskW - 1; x >= 0; --x) {
+                    first[size_t(bin[size_t(x)])] = x;
+                    ++span[size_t(bin[size_t(x)])];
+                }
+                bits.resize(size_t((int64_t(maskW) + 7) / 8));
+            }
         }
     }
     // Row y of the grid, rows asked in order; null when the mask ended.
@@ -128,9 +140,12 @@ public:
         std::fill(counts.begin(), counts.end(), 0u);
         bool fresh = false;
         while (read < last) {
-            const uint8_t *a = mask.readAlpha();
+            const uint8_t *a = bits.empty() ? mask.readAlpha() : mask.readRaw();
             if (!a) return nullptr;
-            memcpy(alpha.data(), a, alpha.size());
+            if (bits.empty())
+                memcpy(alpha.data(), a, alpha.size());
+            else
+                memcpy(bits.data(), a, bits.size());
             ++read;
             if (maskH > outH) add();
             fresh = true;
@@ -152,6 +167,15 @@ private:
             }
             return;
         }
+        if (!bits.empty()) {
+            static const tavro::BitCounter kBits;
+            for (int x = 0; x < outW; ++x) {
+                if (!span[size_t(x)]) continue;
+                sums[size_t(x)] += kMaxByte * kBits.count(bits.data(), first[size_t(x)], span[size_t(x)]);
+                counts[size_t(x)] += uint32_t(span[size_t(x)]);
+            }
+            return;
+        }
         for (int x = 0; x < maskW; ++x) {
             sums[size_t(bin[size_t(x)])] += alpha[size_t(x)];
             ++counts[size_t(bin[size_t(x)])];
@@ -162,8 +186,9 @@ private:
     int maskW, maskH, outW, outH;
     int read = -1;
     std::vector<int> nearest, bin;
+    std::vector<int> first, span;  // a packed mask's cells: first column, columns
     std::vector<uint32_t> sums, counts;
-    std::vector<uint8_t> cell, alpha;
+    std::vector<uint8_t> cell, alpha, bits;  // bits: the last packed row
 };
 
 // The image (width x height) and its mask (maskWidth x maskHeight) on the

@@ -13,6 +13,7 @@
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/ImageColorLookup.h"
+#include "core/BitCount.h"
 #include "core/BitExpansion.h"
 #include "core/EngineError.h"
 #include "core/ImageSampleReader.h"
@@ -324,24 +325,6 @@ bool ReadSoftMaskedRow(void *data, uint8_t *colors, uint8_t *alpha) {
     return true;
 }
 
-// Set bits of a packed row in [first, first + count).
-struct BitCounter {
-    uint8_t ones[256];
-    BitCounter() {
-        for (int b = 0; b < 256; ++b) ones[b] = static_cast<uint8_t>(__builtin_popcount(static_cast<unsigned>(b)));
-    }
-    uint32_t count(const uint8_t *row, int64_t first, int count) const {
-        const int64_t last = first + count - 1;
-        const int64_t b0 = first >> 3, b1 = last >> 3;
-        const uint8_t head = static_cast<uint8_t>(0xff >> (first & 7)),
-                      tail = static_cast<uint8_t>(0xff << (7 - (last & 7)));
-        if (b0 == b1) return ones[row[b0] & head & tail];
-        uint32_t n = ones[row[b0] & head] + ones[row[b1] & tail];
-        for (int64_t b = b0 + 1; b < b1; ++b) n += ones[row[b]];
-        return n;
-    }
-};
-
 // A one-bit image through a lookup under a one-bit soft mask, shrunk while it
 // is read: each output pixel is the box average the drawer's resampler would
 // make of it (the same boxes, sums and rounding), counted from the packed
@@ -381,7 +364,7 @@ struct ShrunkSoftMaskRows : RowConverter {
     }
 
     static bool next(void *data, uint8_t *out, uint8_t *outAlpha) {
-        static const BitCounter kBits;
+        static const tavro::BitCounter kBits;
         ShrunkSoftMaskRows *r = static_cast<ShrunkSoftMaskRows *>(data);
         SoftMaskedRowContext *s = r->src;
         const int pc = r->pc, w = r->width;
