@@ -106,6 +106,19 @@ std::string ComposedKey(const std::string &key, int width, int height, int maskW
     return key + "@" + std::to_string(outW) + "x" + std::to_string(outH);
 }
 
+// The columns (or rows) a cell of outSize cells over size samples averages,
+// size at least outSize: cell k takes span[k] samples from first[k], sample
+// x falling in cell x * outSize / size.
+void CellSpans(int size, int outSize, std::vector<int> *first, std::vector<int> *span) {
+    first->assign(size_t(outSize), 0);
+    span->assign(size_t(outSize), 0);
+    for (int x = size - 1; x >= 0; --x) {
+        const size_t k = size_t(int64_t(x) * outSize / size);
+        (*first)[k] = x;
+        ++(*span)[k];
+    }
+}
+
 // Mask rows on a grid of outW x outH: each cell the nearest sample when the
 // mask is no larger in that direction, else the average of the samples it
 // covers (a 1-bit mask becomes coverage instead of a pattern of dropouts).
@@ -122,12 +135,7 @@ public:
             if (rows.packed()) {
                 // Each cell's columns follow each other: it counts their set
                 // bits from the packed row (255 each) in place of expanding.
-                first.assign(size_t(outWA), 0);
-                span.assign(size_t(outWA), 0);
-                for (int x = maskW - 1; x >= 0; --x) {
-                    first[size_t(bin[size_t(x)])] = x;
-                    ++span[size_t(bin[size_t(x)])];
-                }
+                CellSpans(maskW, outWA, &first, &span);
                 bits.resize(size_t((int64_t(maskW) + 7) / 8));
             }
         }
@@ -229,6 +237,70 @@ std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int 
                 o[2] = tavro::Unmatte(c[2], matte[0], a);
             }
             o[3] = uint8_t(a);
+        }
+        if (!writer.writeRow(y, out.data())) break;
+    }
+    return writer.finish();
+}
+
+// Whether source is a one-bit one-component image with a one-bit mask of
+// its own size and no matte, both larger than maxWidth x maxHeight in some
+// direction: ComposeShrunkBits averages them from their packed bits.
+bool ShrinksPackedPair(const GdiplsImageSource *s, int maskWidth, int maskHeight, int maskBits, const uint8_t *matte,
+                       int maxWidth, int maxHeight) {
+    return !matte && maskBits == 1 && s->reader && s->reader->getBits() == 1 && s->colorLookup &&
+           s->colorLookup->getComponentCount() == 1 && s->width == maskWidth && s->height == maskHeight &&
+           (s->width > maxWidth || s->height > maxHeight);
+}
+
+// The image and its mask (ShrinksPackedPair) averaged onto outW x outH, no
+// larger than they: a cell's alpha is the mean of its mask samples, its
+// colour the mean of the image samples the mask shows (as drawing the whole
+// image filtered would weigh them), counted from the packed bits.
+std::unique_ptr<GdiplsImageCacheEntry> ComposeShrunkBits(GdiplsImageSource *source, tavro::MaskRows &mask, int outW,
+                                                         int outH, tavro::ImageTileGrid grid) {
+    static const tavro::BitCounter kBits;
+    const int width = source->width, height = source->height;
+    // The colours of samples 0 and 1 through the source's own conversion.
+    const uint8_t samples[2] = {0, 1};
+    uint8_t lut[2 * kRGBBytes];
+    tavro::ImageRowToBGR(source->colorLookup, source->indexTable, source->colorMode, samples, 2, lut, kRGBBytes);
+    std::vector<int> first, span;
+    CellSpans(width, outW, &first, &span);
+    tavro::ImageGridWriter writer(outW, outH, plat::PixelFormat32bppARGB, grid, nullptr);
+    std::vector<uint8_t> meet(size_t(PackedBytes(width))), out(size_t(outW) * kARGBBytes);
+    const size_t cells = size_t(outW);
+    std::vector<uint64_t> shown(cells), both(cells);
+    int read = 0;
+    for (int y = 0; y < outH; ++y) {
+        const int last = int((int64_t(y) + 1) * height / outH);
+        std::fill(shown.begin(), shown.end(), 0);
+        std::fill(both.begin(), both.end(), 0);
+        const int rows = last - read;
+        bool ended = false;
+        for (; read < last && !ended; ++read) {
+            const uint8_t *image = source->reader->readPackedLine();
+            const uint8_t *m = image ? mask.readRaw() : nullptr;
+            if (!m) {
+                ended = true;
+                break;
+            }
+            ++source->rowsRead;
+            for (size_t b = 0; b < meet.size(); ++b) meet[b] = image[b] & m[b];
+            for (int k = 0; k < outW; ++k) {
+                shown[size_t(k)] += kBits.count(m, first[size_t(k)], span[size_t(k)]);
+                both[size_t(k)] += kBits.count(meet.data(), first[size_t(k)], span[size_t(k)]);
+            }
+        }
+        // Rows past either stream's data stay transparent.
+        if (ended) break;
+        for (int k = 0; k < outW; ++k) {
+            const uint64_t n = uint64_t(span[size_t(k)]) * uint64_t(rows), nm = shown[size_t(k)];
+            const uint64_t c1 = both[size_t(k)], c0 = nm - c1;
+            uint8_t *o = out.data() + size_t(k) * kARGBBytes;
+            for (int q = 0; q < kRGBBytes; ++q)
+                o[q] = uint8_t(nm ? (c0 * lut[q] + c1 * lut[kRGBBytes + q] + nm / 2) / nm : 0);
+            o[3] = uint8_t((nm * kMaxByte + n / 2) / n);
         }
         if (!writer.writeRow(y, out.data())) break;
     }
@@ -354,7 +426,12 @@ std::string GdiplsImageCache::convertMaskedImage(GdiplsImageSource *source, intp
                                                  const uint8_t *matte, int maxWidth, int maxHeight) {
     if (!source) return std::string();
     int outW, outH;
+    const bool shrunk = ShrinksPackedPair(source, maskWidth, maskHeight, maskBits, matte, maxWidth, maxHeight);
     ComposedSize(source->width, source->height, maskWidth, maskHeight, maxWidth, maxHeight, &outW, &outH);
+    if (shrunk) {
+        outW = std::min(source->width, std::max(1, maxWidth));
+        outH = std::min(source->height, std::max(1, maxHeight));
+    }
     const std::string key = ComposedKey(imageKey(n), source->width, source->height, maskWidth, maskHeight, outW, outH);
     if (lookup(key)) return key;
     tavro::ImageTileGrid grid;
@@ -364,7 +441,8 @@ std::string GdiplsImageCache::convertMaskedImage(GdiplsImageSource *source, intp
     SourceColorRows image(source);
     tavro::MaskRows mask(maskStream, maskWidth, maskBits, maskPolarity);
     std::unique_ptr<GdiplsImageCacheEntry> entry =
-        Compose(image, source->width, source->height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
+        shrunk ? ComposeShrunkBits(source, mask, outW, outH, grid)
+               : Compose(image, source->width, source->height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
     if (!entry) return std::string();
     return storeConversion(key, std::move(entry));
 }

@@ -271,6 +271,22 @@ TEST(GdiplsImageConvert, CompositionOnTheLargerGrid) {
     EXPECT_EQ(Pixel(b, 3, 3), 0xFF000000u);
 }
 
+// A one-bit image under a one-bit mask of its size, both finer than the
+// drawn grid, is averaged: alpha the mask's mean, colour the mean of the
+// image samples the mask shows (cell 0 shows only white samples, cell 1 two
+// white of eight).
+TEST(GdiplsImageConvert, OneBitPairAveragedOntoTheDrawnGrid) {
+    GdiplsImageCache cache;
+    TestImage image(Bytes({0xF0, 0xCC}), 8, 2, 1, csDeviceGray);
+    std::unique_ptr<Stream> mask(MakeMemStream(Bytes({0xFF, 0x0F})));
+    ASSERT_EQ(cache.convertMaskedImage(&image.source, 7, mask.get(), 8, 2, true, 1, nullptr, 2, 1), "img-7@2x1");
+    plat::Bitmap *b = cache.lookup("img-7@2x1")->bitmap.get();
+    ASSERT_EQ(b->GetWidth(), 2);
+    ASSERT_EQ(b->GetHeight(), 1);
+    EXPECT_EQ(Pixel(b, 0, 0), 0x80FFFFFFu);
+    EXPECT_EQ(Pixel(b, 1, 0), 0xFF404040u);
+}
+
 // Matte colours come off pre-blended samples: alpha 128, matte 255 and
 // colour 200 give 146; alpha 0 gives transparent black. The raw path for
 // 8-bit gray and RGB gives what the colour path gives.
