@@ -296,7 +296,7 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
     DocLock lock(document);
     PDFValue *fd = editField(f);
     if (!fd) return 0;
-    std::vector<tavro::DynStringPtr> exports, displays;
+    tavro::DynStringList exports, displays;
     bool haveDisplays = false;
     // Pairs when a display text differs from its export text somewhere.
     bool pairs = false;
@@ -317,7 +317,7 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
                                     ? tavro::DynStringPtr(MakePDFTextString(exportText ? exportText : u"", nullptr))
                                     : std::move(d);
         const bool at = position >= 0 && position < optionCount;
-        auto insert = [&](std::vector<tavro::DynStringPtr> *list, tavro::DynStringPtr s) {
+        auto insert = [&](tavro::DynStringList *list, tavro::DynStringPtr s) {
             list->insert(at ? list->begin() + position : list->end(), std::move(s));
         };
         insert(&exports, std::move(e));

@@ -49,10 +49,8 @@ void RandomBytes(uint8_t *out, int n) {
 // PDFDocEncoding form before; cut to 127 bytes.
 std::string PreparePassword(int revision, const char *password) {
     if (!password || !*password) return std::string();
-    DynString *candidates[2] = {};
-    const int n = tavro::PasswordCandidates(revision, tavro::MakeDynString(password).get(), candidates, 2);
-    std::string result = n > 0 ? candidates[0]->toStdString() : std::string(password);
-    for (int i = 0; i < n; ++i) DeleteDynString(candidates[i]);
+    const tavro::DynStringList candidates = tavro::PasswordCandidates(revision, tavro::MakeDynString(password).get());
+    std::string result = !candidates.empty() ? candidates[0]->toStdString() : std::string(password);
     if (result.size() > size_t(kMaxPassword)) result.resize(size_t(kMaxPassword));
     return result;
 }

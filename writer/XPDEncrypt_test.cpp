@@ -60,26 +60,24 @@ int Check(const XPDEncrypt &e, const char *owner, const char *user) {
     tavro::ScopedValue oe, ue;
     dict.dictGetRaw("OE", &oe);
     dict.dictGetRaw("UE", &ue);
-    DynString *o = Bytes(e.getOwnerEntry(), entryLength);
-    DynString *u = Bytes(e.getUserEntry(), entryLength);
-    DynString *id = Bytes(e.getFileId(), 16);
-    auto prepared = [&](const char *pw) -> DynString * {
+    const tavro::DynStringPtr o(Bytes(e.getOwnerEntry(), entryLength));
+    const tavro::DynStringPtr u(Bytes(e.getUserEntry(), entryLength));
+    const tavro::DynStringPtr id(Bytes(e.getFileId(), 16));
+    auto prepared = [&](const char *pw) -> tavro::DynStringPtr {
         if (!pw) return nullptr;
-        DynString *c[2] = {};
-        const int n = tavro::PasswordCandidates(revision, tavro::MakeDynString(pw).get(), c, 2);
-        const tavro::DynStringPtr second(n > 1 ? c[1] : nullptr);
-        return c[0];
+        tavro::DynStringList c = tavro::PasswordCandidates(revision, tavro::MakeDynString(pw).get());
+        return std::move(c[0]);
     };
-    DynString *ownerPw = prepared(owner);
-    DynString *userPw = prepared(user);
+    const tavro::DynStringPtr ownerPw = prepared(owner);
+    const tavro::DynStringPtr userPw = prepared(user);
     uint8_t key[32];
     int32_t ownerOk = 0;
-    const bool ok = CheckStandardPasswords(revision, e.getKeyLength(), o, u, oe->isString() ? oe->getString() : nullptr,
-                                           ue->isString() ? ue->getString() : nullptr, e.getPermissions(), id, ownerPw,
-                                           userPw, key, true, &ownerOk);
+    const bool ok =
+        CheckStandardPasswords(revision, e.getKeyLength(), o.get(), u.get(), oe->isString() ? oe->getString() : nullptr,
+                               ue->isString() ? ue->getString() : nullptr, e.getPermissions(), id.get(), ownerPw.get(),
+                               userPw.get(), key, true, &ownerOk);
     EXPECT_TRUE(!ok || std::string(reinterpret_cast<char *>(key), size_t(e.getKeyLength())) ==
                            std::string(reinterpret_cast<const char *>(e.getFileKey()), size_t(e.getKeyLength())));
-    for (DynString *s : {o, u, id, ownerPw, userPw}) DeleteDynString(s);
     dict.clear();
     return ok ? ownerOk : -1;
 }

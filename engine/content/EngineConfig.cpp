@@ -137,16 +137,13 @@ FILE *OpenRegularFile(const char *path, const char *mode) {
     return OpenFileUtf8(path, mode);
 }
 
-void SetString(DynString **field, const std::string &value) {
-    if (*field) DeleteDynString(*field);
-    *field = DynString::fromBytes(value.data(), static_cast<int>(value.size()));
-}
+void SetString(tavro::DynStringPtr *field, const std::string &value) { *field = tavro::MakeDynString(value); }
 
 DynString *NewString(const std::string &s) { return DynString::fromBytes(s.data(), static_cast<int>(s.size())); }
 
 // Replaces a file-name entry of a table that owns its keys and values.
 void SetTableString(StrHash *table, const std::string &key, const std::string &value) {
-    if (void *old = table->removeCStr(key.c_str())) DeleteDynString(static_cast<DynString *>(old));
+    const tavro::DynStringPtr old(static_cast<DynString *>(table->removeCStr(key.c_str())));
     table->add(NewString(key), NewString(value));
 }
 
@@ -614,7 +611,7 @@ bool EngineConfig::Parser::valueCommand(const Tokens &t, const std::string &file
                     {"minLineWidth", &EngineConfig::minLineWidth}};
     static const struct {
         const char *command;
-        DynString *EngineConfig::*field;
+        tavro::DynStringPtr EngineConfig::*field;
     } kStrings[] = {{"psFile", &EngineConfig::psFile},           {"textEncoding", &EngineConfig::textEncoding},
                     {"initialZoom", &EngineConfig::initialZoom}, {"launchCommand", &EngineConfig::launchCommand},
                     {"urlCommand", &EngineConfig::urlCommand},   {"movieCommand", &EngineConfig::movieCommand}};
@@ -764,8 +761,8 @@ EngineConfig::EngineConfig(const char *configFileName)
     for (int code = 255; code >= 0; --code)
         if (const char *name = tavro::glyphtables::kMacRomanEncoding[code]) macRomanCodes.add(name, code);
 
-    textEncoding = DynString::fromCStr("Latin1");
-    initialZoom = DynString::fromCStr("125");
+    textEncoding = tavro::MakeDynString("Latin1");
+    initialZoom = tavro::MakeDynString("125");
 
     for (const auto &d : kDefaultBindings) {
         int code, mods, context;
@@ -774,7 +771,7 @@ EngineConfig::EngineConfig(const char *configFileName)
         if (d.cmd2) cmds.emplace_back(d.cmd2);
         keyBindings.push_back(KeyBinding{code, mods, context, std::move(cmds)});
     }
-    mediaLanguage = DynString::fromCStr("");
+    mediaLanguage = tavro::MakeDynString("");
 
     OutputEncodingMap *maps[tavro::kResidentEncodingCount];
     int count = tavro::MakeResidentEncodings(maps);
@@ -836,8 +833,6 @@ EngineConfig::~EngineConfig() {
     DeleteDynStringValues(unicodeMapFiles.get());
     systemFonts.reset();
     DeleteDynStringValues(psResidentFonts.get());
-    for (DynString *s : {psFile, textEncoding, initialZoom, launchCommand, urlCommand, movieCommand, mediaLanguage})
-        if (s) DeleteDynString(s);
 
     cidToUnicodeCache.reset();
     unicodeToUnicodeCache.reset();

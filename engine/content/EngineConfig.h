@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/font/NameToUnicodeTable.h"
+#include "core/DynStringPtr.h"
 #include "core/RefPtr.h"
 
 class CodeToUnicodeMap;
@@ -140,11 +141,11 @@ public:
     // --- settings without a configuration command
     bool hostFlag = false;
     bool zapfDingbatsUsable = false;
-    DynString *mediaLanguage;
+    tavro::DynStringPtr mediaLanguage;
     std::vector<KeyBinding> keyBindings;
 
     // --- PostScript output
-    DynString *psFile = nullptr;
+    tavro::DynStringPtr psFile;
     int psPaperWidth = 612, psPaperHeight = 792;
     int psImageableLLX = 0, psImageableLLY = 0, psImageableURX = 612, psImageableURY = 792;
     bool psCrop = true, psExpandSmaller = false, psShrinkLarger = true, psCenter = true, psDuplex = false;
@@ -158,12 +159,12 @@ public:
     int psLevel = psLevel2;
 
     // --- text output
-    DynString *textEncoding;
+    tavro::DynStringPtr textEncoding;
     int textEOL = 1;  // 0 unix, 1 dos, 2 mac
     bool textPageBreaks = true, textKeepTinyChars = false;
 
     // --- viewer and rendering
-    DynString *initialZoom;
+    tavro::DynStringPtr initialZoom;
     bool continuousView = false;
     bool enableT1lib = true, enableFreeType = true, disableFreeTypeHinting = false;
     bool antialias = true, vectorAntialias = true, antialiasPrinting = false;
@@ -174,7 +175,7 @@ public:
     double minLineWidth = 0.0;
     bool drawAnnotations = true, overprintPreview = false;
     bool mapNumericCharNames = true, mapUnknownCharNames = false;
-    DynString *launchCommand = nullptr, *urlCommand = nullptr, *movieCommand = nullptr;
+    tavro::DynStringPtr launchCommand, urlCommand, movieCommand;
     bool printCommands = false, errQuiet = false;
 
 private:

@@ -45,6 +45,7 @@ protected:
 };
 
 std::string Str(const DynString *s) { return s ? s->toStdString() : std::string("<null>"); }
+std::string Str(const tavro::DynStringPtr &s) { return Str(s.get()); }
 
 TEST_F(EngineConfigTest, DefaultsHoldWithoutAnyFileAndNothingIsReported) {
     EngineConfig *c = new EngineConfig(nullptr);

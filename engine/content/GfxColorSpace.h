@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
 #include "core/RefPtr.h"
@@ -331,12 +332,12 @@ public:
     void getDefaultColor(ColorValue *color) const override { color->c[0] = kColorCompOne; }
     bool isNonMarking() const override { return nonMarking; }
 
-    const DynString *getName() const { return name; }
+    const DynString *getName() const { return name.get(); }
     GfxColorSpace *getAlt() const { return alt.get(); }
     Function *getFunction() const { return func.get(); }
 
 private:
-    DynString *name;
+    tavro::DynStringPtr name;
     tavro::ColorSpacePtr alt;
     tavro::FunctionPtr func;
     bool nonMarking = false;
@@ -345,9 +346,8 @@ private:
 class GfxDeviceNColorSpace : public GfxColorSpace {
 public:
     static tavro::RefPtr<GfxDeviceNColorSpace> parse(const PDFValue &array, XRefTable *xref, int depth);
-    // Takes over the first n names.
-    GfxDeviceNColorSpace(int n, DynString **names, tavro::ColorSpacePtr alt, tavro::FunctionPtr func);
-    ~GfxDeviceNColorSpace() override;
+    // One name per component (at most kMaxColorComps).
+    GfxDeviceNColorSpace(tavro::DynStringList names, tavro::ColorSpacePtr alt, tavro::FunctionPtr func);
     tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csDeviceN; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
@@ -357,13 +357,13 @@ public:
     void getDefaultColor(ColorValue *color) const override;
     bool isNonMarking() const override { return nonMarking; }
 
-    const DynString *getColorantName(int i) const { return names[i]; }
+    const DynString *getColorantName(int i) const { return names[size_t(i)].get(); }
     GfxColorSpace *getAlt() const { return alt.get(); }
     Function *getFunction() const { return func.get(); }
 
 private:
     int nComps;
-    DynString *names[kMaxColorComps] = {};
+    tavro::DynStringList names;
     tavro::ColorSpacePtr alt;
     tavro::FunctionPtr func;
     bool nonMarking = false;

@@ -8,7 +8,7 @@
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxParseUtil.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
@@ -269,7 +269,7 @@ GfxSeparationColorSpace::GfxSeparationColorSpace(DynString *nameA, tavro::ColorS
     overprintMask = bit ? bit : 15;
 }
 
-GfxSeparationColorSpace::~GfxSeparationColorSpace() { DeleteDynString(name); }
+GfxSeparationColorSpace::~GfxSeparationColorSpace() = default;
 
 tavro::RefPtr<GfxSeparationColorSpace> GfxSeparationColorSpace::parse(const PDFValue &array, XRefTable *xref,
                                                                       int depth) {
@@ -297,7 +297,7 @@ tavro::RefPtr<GfxSeparationColorSpace> GfxSeparationColorSpace::parse(const PDFV
 }
 
 tavro::ColorSpacePtr GfxSeparationColorSpace::clone() const {
-    return tavro::MakeRef<GfxSeparationColorSpace>(DynString::fromCopy(name), alt, func);
+    return tavro::MakeRef<GfxSeparationColorSpace>(DynString::fromCopy(name.get()), alt, func);
 }
 
 void GfxSeparationColorSpace::toGray(const ColorValue *color, FixedColorComp *gray) const {
@@ -321,23 +321,18 @@ void GfxSeparationColorSpace::toCMYK(const ColorValue *color, CMYKValue *cmyk) c
 // ---------------------------------------------------------------------------
 // DeviceN
 
-GfxDeviceNColorSpace::GfxDeviceNColorSpace(int n, DynString **namesA, tavro::ColorSpacePtr altA,
+GfxDeviceNColorSpace::GfxDeviceNColorSpace(tavro::DynStringList namesA, tavro::ColorSpacePtr altA,
                                            tavro::FunctionPtr funcA)
-    : nComps(n), alt(std::move(altA)), func(std::move(funcA)) {
-    nonMarking = n > 0;
+    : nComps(int(namesA.size())), names(std::move(namesA)), alt(std::move(altA)), func(std::move(funcA)) {
+    nonMarking = nComps > 0;
     int32_t mask = 0;
-    for (int i = 0; i < n; ++i) {
-        names[i] = namesA[i];
-        const char *s = names[i]->getCString();
+    for (const tavro::DynStringPtr &name : names) {
+        const char *s = name->getCString();
         if (strcmp(s, "None") != 0) nonMarking = false;
         const int32_t bit = InkBit(s);
         mask = bit ? mask | bit : 15;
     }
     overprintMask = mask;
-}
-
-GfxDeviceNColorSpace::~GfxDeviceNColorSpace() {
-    for (int i = 0; i < nComps; ++i) DeleteDynString(names[i]);
 }
 
 tavro::RefPtr<GfxDeviceNColorSpace> GfxDeviceNColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
@@ -358,40 +353,32 @@ tavro::RefPtr<GfxDeviceNColorSpace> GfxDeviceNColorSpace::parse(const PDFValue &
                         kMaxColorComps);
         n = kMaxColorComps;
     }
-    DynString *names[kMaxColorComps] = {};
-    auto freeNames = [&names, n]() {
-        for (int i = 0; i < n; ++i) DeleteDynString(names[i]);
-    };
+    tavro::DynStringList names;
     for (int i = 0; i < n; ++i) {
         ScopedValue v;
         namesValue->arrayGetResolved(i, &v);
         if (!v->isName()) {
             EmitEngineError(errSyntaxError, -1, "Bad DeviceN color space (names)");
-            freeNames();
             return nullptr;
         }
-        names[i] = DynString::fromCStr(v->getName());
+        names.push_back(tavro::MakeDynString(v->getName()));
     }
     tavro::ColorSpacePtr alt(ParseNested(array, 2, xref, depth));
     if (!alt) {
         EmitEngineError(errSyntaxError, -1, "Bad DeviceN color space (alternate color space)");
-        freeNames();
         return nullptr;
     }
     ScopedValue funcRaw;
     array.arrayGetRaw(3, &funcRaw);
     tavro::FunctionPtr func = Function::parse(&funcRaw.get(), xref, 0);
-    if (!func) {
-        freeNames();
-        return nullptr;
-    }
-    return tavro::MakeRef<GfxDeviceNColorSpace>(n, names, std::move(alt), std::move(func));
+    if (!func) return nullptr;
+    return tavro::MakeRef<GfxDeviceNColorSpace>(std::move(names), std::move(alt), std::move(func));
 }
 
 tavro::ColorSpacePtr GfxDeviceNColorSpace::clone() const {
-    DynString *copies[kMaxColorComps] = {};
-    for (int i = 0; i < nComps; ++i) copies[i] = DynString::fromCopy(names[i]);
-    return tavro::MakeRef<GfxDeviceNColorSpace>(nComps, copies, alt, func);
+    tavro::DynStringList copies;
+    for (const tavro::DynStringPtr &name : names) copies.push_back(tavro::CopyDynString(name.get()));
+    return tavro::MakeRef<GfxDeviceNColorSpace>(std::move(copies), alt, func);
 }
 
 void GfxDeviceNColorSpace::toGray(const ColorValue *color, FixedColorComp *gray) const {

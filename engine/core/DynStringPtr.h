@@ -4,6 +4,7 @@
 // DynString, each handing its new string over in one.
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/DynString.h"
 
@@ -13,6 +14,8 @@ struct DynStringDelete {
     void operator()(DynString *s) const { DeleteDynString(s); }
 };
 using DynStringPtr = std::unique_ptr<DynString, DynStringDelete>;
+// A list of owned strings (option texts, colorant names).
+using DynStringList = std::vector<DynStringPtr>;
 
 // Up to the first NUL; empty for null.
 inline DynStringPtr MakeDynString(const char *chars) { return DynStringPtr(DynString::fromCStr(chars)); }

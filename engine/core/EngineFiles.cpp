@@ -165,22 +165,19 @@ DynString *MakeTempFileName(const char *folder, const char *prefix, const void *
     return name;
 }
 
-DirEntry::DirEntry(const char *dirPath, const char *entryName) : name(DynString::fromCStr(entryName)), dir(false) {
+DirEntry::DirEntry(const char *dirPath, const char *entryName) : name(tavro::MakeDynString(entryName)), dir(false) {
     const tavro::DynStringPtr full = tavro::MakeDynString(dirPath);
     AppendPathComponent(full.get(), entryName);
     struct stat st;
     dir = stat(full->getCString(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-DirEntry::~DirEntry() { DeleteDynString(name); }
-
-DirReader::DirReader(const char *dirPath) : path(DynString::fromCStr(dirPath)), handle(nullptr) {
+DirReader::DirReader(const char *dirPath) : path(tavro::MakeDynString(dirPath)), handle(nullptr) {
     if (dirPath) handle = opendir(dirPath);
 }
 
 DirReader::~DirReader() {
     if (handle) closedir(static_cast<DIR *>(handle));
-    DeleteDynString(path);
 }
 
 std::unique_ptr<DirEntry> DirReader::next() {

@@ -35,16 +35,15 @@ DynString *MakeTempFileName(const char *folder, const char *prefix, const void *
 class DirEntry {
 public:
     DirEntry(const char *dirPath, const char *name);
-    ~DirEntry();
     DirEntry(const DirEntry &) = delete;
     DirEntry &operator=(const DirEntry &) = delete;
 
-    const DynString *getName() const { return name; }
+    const DynString *getName() const { return name.get(); }
     // Symbolic links count as what they point to.
     bool isDir() const { return dir; }
 
 private:
-    DynString *name;
+    tavro::DynStringPtr name;
     bool dir;
 };
 
@@ -60,7 +59,7 @@ public:
     std::unique_ptr<DirEntry> next();
 
 private:
-    DynString *path;
+    tavro::DynStringPtr path;
     void *handle;  // DIR *
 };
 

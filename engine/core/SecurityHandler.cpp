@@ -10,7 +10,7 @@
 
 #include "base/Utf16.h"
 #include "core/CryptPrimitives.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/PDFDocEncoding.h"
 #include "core/PDFValue.h"
@@ -163,13 +163,12 @@ void Rc4InPlace(const uint8_t *key, int keyLength, uint8_t *data, int length) {
     Rc4CryptBuffer(&state, data, data, length);
 }
 
-int PasswordCandidates(int revision, const DynString *password, DynString **out, int max) {
-    int n = 0;
+DynStringList PasswordCandidates(int revision, const DynString *password) {
+    DynStringList out;
     auto add = [&](const std::string &bytes) {
-        for (int i = 0; i < n; ++i) {
-            if (out[i]->view() == bytes) return;
-        }
-        if (n < max) out[n++] = DynString::fromBytes(bytes.data(), int(bytes.size()));
+        for (const DynStringPtr &s : out)
+            if (s->view() == bytes) return;
+        out.push_back(MakeDynString(std::string_view(bytes)));
     };
     const std::string raw = password ? password->toStdString() : std::string();
     if (IsValidUtf8(raw)) {
@@ -192,7 +191,7 @@ int PasswordCandidates(int revision, const DynString *password, DynString **out,
         }
     }
     add(raw);
-    return n;
+    return out;
 }
 
 }  // namespace tavro
@@ -366,23 +365,15 @@ std::unique_ptr<SecurityHandler> SecurityHandler::create(tavro::SecuredDocument 
         return nullptr;
     }
     std::unique_ptr<SecurityHandler> handler = std::make_unique<StandardSecurityHandler>(document, encryptDict);
-    handler->filterName = DynString::fromCStr(filter->getName());
+    handler->filterName = tavro::MakeDynString(filter->getName());
     return handler;
 }
 
 SecurityHandler::SecurityHandler(tavro::SecuredDocument *doc) : document(doc) {}
 
-SecurityHandler::~SecurityHandler() {
-    DeleteDynString(errorText);
-    DeleteDynString(displayName);
-    DeleteDynString(filterName);
-    DeleteDynString(subFilterName);
-}
+SecurityHandler::~SecurityHandler() = default;
 
-void SecurityHandler::setErrorText(DynString *text) {
-    DeleteDynString(errorText);
-    errorText = text;
-}
+void SecurityHandler::setErrorText(DynString *text) { errorText.reset(text); }
 
 bool SecurityHandler::authenticate(const DynString *ownerPassword, const DynString *userPassword) {
     // No password can open a document whose dictionary the handler cannot
@@ -439,7 +430,7 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
     XRefTable *xref = doc ? doc->getXRef() : nullptr;
     if (xref && xref->getTrailerDict()->isDict()) xref->getTrailerDict()->dictGetResolved("ID", &id);
 
-    displayName = LoadResourceGString(kResStandardSecurity);
+    displayName.reset(LoadResourceGString(kResStandardSecurity));
     detailText = std::make_unique<DynString>();
 
     int32_t permissions = 0;
@@ -503,8 +494,8 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
     }
 
     permissionFlags = permissions;
-    ownerKey = DynString::copy(o->getString());
-    userKey = DynString::copy(u->getString());
+    ownerKey = tavro::CopyDynString(o->getString());
+    userKey = tavro::CopyDynString(u->getString());
 
     if ((version == 1 || version == 2) && (revision == 2 || revision == 3)) {
         tavro::ScopedValue first;
@@ -525,8 +516,8 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
             setErrorText(LoadResourceGString(kResBadSecurityInfo));
             return;
         }
-        ownerEncKey = DynString::copy(oe->getString());
-        userEncKey = DynString::copy(ue->getString());
+        ownerEncKey = tavro::CopyDynString(oe->getString());
+        userEncKey = tavro::CopyDynString(ue->getString());
         fileId = std::make_unique<DynString>();
         if (keyLength > 32 || keyLength <= 0) keyLength = 32;
         usable = 1;
@@ -536,21 +527,16 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
         errorCode = -1;
         setErrorText(FormatResourceGString(kResUnsupportedRevision, version, revision));
     }
-    if (usable && subFilter->isName()) subFilterName = DynString::fromCStr(subFilter->getName());
+    if (usable && subFilter->isName()) subFilterName = tavro::MakeDynString(subFilter->getName());
 }
 
-StandardSecurityHandler::~StandardSecurityHandler() {
-    DeleteDynString(ownerKey);
-    DeleteDynString(userKey);
-    DeleteDynString(ownerEncKey);
-    DeleteDynString(userEncKey);
-}
+StandardSecurityHandler::~StandardSecurityHandler() = default;
 
 std::unique_ptr<tavro::PasswordCredentials> StandardSecurityHandler::makeAuthData(const DynString *ownerPassword,
                                                                                   const DynString *userPassword) {
     auto credentials = std::make_unique<tavro::PasswordCredentials>();
-    credentials->ownerPassword = ownerPassword ? DynString::copy(ownerPassword) : nullptr;
-    credentials->userPassword = userPassword ? DynString::copy(userPassword) : nullptr;
+    credentials->ownerPassword = ownerPassword ? tavro::CopyDynString(ownerPassword) : nullptr;
+    credentials->userPassword = userPassword ? tavro::CopyDynString(userPassword) : nullptr;
     return credentials;
 }
 
@@ -559,38 +545,32 @@ std::unique_ptr<tavro::PasswordCredentials> StandardSecurityHandler::getAuthData
     std::string typed;
     if (!PromptDocumentPassword(name ? name->getCString() : nullptr, &typed)) return nullptr;
     auto credentials = std::make_unique<tavro::PasswordCredentials>();
-    credentials->ownerPassword = DynString::fromBytes(typed.data(), int(typed.size()));
-    credentials->userPassword = DynString::fromBytes(typed.data(), int(typed.size()));
+    credentials->ownerPassword = tavro::MakeDynString(std::string_view(typed));
+    credentials->userPassword = tavro::MakeDynString(std::string_view(typed));
     return credentials;
 }
 
-void StandardSecurityHandler::freeAuthData(std::unique_ptr<tavro::PasswordCredentials> credentials) {
-    if (!credentials) return;
-    DeleteDynString(credentials->ownerPassword);
-    DeleteDynString(credentials->userPassword);
-}
+// The credentials' strings go with them.
+void StandardSecurityHandler::freeAuthData(std::unique_ptr<tavro::PasswordCredentials> credentials) {}
 
 bool StandardSecurityHandler::authorize(tavro::PasswordCredentials *credentials) {
     if (!usable) return false;
-    const int kMax = 2;
-    DynString *owners[kMax] = {};
-    DynString *users[kMax] = {};
-    int ownerCount = 0, userCount = 0;
+    tavro::DynStringList owners, users;
     if (credentials && credentials->ownerPassword)
-        ownerCount = tavro::PasswordCandidates(revision, credentials->ownerPassword, owners, kMax);
+        owners = tavro::PasswordCandidates(revision, credentials->ownerPassword.get());
     if (credentials && credentials->userPassword)
-        userCount = tavro::PasswordCandidates(revision, credentials->userPassword, users, kMax);
+        users = tavro::PasswordCandidates(revision, credentials->userPassword.get());
+    const int ownerCount = int(owners.size()), userCount = int(users.size());
     // Each encoded form of the typed text is tried in turn.
     const int tries = std::max(1, std::max(ownerCount, userCount));
     bool ok = false;
     for (int i = 0; !ok && i < tries; ++i) {
-        const DynString *owner = ownerCount ? owners[std::min(i, ownerCount - 1)] : nullptr;
-        const DynString *user = userCount ? users[std::min(i, userCount - 1)] : nullptr;
-        ok = CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags,
-                                    fileId.get(), owner, user, fileKey, encryptMetadata != 0, &ownerFlag);
+        const DynString *owner = ownerCount ? owners[size_t(std::min(i, ownerCount - 1))].get() : nullptr;
+        const DynString *user = userCount ? users[size_t(std::min(i, userCount - 1))].get() : nullptr;
+        ok = CheckStandardPasswords(revision, keyLength, ownerKey.get(), userKey.get(), ownerEncKey.get(),
+                                    userEncKey.get(), permissionFlags, fileId.get(), owner, user, fileKey,
+                                    encryptMetadata != 0, &ownerFlag);
     }
-    for (int i = 0; i < ownerCount; ++i) DeleteDynString(owners[i]);
-    for (int i = 0; i < userCount; ++i) DeleteDynString(users[i]);
     if (!ok) return false;
     // Which passwords are set: the empty ones tried on their own. Only the
     // owner check counts for the owner, so an empty user password does not
@@ -598,13 +578,13 @@ bool StandardSecurityHandler::authorize(tavro::PasswordCredentials *credentials)
     uint8_t scratch[32];
     int32_t emptyOwner = 0, ignored = 0;
     DynString empty;
-    const bool ownerEmpty =
-        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags,
-                               fileId.get(), &empty, nullptr, scratch, encryptMetadata != 0, &emptyOwner) &&
-        emptyOwner;
+    const bool ownerEmpty = CheckStandardPasswords(revision, keyLength, ownerKey.get(), userKey.get(),
+                                                   ownerEncKey.get(), userEncKey.get(), permissionFlags, fileId.get(),
+                                                   &empty, nullptr, scratch, encryptMetadata != 0, &emptyOwner) &&
+                            emptyOwner;
     const bool userEmpty =
-        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags,
-                               fileId.get(), nullptr, &empty, scratch, encryptMetadata != 0, &ignored);
+        CheckStandardPasswords(revision, keyLength, ownerKey.get(), userKey.get(), ownerEncKey.get(), userEncKey.get(),
+                               permissionFlags, fileId.get(), nullptr, &empty, scratch, encryptMetadata != 0, &ignored);
     permissionsPasswordSet = ownerEmpty ? 0 : 1;
     openPasswordSet = userEmpty ? 0 : 1;
     // An empty owner password grants owner access.

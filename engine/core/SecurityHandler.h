@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-class DynString;
+#include "core/DynStringPtr.h"
+
 class PDFValue;
 class XRefTable;
 
@@ -23,8 +24,8 @@ public:
 
 // Passwords handed to SecurityHandler::authorize; either may be null.
 struct PasswordCredentials {
-    DynString *ownerPassword = nullptr;
-    DynString *userPassword = nullptr;
+    DynStringPtr ownerPassword;
+    DynStringPtr userPassword;
 };
 
 }  // namespace tavro
@@ -91,11 +92,11 @@ public:
     tavro::SecuredDocument *getDocument() const { return document; }
     int32_t getErrorCode() const { return errorCode; }
     // User-facing texts in UTF-16BE with the FE FF mark, or null.
-    const DynString *getErrorText() const { return errorText; }
-    const DynString *getDisplayName() const { return displayName; }
+    const DynString *getErrorText() const { return errorText.get(); }
+    const DynString *getDisplayName() const { return displayName.get(); }
     const DynString *getDetailText() const { return detailText.get(); }
-    const DynString *getFilterName() const { return filterName; }
-    const DynString *getSubFilterName() const { return subFilterName; }
+    const DynString *getFilterName() const { return filterName.get(); }
+    const DynString *getSubFilterName() const { return subFilterName.get(); }
 
 protected:
     // Owner access and P bits as the document's table holds them.
@@ -105,11 +106,11 @@ protected:
 
     tavro::SecuredDocument *document;
     int32_t errorCode = 0;
-    DynString *errorText = nullptr;
-    DynString *displayName = nullptr;
+    tavro::DynStringPtr errorText;
+    tavro::DynStringPtr displayName;
     std::unique_ptr<DynString> detailText;
-    DynString *filterName = nullptr;
-    DynString *subFilterName = nullptr;
+    tavro::DynStringPtr filterName;
+    tavro::DynStringPtr subFilterName;
 };
 
 class StandardSecurityHandler : public SecurityHandler {
@@ -161,10 +162,10 @@ private:
     int32_t stringAlgorithm = kSameCipher;
     int32_t streamAlgorithm = kSameCipher;
     int32_t embeddedFileAlgorithm = kSameCipher;
-    DynString *ownerKey = nullptr;     // O
-    DynString *userKey = nullptr;      // U
-    DynString *ownerEncKey = nullptr;  // OE
-    DynString *userEncKey = nullptr;   // UE
+    tavro::DynStringPtr ownerKey;     // O
+    tavro::DynStringPtr userKey;      // U
+    tavro::DynStringPtr ownerEncKey;  // OE
+    tavro::DynStringPtr userEncKey;   // UE
     std::unique_ptr<DynString> fileId;
     int32_t usable = 0;
     int32_t openPasswordSet = 0;
@@ -198,5 +199,5 @@ void Rc4InPlace(const uint8_t *key, int keyLength, uint8_t *data, int length);
 // The byte forms of a typed password to try, best first: for revisions 5
 // and 6 the UTF-8 text prepared with SASLprep, for the earlier revisions
 // its PDFDocEncoding form; the bytes as given come last when they differ.
-int PasswordCandidates(int revision, const DynString *password, DynString **out, int max);
+DynStringList PasswordCandidates(int revision, const DynString *password);
 }  // namespace tavro

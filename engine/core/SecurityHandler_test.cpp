@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/FileStream.h"
 #include "core/PDFValue.h"
@@ -68,10 +68,9 @@ public:
         delete xref;
         delete stream;
         if (file) fclose(file);
-        DeleteDynString(name);
     }
     XRefTable *getXRef() override { return xref; }
-    const DynString *getFileName() override { return name; }
+    const DynString *getFileName() override { return name.get(); }
 
     // The Encrypt dictionary, as the engine document looks it up.
     PDFValue *encryptDict() {
@@ -80,7 +79,7 @@ public:
         return &encrypt;
     }
 
-    DynString *name;
+    tavro::DynStringPtr name;
     FILE *file = nullptr;
     BaseStream *stream = nullptr;
     XRefTable *xref = nullptr;
@@ -168,11 +167,10 @@ TEST_F(QpdfFilesReference, OpenWithUserAndOwnerPasswords) {
             ASSERT_NE(h, nullptr);
             EXPECT_FALSE(h->isUnencrypted());
             EXPECT_EQ(h->getFilterName()->toStdString(), "Standard");
-            DynString *pw = Str(asOwner ? "owner-pw" : "user-pw");
+            const tavro::DynStringPtr pw(Str(asOwner ? "owner-pw" : "user-pw"));
             ScriptedPrompt prompt({});
-            ASSERT_TRUE(asOwner ? h->authenticate(pw, nullptr) : h->authenticate(nullptr, pw));
+            ASSERT_TRUE(asOwner ? h->authenticate(pw.get(), nullptr) : h->authenticate(nullptr, pw.get()));
             EXPECT_EQ(prompt.calls, 0);
-            DeleteDynString(pw);
             EXPECT_EQ(h->getOwnerPasswordOk(), asOwner);
             EXPECT_EQ(h->getEncVersion(), c.version);
             EXPECT_EQ(static_cast<StandardSecurityHandler *>(h.get())->getEncRevision(), c.revision);
@@ -186,9 +184,9 @@ TEST_F(QpdfFilesReference, OpenWithUserAndOwnerPasswords) {
             {
                 std::unique_ptr<SecurityHandler> again = SecurityHandler::create(&doc, doc.encryptDict());
                 ASSERT_NE(again, nullptr);
-                DynString *pw2 = Str(asOwner ? "owner-pw" : "user-pw");
-                EXPECT_TRUE(asOwner ? again->authenticate(pw2, nullptr) : again->authenticate(nullptr, pw2));
-                DeleteDynString(pw2);
+                const tavro::DynStringPtr pw2(Str(asOwner ? "owner-pw" : "user-pw"));
+                EXPECT_TRUE(asOwner ? again->authenticate(pw2.get(), nullptr)
+                                    : again->authenticate(nullptr, pw2.get()));
                 again.reset();
             }
             // Printing and changing were refused; copying was not.
@@ -209,9 +207,8 @@ TEST_F(QpdfFilesReference, WrongPasswordsAtThePrompt) {
         std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
         ScriptedPrompt prompt({u"one", u"two", u"three", u"user-pw"});
-        DynString *given = Str("wrong");
-        EXPECT_FALSE(h->authenticate(given, given));
-        DeleteDynString(given);
+        const tavro::DynStringPtr given(Str("wrong"));
+        EXPECT_FALSE(h->authenticate(given.get(), given.get()));
         EXPECT_EQ(prompt.calls, 3);
         EXPECT_EQ(prompt.lastFileName, std::u16string(path.begin(), path.end()));
         EXPECT_EQ(log.count("Incorrect password"), 1);
@@ -295,13 +292,11 @@ TEST_F(QpdfFilesReference, LongPasswordsAreCut) {
         TestDocument doc(path);
         std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
-        DynString *longer = Str(typed);
-        EXPECT_TRUE(h->authenticate(nullptr, longer));
-        DeleteDynString(longer);
-        DynString *shorter = Str(typed.substr(0, c.kept - 1));
+        const tavro::DynStringPtr longer(Str(typed));
+        EXPECT_TRUE(h->authenticate(nullptr, longer.get()));
+        const tavro::DynStringPtr shorter(Str(typed.substr(0, c.kept - 1)));
         ScriptedPrompt prompt({});
-        EXPECT_FALSE(h->authenticate(nullptr, shorter));
-        DeleteDynString(shorter);
+        EXPECT_FALSE(h->authenticate(nullptr, shorter.get()));
         h.reset();
     }
 }
@@ -315,9 +310,8 @@ TEST_F(QpdfFilesReference, EmptyOwnerPasswordGrantsOwnerAccess) {
         TestDocument doc(path);
         std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
-        DynString *pw = Str("user-pw");
-        EXPECT_TRUE(h->authenticate(nullptr, pw));
-        DeleteDynString(pw);
+        const tavro::DynStringPtr pw(Str("user-pw"));
+        EXPECT_TRUE(h->authenticate(nullptr, pw.get()));
         EXPECT_EQ(h->getOwnerPasswordOk(), 1);
         h.reset();
     }
@@ -326,9 +320,8 @@ TEST_F(QpdfFilesReference, EmptyOwnerPasswordGrantsOwnerAccess) {
     const std::string path = EncryptedFile(dir, "empty-user", "", "owner-pw", {"256", "--print=none"});
     TestDocument doc(path);
     std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
-    DynString *empty = Str("");
-    EXPECT_TRUE(h->authenticate(empty, empty));
-    DeleteDynString(empty);
+    const tavro::DynStringPtr empty(Str(""));
+    EXPECT_TRUE(h->authenticate(empty.get(), empty.get()));
     EXPECT_EQ(h->getOwnerPasswordOk(), 0);
     h.reset();
 }
@@ -394,9 +387,8 @@ void SetCryptFilter(DictCase *d, const char *stmF, const char *strF, const char 
 }
 
 std::string Utf8Of(const DynString *text) {
-    DynString *u = TextStringToUtf8(text);
+    const tavro::DynStringPtr u(TextStringToUtf8(text));
     std::string s = u->toStdString();
-    DeleteDynString(u);
     return s;
 }
 
@@ -508,7 +500,6 @@ TEST(SecurityHandler, CreateNeedsAKnownFilter) {
 }
 
 TEST(SecurityHandler, PasswordCandidates) {
-    DynString *out[2];
     struct Case {
         const char *name;
         int revision;
@@ -530,14 +521,10 @@ TEST(SecurityHandler, PasswordCandidates) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DynString *typed = Str(c.typed);
-        const int n = tavro::PasswordCandidates(c.revision, typed, out, 2);
-        ASSERT_EQ(n, int(c.expect.size()));
-        for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(out[i]->toStdString(), c.expect[size_t(i)]);
-            DeleteDynString(out[i]);
-        }
-        DeleteDynString(typed);
+        const tavro::DynStringPtr typed(Str(c.typed));
+        const tavro::DynStringList out = tavro::PasswordCandidates(c.revision, typed.get());
+        ASSERT_EQ(out.size(), c.expect.size());
+        for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i]->toStdString(), c.expect[i]);
     }
 }
 

@@ -253,12 +253,12 @@ TEST(BaseStream, SaveToFile) {
     std::unique_ptr<Stream> tail(MakeMemStream("TAIL"));
     std::string out;
 
-    tavro::DynStringPtr p = tavro::MakeDynString(dir.file("all").c_str());
+    tavro::DynStringPtr p(DynString::fromCStr(dir.file("all").c_str()));
     EXPECT_TRUE(s->saveToFile(p.get(), 0, tail.get()));
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out, std::string(50000, 'a') + "bcTAIL");
 
-    p = tavro::MakeDynString(dir.file("some").c_str());
+    p.reset(DynString::fromCStr(dir.file("some").c_str()));
     EXPECT_TRUE(s->saveToFile(p.get(), 45000, nullptr));
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out.size(), 45000u);
@@ -267,7 +267,7 @@ TEST(BaseStream, SaveToFile) {
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out.size(), 45000u);
 
-    p = tavro::MakeDynString(dir.file("no/such/folder").c_str());
+    p.reset(DynString::fromCStr(dir.file("no/such/folder").c_str()));
     EXPECT_FALSE(s->saveToFile(p.get(), 0, nullptr));
 }
 

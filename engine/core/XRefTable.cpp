@@ -7,7 +7,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "core/DocumentCaches.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/LockedRefCount.h"
@@ -115,7 +115,7 @@ void XRefPosSet::add(int64_t pos) {
 XRefTable::XRefTable() : str(nullptr), start(0) {}
 
 XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *folder) : str(baseStream) {
-    if (folder) tempFolder = DynString::fromCStr(folder);
+    if (folder) tempFolder = tavro::MakeDynString(folder);
 
     objStmStore = CStreamCache::create(this);
     objStmCache = std::make_unique<RefKeyedCache<ObjStmReader>>();
@@ -195,7 +195,6 @@ XRefTable::~XRefTable() {
     objStmStore.reset();
     // Functions and renditions.
     documentCaches.reset();
-    DeleteDynString(tempFolder);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
 
@@ -284,7 +285,7 @@ private:
     int32_t encVersion = 0;
     int32_t encAlgorithm = 0;
     int32_t cryptAlgorithms[cryptKinds] = {};
-    DynString *tempFolder = nullptr;
+    tavro::DynStringPtr tempFolder;
     bool trailerIsStream = false;
     std::unique_ptr<CStreamCache> objStmStore;
     std::unique_ptr<RefKeyedCache<ObjStmReader>> objStmCache;

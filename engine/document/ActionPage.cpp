@@ -54,7 +54,7 @@ void FindThread(XRefTable *xref, DocCatalog *catalog, const LinkArticle *a, PDFV
     for (int i = 0; i < threads->arrayGetLength(); ++i) {
         tavro::ScopedValue t;
         threads->arrayGetResolved(i, &t);
-        if (t->isDict() && TitleIs(&t.get(), a->threadTitle)) {
+        if (t->isDict() && TitleIs(&t.get(), a->threadTitle.get())) {
             *out = t.release();
             return;
         }
@@ -115,7 +115,7 @@ int EngineDocument::getActionPage(const LinkAction *action) {
             if (a->dest) {
                 page = DestinationPage(catalog.get(), a->dest.get());
             } else if (a->namedDest) {
-                std::unique_ptr<PageDestination> found = catalog->findDest(a->namedDest);
+                std::unique_ptr<PageDestination> found = catalog->findDest(a->namedDest.get());
                 page = DestinationPage(catalog.get(), found.get());
             }
             break;

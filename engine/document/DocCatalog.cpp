@@ -98,7 +98,6 @@ DocCatalog::~DocCatalog() {
     free(pageRefs);
     for (PDFValue *v : {&dests, &namesDests, &metadata, &structTreeRoot, &outlines, &acroForm, &threads, &ocProperties})
         v->clear();
-    DeleteDynString(baseURI);
 }
 
 // ---------------------------------------------------------------------------
@@ -462,7 +461,7 @@ void DocCatalog::readBaseURI(const PDFValue *catalog) {
         tavro::ScopedValue base;
         uri->dictGetResolved("Base", &base);
         if (base->isString() && base->getString()->getLength() > 0) {
-            baseURI = DynString::copy(base->getString());
+            baseURI = tavro::CopyDynString(base->getString());
             return;
         }
     }
@@ -478,7 +477,7 @@ void DocCatalog::readBaseURI(const PDFValue *catalog) {
         text = full.lexically_normal().string();
         while (text.size() > 1 && text.back() == '/') text.pop_back();
     }
-    baseURI = DynString::fromCStr(text.size() > 0 && text[0] == '/' ? "file://localhost" : "file://localhost/");
+    baseURI = tavro::MakeDynString(text.size() > 0 && text[0] == '/' ? "file://localhost" : "file://localhost/");
     baseURI->appendBytes(text.data(), int(text.size()));
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "document/DocPage.h"
 #include "document/PageDestination.h"
@@ -92,7 +92,7 @@ public:
     // Null when the catalog has no PageLabels.
     const PageLabelRuns *getPageLabels() const { return pageLabels ? &*pageLabels : nullptr; }
 
-    const DynString *getBaseURI() const { return baseURI; }
+    const DynString *getBaseURI() const { return baseURI.get(); }
     // Null when the document names no attachment.
     const EmbeddedFiles *getEmbeddedFiles() const { return embeddedFiles ? &*embeddedFiles : nullptr; }
     const PDFValue *getDests() const { return &dests; }
@@ -144,7 +144,7 @@ private:
     int32_t capacity = 0;
     PDFValue dests;
     PDFValue namesDests;
-    DynString *baseURI = nullptr;
+    tavro::DynStringPtr baseURI;
     PDFValue metadata;
     PDFValue structTreeRoot;
     PDFValue outlines;

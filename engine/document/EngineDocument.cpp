@@ -38,13 +38,13 @@ EngineDocument::EngineDocument(DynString *path, std::unique_ptr<SecurityHandler>
 
 EngineDocument::EngineDocument(BaseStream *stream, const DynString *tempFolder) {
     baseStream = stream;
-    if (DynString *name = stream->getFileName()) fileName = DynString::copy(name);
+    if (DynString *name = stream->getFileName()) fileName = tavro::CopyDynString(name);
     setup(nullptr, nullptr, tempFolder);
 }
 
 void EngineDocument::openFile(DynString *path, const DynString *ownerPassword, const DynString *userPassword,
                               const DynString *tempFolder) {
-    fileName = path;
+    fileName.reset(path);
     FILE *file = path ? OpenFileUtf8(path->getCString(), "rb") : nullptr;
     if (!file) {
         EmitEngineError(errIO, -1, "Couldn't open file '{0:t}'", static_cast<const DynString *>(path));
@@ -65,10 +65,7 @@ EngineDocument::~EngineDocument() {
     catalog.reset();
     xref.reset();
     delete baseStream;
-    DeleteDynString(fileName);
     securityHandler.reset();
-    DeleteDynString(fileId1);
-    DeleteDynString(fileId2);
 }
 
 void EngineDocument::setup(const DynString *ownerPassword, const DynString *userPassword, const DynString *tempFolder) {
@@ -170,12 +167,10 @@ bool EngineDocument::setupEncryption(const DynString *ownerPassword, const DynSt
         id->arrayGetResolved(0, &a);
         id->arrayGetResolved(1, &b);
         if (a->isString()) {
-            DeleteDynString(fileId1);
-            fileId1 = DynString::copy(a->getString());
+            fileId1 = tavro::CopyDynString(a->getString());
         }
         if (b->isString()) {
-            DeleteDynString(fileId2);
-            fileId2 = DynString::copy(b->getString());
+            fileId2 = tavro::CopyDynString(b->getString());
         }
     }
     return result;
@@ -211,8 +206,7 @@ int EngineDocument::reopenFile(const char *path) {
     if (fileName && std::strcmp(fileName->getCString(), path) == 0) return 0;
     FILE *file = OpenFileUtf8(path, "rb");
     if (!file) return 1;
-    DeleteDynString(fileName);
-    fileName = DynString::fromCStr(path);
+    fileName = tavro::MakeDynString(path);
     if (auto *fs = dynamic_cast<FileStream *>(baseStream)) {
         const int64_t pos = fs->getPos();
         fs->replaceFile(file, DynString::fromCStr(path));

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/SecurityHandler.h"
 
@@ -37,7 +38,7 @@ public:
 
     // tavro::SecuredDocument
     XRefTable *getXRef() override { return xref.get(); }
-    const DynString *getFileName() override { return fileName; }
+    const DynString *getFileName() override { return fileName.get(); }
 
     void lock();
     void unlock();
@@ -68,8 +69,8 @@ public:
     double getPDFVersion() const { return pdfVersion; }
     bool isOk() const { return ok; }
     int32_t getErrorCode() const { return errorCode; }
-    const DynString *getFileId1() const { return fileId1; }
-    const DynString *getFileId2() const { return fileId2; }
+    const DynString *getFileId1() const { return fileId1.get(); }
+    const DynString *getFileId2() const { return fileId2.get(); }
     int getPageCount() const;
     DocPage *getPage(int n) const;
     // The outline read at open (never null once the document is ok).
@@ -90,7 +91,7 @@ private:
     // Page n's first viewport's Measure dictionary, or null (not a copy).
     const PDFValue *pageMeasure(int page, const PDFValue **viewport);
 
-    DynString *fileName = nullptr;
+    tavro::DynStringPtr fileName;
     BaseStream *baseStream = nullptr;
     double pdfVersion = 0;
     std::unique_ptr<XRefTable> xref;
@@ -103,7 +104,7 @@ private:
     bool ok = false;
     int32_t errorCode = docErrNone;
     std::unique_ptr<SecurityHandler> securityHandler;
-    DynString *fileId1 = nullptr;
-    DynString *fileId2 = nullptr;
+    tavro::DynStringPtr fileId1;
+    tavro::DynStringPtr fileId2;
     std::recursive_mutex *documentLock = nullptr;
 };

@@ -75,14 +75,14 @@ TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
     const FdfAnnot *a = annots->getAnnot(0);
     EXPECT_EQ(a->num, 3);
     EXPECT_EQ(a->gen, 0);
-    EXPECT_EQ(TextOf(a->subtype.get()), "Text");
+    EXPECT_EQ(TextOf(a->subtype), "Text");
     EXPECT_EQ(a->x1, 100);
     EXPECT_EQ(a->y1, 50);
     EXPECT_EQ(a->x2, 200);
     EXPECT_EQ(a->y2, 300);
     EXPECT_EQ(a->page, 1);
-    EXPECT_EQ(TextOf(a->name.get()), "id-1");
-    EXPECT_EQ(TextOf(a->inReplyTo.get()), "id-0");
+    EXPECT_EQ(TextOf(a->name), "id-1");
+    EXPECT_EQ(TextOf(a->inReplyTo), "id-0");
     EXPECT_EQ(a->flags, 4);
     EXPECT_EQ(annots->getAnnot(1)->num, -1);
     EXPECT_EQ(annots->getAnnot(1)->gen, -1);

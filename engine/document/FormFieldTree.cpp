@@ -367,8 +367,7 @@ int FormFieldNode::setSelectedIndices(PDFValue *dict, const int32_t *indices, in
     return 1;
 }
 
-int FormFieldNode::getOptions(std::vector<tavro::DynStringPtr> *exports,
-                              std::vector<tavro::DynStringPtr> *displays) const {
+int FormFieldNode::getOptions(tavro::DynStringList *exports, tavro::DynStringList *displays) const {
     const int n = getOptionCount();
     for (int i = 0; i < n; ++i) {
         if (exports) exports->push_back(tavro::CopyDynString(exportText(i)));
@@ -377,8 +376,8 @@ int FormFieldNode::getOptions(std::vector<tavro::DynStringPtr> *exports,
     return n;
 }
 
-int FormFieldNode::setOptions(PDFValue *dict, const std::vector<tavro::DynStringPtr> *exports,
-                              const std::vector<tavro::DynStringPtr> *displays) {
+int FormFieldNode::setOptions(PDFValue *dict, const tavro::DynStringList *exports,
+                              const tavro::DynStringList *displays) {
     PDFValue opt;
     opt.initArray(xref);
     const int n = exports ? int(exports->size()) : 0;

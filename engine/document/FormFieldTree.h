@@ -67,11 +67,10 @@ public:
     int setSelectedIndices(PDFValue *dict, const int32_t *indices, int count, int topIndex);
     // Appends copies of the option texts to the lists given; gives the
     // option count.
-    int getOptions(std::vector<tavro::DynStringPtr> *exports, std::vector<tavro::DynStringPtr> *displays) const;
+    int getOptions(tavro::DynStringList *exports, tavro::DynStringList *displays) const;
     // Writes Opt from the lists (displays may be null) and re-reads the
     // options; gives the number written.
-    int setOptions(PDFValue *dict, const std::vector<tavro::DynStringPtr> *exports,
-                   const std::vector<tavro::DynStringPtr> *displays);
+    int setOptions(PDFValue *dict, const tavro::DynStringList *exports, const tavro::DynStringList *displays);
     // The option whose export text equals text; -1 for "" or none.
     int findOption(const char16_t *text) const;
     int getOptionCount() const;
@@ -97,7 +96,7 @@ private:
     std::vector<PageAnnotation *> widgets;                // owned by the pages' lists
     std::map<std::string, tavro::LinkActionPtr> actions;  // by trigger
     int32_t optionLayout = 0;                             // 0 none, 1 texts, 2 export/display pairs
-    std::vector<tavro::DynStringPtr> options;
+    tavro::DynStringList options;
 };
 
 class FormFieldTree {

@@ -236,7 +236,7 @@ TEST(FormFieldTree, SettingValues) {
         single.clear();
         EXPECT_FALSE(d->getDict()->hasKey("TI"));
 
-        std::vector<tavro::DynStringPtr> exports, displays;
+        tavro::DynStringList exports, displays;
         EXPECT_EQ(ch->getOptions(&exports, &displays), 4);
         // A PDFDocEncoding option matches its wide text.
         EXPECT_EQ(ch->findOption(u"Caf\u00e9"), 3);

@@ -24,11 +24,11 @@ constexpr int kScriptBlock = 1000;
 void BadAction() { EmitEngineError(errSyntaxWarning, -1, "Bad annotation action"); }
 
 // The destination rules of GoTo and GoToR.
-void ReadDestination(const PDFValue *d, std::unique_ptr<PageDestination> *dest, DynString **namedDest) {
+void ReadDestination(const PDFValue *d, std::unique_ptr<PageDestination> *dest, tavro::DynStringPtr *namedDest) {
     if (d->isName()) {
-        *namedDest = DynString::fromCStr(d->getName());
+        *namedDest = tavro::MakeDynString(d->getName());
     } else if (d->isString()) {
-        *namedDest = DynString::copy(d->getString());
+        *namedDest = tavro::CopyDynString(d->getString());
     } else if (d->isArray()) {
         auto parsed = std::make_unique<PageDestination>(d);
         if (parsed->isOk()) *dest = std::move(parsed);
@@ -87,7 +87,7 @@ tavro::LinkActionPtr ParseArticle(const PDFValue *action) {
     else if (d->isInt())
         a->threadIndex = d->getInt();
     else if (d->isString())
-        a->threadTitle = DynString::copy(d->getString());
+        a->threadTitle = tavro::CopyDynString(d->getString());
     action->dictGetResolved("B", &b);
     if (b->isDict())
         a->beadRef = tavro::RawRefEntry(action, "B");
@@ -171,7 +171,7 @@ tavro::LinkActionPtr ParseByName(EngineDocument *doc, const char *s, const PDFVa
         auto a = tavro::MakeRef<LinkNamed>();
         tavro::ScopedValue n;
         action->dictGetResolved("N", &n);
-        if (n->isName()) a->name = DynString::fromCStr(n->getName());
+        if (n->isName()) a->name = tavro::MakeDynString(n->getName());
         return a;
     }
     if (!std::strcmp(s, "Thread")) return ParseArticle(action);
@@ -191,7 +191,7 @@ tavro::LinkActionPtr ParseByName(EngineDocument *doc, const char *s, const PDFVa
         if (cmd->isDict()) {
             tavro::ScopedValue c;
             cmd->dictGetRaw("C", &c);
-            if (c->isString()) a->command = DynString::copy(c->getString());
+            if (c->isString()) a->command = tavro::CopyDynString(c->getString());
         }
         a->targetAnnot = tavro::RawRefEntry(action, "TA");
         return a;
@@ -237,7 +237,7 @@ tavro::LinkActionPtr ParseByName(EngineDocument *doc, const char *s, const PDFVa
         return a;
     }
     auto a = tavro::MakeRef<LinkUnknown>();
-    a->name = DynString::fromCStr(s);
+    a->name = tavro::MakeDynString(s);
     return a;
 }
 
@@ -289,8 +289,6 @@ DynString *GetFileSpecName(const PDFValue *fileSpec) {
     return nullptr;
 }
 
-LinkGoTo::~LinkGoTo() { DeleteDynString(namedDest); }
-
 tavro::RefPtr<LinkGoTo> LinkGoTo::FromDest(const PDFValue *destValue) {
     auto a = tavro::MakeRef<LinkGoTo>();
     ReadDestination(destValue, &a->dest, &a->namedDest);
@@ -298,18 +296,8 @@ tavro::RefPtr<LinkGoTo> LinkGoTo::FromDest(const PDFValue *destValue) {
     return nullptr;
 }
 
-LinkGoToR::~LinkGoToR() { DeleteDynString(namedDest); }
-
-LinkNamed::~LinkNamed() { DeleteDynString(name); }
-
-LinkArticle::~LinkArticle() { DeleteDynString(threadTitle); }
-
 LinkMediaExecute::LinkMediaExecute(const char *commandText, ObjRef target)
-    : command(DynString::fromCStr(commandText)), targetAnnot(target) {}
-
-LinkMediaExecute::~LinkMediaExecute() { DeleteDynString(command); }
-
-LinkUnknown::~LinkUnknown() { DeleteDynString(name); }
+    : command(tavro::MakeDynString(commandText)), targetAnnot(target) {}
 
 ActionTargetList::~ActionTargetList() {
     for (int i = 0; i < count; ++i) items[i].clear();

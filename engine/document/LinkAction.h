@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
 #include "document/DocumentText.h"
@@ -89,25 +90,23 @@ DynString *GetFileSpecName(const PDFValue *fileSpec);
 class LinkGoTo : public LinkAction {
 public:
     LinkGoTo() = default;
-    ~LinkGoTo() override;
     // For an annotation's Dest entry; null when not usable.
     static tavro::RefPtr<LinkGoTo> FromDest(const PDFValue *dest);
     bool IsOk() const override { return dest || namedDest; }
     int GetKind() const override { return actionGoTo; }
 
     std::unique_ptr<PageDestination> dest;
-    DynString *namedDest = nullptr;  // owned
+    tavro::DynStringPtr namedDest;
 };
 
 class LinkGoToR : public LinkAction {
 public:
-    ~LinkGoToR() override;
     bool IsOk() const override { return fileName.isSet() && (dest || namedDest); }
     int GetKind() const override { return actionGoToR; }
 
     tavro::DocumentText fileName;
     std::unique_ptr<PageDestination> dest;
-    DynString *namedDest = nullptr;
+    tavro::DynStringPtr namedDest;
     int32_t newWindow = 0;
 };
 
@@ -133,21 +132,19 @@ public:
 
 class LinkNamed : public LinkAction {
 public:
-    ~LinkNamed() override;
     bool IsOk() const override { return name != nullptr; }
     int GetKind() const override { return actionNamed; }
 
-    DynString *name = nullptr;
+    tavro::DynStringPtr name;
 };
 
 class LinkArticle : public LinkAction {
 public:
-    ~LinkArticle() override;
     bool IsOk() const override { return threadTitle || threadRef.num > 0 || threadIndex >= 0; }
     int GetKind() const override { return actionThread; }
 
     tavro::DocumentText fileName;
-    DynString *threadTitle = nullptr;
+    tavro::DynStringPtr threadTitle;
     ObjRef threadRef = {0, 0};
     int32_t threadIndex = -1;
     ObjRef beadRef = {0, 0};
@@ -159,11 +156,10 @@ public:
     LinkMediaExecute() = default;
     // A command for an annotation directly ("multimedia_play", ...).
     LinkMediaExecute(const char *commandText, ObjRef target);
-    ~LinkMediaExecute() override;
     bool IsOk() const override { return command && targetAnnot.num > 0; }
     int GetKind() const override { return actionMediaExecute; }
 
-    DynString *command = nullptr;
+    tavro::DynStringPtr command;
     ObjRef targetAnnot = {0, 0};
 };
 
@@ -237,11 +233,10 @@ public:
 
 class LinkUnknown : public LinkAction {
 public:
-    ~LinkUnknown() override;
     bool IsOk() const override { return name != nullptr; }
     int GetKind() const override { return actionUnknown; }
 
-    DynString *name = nullptr;
+    tavro::DynStringPtr name;
 };
 
 namespace tavro {

@@ -40,6 +40,7 @@ inline std::unique_ptr<EngineDocument> OpenPdfBytes(const std::string &bytes) {
 
 // The bytes of a string, "<null>" for none.
 inline std::string TextOf(const DynString *s) { return s ? s->toStdString() : "<null>"; }
+inline std::string TextOf(const tavro::DynStringPtr &s) { return TextOf(s.get()); }
 
 // ASCII text as a UTF-16BE text string with the FE FF mark.
 inline std::string Utf16BE(const std::string &ascii) {
