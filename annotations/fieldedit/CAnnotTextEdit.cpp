@@ -1,6 +1,8 @@
 #include "annotations/fieldedit/CAnnotTextEdit.h"
 
 #include <algorithm>
+
+#include "annotations/fieldedit/SavedAppearance.h"
 #include <cmath>
 #include <numbers>
 
@@ -308,13 +310,7 @@ void CAnnotTextEdit::RevertAppearance() {
     if (!m_annot) return;
     {
         tavro::EditorPageHold hold(m_service, m_page);
-        m_annot->dropAppearanceForm();
-        m_annot->appearance.clear();
-        if (!m_savedAppearance.isNull()) m_savedAppearance.copyTo(&m_annot->appearance);
-        if (!(m_annot->flags & PageAnnotEditor::kUnrecordedMask)) {
-            const double *r = m_annot->rect;
-            m_service->AddChange(m_page, m_annot->flags & AnnotModified ? 1 : 2, r[0], r[1], r[2], r[3]);
-        }
+        RestoreSavedAppearance(m_service, m_page, m_annot, m_savedAppearance);
         if (m_fieldIndex < 0 && m_annotIndex >= 0 && m_savedRect && m_dict && m_dict->isDict()) {
             const double *s = m_savedRect.get();
             m_annot->setRect(m_dict->getDict(), s[0], s[1], s[2], s[3]);
