@@ -33,6 +33,7 @@ constexpr int kMaxCharUnicode = 8;
 constexpr int kRenderClip = 7;
 constexpr int kRenderStrokeClip = 5;
 constexpr int kRenderInvisible = 3;
+constexpr int kRenderClipBit = 4;
 
 // What one GetNextChar call reports.
 struct DecodedChar {
@@ -304,12 +305,14 @@ void ContentInterpreter::showGlyphRun(const DynString *s) {
     const double *tm = state->textMatrix;
     const double riseX = state->rise * tm[2];
     const double riseY = state->rise * tm[3];
-    double x0 = state->textX + riseX;
-    double y0 = state->textY + riseY;
+    const double startX = state->textX, startY = state->textY;
+    double x0 = startX + riseX;
+    double y0 = startY + riseY;
 
     // Invisible text (the text layer of a scanned page) runs no glyph
     // procedure: the devices place it as for any other font and draw nothing.
-    if (font->kind == fontType3 && outputDev->interpretsType3Glyphs() && mode != kRenderInvisible)
+    const bool type3 = font->kind == fontType3 && outputDev->interpretsType3Glyphs() && mode != kRenderInvisible;
+    if (type3)
         showType3Glyphs(static_cast<Gfx8BitFont *>(font), s, riseX, riseY);
     else if (glyphCalls)
         showGlyphCalls(font, s, wMode, riseX, riseY);
@@ -317,7 +320,30 @@ void ContentInterpreter::showGlyphRun(const DynString *s) {
         showWholeString(font, s, wMode);
 
     if (glyphCalls) outputDev->endShowString(state.get());
-    if (patternFill) fillTextWithPattern(x0, y0, riseX, riseY);
+    if (!patternFill) return;
+    fillTextWithPattern(x0, y0, riseX, riseY);
+    // The pattern filled the glyphs through a clip of a saved state, gone
+    // with it: text that also adds to the clip shows its glyphs once more as
+    // clip alone, so the device clips to them from the end of the text object
+    // as for any other fill.
+    if ((mode & kRenderClipBit) && !type3 && outputDev->needsNonText()) {
+        const double endX = state->textX, endY = state->textY;
+        state->textX = startX;
+        state->textY = startY;
+        state->renderMode = kRenderClip;
+        outputDev->renderModeChanged(state.get());
+        if (glyphCalls) {
+            outputDev->beginShowString(state.get(), shown);
+            showGlyphCalls(font, s, wMode, riseX, riseY);
+            outputDev->endShowString(state.get());
+        } else {
+            showWholeString(font, s, wMode);
+        }
+        state->textX = endX;
+        state->textY = endY;
+        state->renderMode = mode;
+        outputDev->renderModeChanged(state.get());
+    }
 }
 
 void ContentInterpreter::showGlyphCalls(GfxFont *font, const DynString *s, int wMode, double riseX, double riseY) {

@@ -107,6 +107,8 @@ public:
     void showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX, double originY,
                    uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
     void textObjectEnded(GfxDrawState *state) override;
+    void pushTextPosition(GfxDrawState *state) override;
+    void popTextPosition(GfxDrawState *state) override;
     bool beginType3Glyph(GfxDrawState *state, double x, double y, double dx, double dy, uint32_t code,
                          const uint32_t *unicode, int unicodeCount) override;
     void glyphWidthSet(GfxDrawState *, double, double) override {}
@@ -281,6 +283,12 @@ private:
     RasterFont *currentFont = nullptr;
     bool fontOutOfDate = true;
     std::unique_ptr<GdiplsPath> textClip;
+    // Outlines of text filled with a pattern and stroked: stroked once the
+    // pattern has filled them (between pushTextPosition and popTextPosition
+    // the interpreter fills the clip they make).
+    std::unique_ptr<GdiplsPath> pendingTextStroke;
+    bool fillingTextPattern = false;
+    void strokePendingText();
     // Type 3 glyph coverage per font and matrix, most recently used first.
     tavro::RefPtr<T3CacheList> type3Caches;
     std::unique_ptr<GdiplsT3Frame> type3Frames;

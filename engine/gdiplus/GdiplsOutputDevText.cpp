@@ -79,6 +79,9 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double 
                         !state->getStrokeColorSpace()->isNonMarking();
     const bool clip = (mode & kRenderClipBit) != 0;
     if (!fill && !stroke && !clip) return;
+    // Text filled with a pattern comes as stroke and clip: the pattern fills
+    // the clip afterwards, and the stroke goes over that fill.
+    const bool strokeAfterFill = stroke && clip && !fill && state->getFillColorSpace()->getKind() == csPattern;
     const double *m = state->getCTM();
     const double ux = x - originX, uy = y - originY;
     const double xt = m[0] * ux + m[2] * uy + m[4], yt = m[1] * ux + m[3] * uy + m[5];
@@ -91,6 +94,16 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double 
     const int boxWidth = int(std::min<int64_t>(int64_t(font->xMax) - font->xMin, INT32_MAX));
     const int boxHeight = int(std::min<int64_t>(int64_t(font->yMax) - font->yMin, INT32_MAX));
     if (!clip && g && (!inRange || !g->IsVisible(plat::Rect{int(left), int(top), boxWidth, boxHeight}))) return;
+    if (strokeAfterFill) {
+        if (std::unique_ptr<GdiplsPath> path = GdiplsGlyphOutline(font, c, xt, yt)) {
+            if (!pendingTextStroke) pendingTextStroke = std::make_unique<GdiplsPath>();
+            pendingTextStroke->append(*path);
+            if (!textClip) textClip = std::make_unique<GdiplsPath>();
+            textClip->append(*path);
+        }
+        ++glyphsNotText;
+        return;
+    }
     std::optional<GdiplsKnockoutObject> object;
     if (fill || stroke) object.emplace(canvas.get(), !fill);
     // Where the page keeps text (printing into a PDF), the fill is the
@@ -136,9 +149,27 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double 
 }
 
 void GdiplsOutputDev::textObjectEnded(GfxDrawState *) {
+    if (!fillingTextPattern) strokePendingText();
     if (!textClip) return;
     if (canvas) canvas->clipToPath(*textClip, false);
     textClip.reset();
+}
+
+void GdiplsOutputDev::pushTextPosition(GfxDrawState *) { fillingTextPattern = true; }
+
+void GdiplsOutputDev::popTextPosition(GfxDrawState *) {
+    fillingTextPattern = false;
+    strokePendingText();
+}
+
+void GdiplsOutputDev::strokePendingText() {
+    if (!pendingTextStroke) return;
+    const std::unique_ptr<GdiplsPath> path = std::move(pendingTextStroke);
+    if (!canvas || suppressDrawing) return;
+    // The interpreter has restored the state the text was shown in (it
+    // changed only the render mode): its pen is the text's.
+    GdiplsKnockoutObject object(canvas.get(), true);
+    canvas->strokePath(*path);
 }
 
 void GdiplsOutputDev::deleteType3Caches() {

@@ -1,7 +1,7 @@
 // Fault pages of the devices' drawing: image masks lower or narrower than a
 // pixel, transfer functions over images and fills, lines thinner than a
-// pixel, and a luminosity soft mask of a CMYK group that gives no backdrop
-// colour.
+// pixel, stroked and clipping pattern-filled text, and a luminosity soft
+// mask of a CMYK group that gives no backdrop colour.
 #include <string>
 #include <vector>
 
@@ -22,6 +22,10 @@ ImageTolerance MaskRows() { return ImageTolerance{2.0, 64, 0.02}; }
 // pixel over one or two rows, faint; a line drawn too heavy or missing
 // exceeds these.
 ImageTolerance ThinLines() { return ImageTolerance{5.0, 128, 0.03}; }
+
+// Glyph edges placed by two rasterizers under a stroke of three points; a
+// stroke half under the fill, or a clip lost, exceeds these.
+ImageTolerance PatternText() { return ImageTolerance{2.5, 160, 0.02}; }
 
 // A blue mask of one row of eight samples, all painting.
 const std::string kMask =
@@ -71,6 +75,24 @@ void AddDeviceFaultPages(std::vector<FaultPage> &pages) {
             lines += std::string(" ") + widths[i] + " w 10 " + std::to_string(10 + 12 * i) + " m 190 " +
                      std::to_string(12 + 12 * i) + " l S";
         pages.push_back({{"thin-lines", PageDocument(lines, 200, 100)}, ThinLines()});
+    }
+    // Text filled with a shading pattern and stroked: the stroke lies over
+    // the fill, not half under it; stroked and added to the clip as well:
+    // the green fill after the text object shows only inside the glyphs.
+    {
+        const std::string resources =
+            "/Font << /F1 5 0 R >> /Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace "
+            "/DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 "
+            ">> /Extend [true true] >> >> >>";
+        const std::vector<std::string> font = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+        const std::string text = "/Pattern cs /P0 scn 0 0 0 RG 3 w BT /F1 40 Tf ";
+        pages.push_back(
+            {{"pattern-text-stroked", PageDocument(text + "2 Tr 10 35 Td (Stroked) Tj ET", 200, 100, resources, font)},
+             PatternText()});
+        pages.push_back(
+            {{"pattern-text-clip",
+              PageDocument(text + "6 Tr 10 35 Td (Clip) Tj ET 0 0.6 0 rg 0 0 200 100 re f", 200, 100, resources, font)},
+             PatternText()});
     }
     // A photo under a luminosity soft mask whose CMYK group paints nothing
     // and names no backdrop colour: the backdrop is CMYK's black, which
