@@ -102,6 +102,8 @@ void CPDFBook::KeepLastModes() const { WriteLastModes(m_viewMode, m_pageTurnMode
 
 CPDFBook::~CPDFBook() {
     WriteLastModes(m_viewMode, m_pageTurnMode);
+    // The profile the list's writes use outlives no book.
+    FlushOpenWindowList();
     m_backBufferGraphics.reset();
     m_backBuffer.reset();
     CloseDocument();

@@ -88,6 +88,9 @@ std::u16string DocumentTitleFromPath(const std::u16string &path);
 
 // The profile key of the open-document window list.
 std::string OpenFileListKeyPath();
+// Returns when the list's changes are in the profile (before the profile
+// goes, and for tests).
+void FlushOpenWindowList();
 
 // Opens a web or mail address (http, https, mailto) with the desktop's
 // opener after the user agreed: kBrowserStarted, or 0 when refused.

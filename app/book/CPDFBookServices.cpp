@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/SerialWorker.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/CMyPDF.h"
@@ -39,6 +40,8 @@ struct OpenWindows {
     // value names ignore letter case, paths do not.
     std::map<uint32_t, std::pair<plat::Window *, std::string>> byId;
     uint32_t next = 1;
+    // Writes the list to the profile in the order of the changes.
+    plat::SerialWorker writer;
 };
 
 OpenWindows &openWindows() {
@@ -195,33 +198,49 @@ void CPDFBook::RegisterOpenWindow(const std::string &path) {
         id = windows.next++;
         windows.byId[id] = {window, path};
     }
-    profile->write(OpenFileListKeyPath(), path, plat::ProfileValue::Dword(id));
+    // The profile's write is durable (it waits for the disk): it is not
+    // waited for on the way to the first paint.
+    windows.writer.post(
+        [profile, path, id] { profile->write(OpenFileListKeyPath(), path, plat::ProfileValue::Dword(id)); });
 }
 
 plat::Window *CPDFBook::FindOpenWindow(const std::string &path) {
-    plat::Profile *profile = plat::services().profile;
-    if (!profile || path.empty()) return nullptr;
-    const auto value = profile->read(OpenFileListKeyPath(), path);
-    if (!value || value->type != plat::ValueType::Dword) return nullptr;
+    if (path.empty()) return nullptr;
+    // This process's windows are all listed here, even before the
+    // profile's write has ended.
     OpenWindows &windows = openWindows();
     std::lock_guard<std::mutex> lock(windows.lock);
-    const auto it = windows.byId.find(value->dword);
-    return it == windows.byId.end() || it->second.second != path ? nullptr : it->second.first;
+    for (const auto &[id, entry] : windows.byId)
+        if (entry.second == path) return entry.first;
+    return nullptr;
 }
 
 void CPDFBook::UnregisterOpenWindow(const std::string &path) {
     plat::Profile *profile = plat::services().profile;
     if (!profile || path.empty()) return;
-    const std::string key = OpenFileListKeyPath();
-    const auto value = profile->read(key, path);
-    if (!value) return;
-    if (value->type == plat::ValueType::Dword) {
-        OpenWindows &windows = openWindows();
+    OpenWindows &windows = openWindows();
+    {
         std::lock_guard<std::mutex> lock(windows.lock);
-        const auto it = windows.byId.find(value->dword);
-        // Another path that differs only in letter case keeps its entry.
-        if (it != windows.byId.end() && it->second.second != path) return;
-        if (it != windows.byId.end()) windows.byId.erase(it);
+        for (auto it = windows.byId.begin(); it != windows.byId.end(); ++it)
+            if (it->second.second == path) {
+                windows.byId.erase(it);
+                break;
+            }
     }
-    profile->deleteValue(key, path);
+    // After the registration's write, which the worker runs first.
+    windows.writer.post([profile, path] {
+        const std::string key = OpenFileListKeyPath();
+        const auto value = profile->read(key, path);
+        if (!value) return;
+        if (value->type == plat::ValueType::Dword) {
+            OpenWindows &listed = openWindows();
+            std::lock_guard<std::mutex> lock(listed.lock);
+            const auto it = listed.byId.find(value->dword);
+            // Another path that differs only in letter case keeps its entry.
+            if (it != listed.byId.end() && it->second.second != path) return;
+        }
+        profile->deleteValue(key, path);
+    });
 }
+
+void FlushOpenWindowList() { openWindows().writer.flush(); }

@@ -396,8 +396,11 @@ TEST_F(BookTest, OpenWindowListAnswersOnlyThisProcessesWindows) {
     // A number another process wrote names no window here.
     ui.profile.write(OpenFileListKeyPath(), "/other.pdf", plat::ProfileValue::Dword(0xFFFFFFF0u));
     EXPECT_EQ(book.FindOpenWindow("/other.pdf"), nullptr);
+    FlushOpenWindowList();
+    EXPECT_EQ(ui.profile.read(OpenFileListKeyPath(), path)->type, plat::ValueType::Dword);
     book.UnregisterOpenWindow(path);
     EXPECT_EQ(book.FindOpenWindow(path), nullptr);
+    FlushOpenWindowList();
     EXPECT_FALSE(ui.profile.read(OpenFileListKeyPath(), path).has_value());
 }
 
