@@ -53,6 +53,7 @@ namespace {
 
 constexpr int kPaneIds[kPaneCount] = {365, 366, 367, 368, 369, 370, 371, 372};
 constexpr int kSplashCloseMs = 1000;
+constexpr int kStartLook = 13;
 // The installed fonts are listed this long after the frame is made.
 constexpr int kFontListDelayMs = 500;
 // The ribbon's own texts.
@@ -172,7 +173,8 @@ CMainFrame::CMainFrame(Options options)
     CreateRibbon();
     progress(41024);
     LoadPaneLayout();
-    ApplyThemeIndex(13);
+    // The look went on before the panes were made.
+    ApplyPaneColors();
     BindAccelerators();
     InstallFullScreenCommands(*this);
     // The saved log-in of the content service, when one is configured.
@@ -220,6 +222,8 @@ void CMainFrame::CreateRibbon() {
     ribbon_->setOwnTexts(ShellText(kRibbonCustomiseString, "Customize Quick Access Toolbar"),
                          ShellText(kRibbonMinimiseString, "Minimize the Ribbon"),
                          ShellText(kBackstageBackString, "Back"));
+    KeepApplicationPalette(ribbon_);
+    ApplyThemeIndex(kStartLook);
     LoadCommandIcons();
     for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id)
         if (ribbon_->icons().has(id, 16)) layoutSwitch(id)->setIcon(ribbon_->icons().icon(id, 16));
@@ -230,7 +234,6 @@ void CMainFrame::CreateRibbon() {
     BuildAnnotationsTab();
     BuildAnnotationEditTab();
     BuildHelpTab();
-    ribbon_->refreshIcons();
     startFontList();
 
     ribbon_->addTabRowButton(kCmdSecuredDocument, RibbonCaption(kCmdSecuredDocument), true)->setVisible(false);
@@ -599,9 +602,11 @@ void CMainFrame::ApplyThemeIndex(int index) {
     ribbon_->fileButton()->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; color: white; border: none; padding: 3px 14px; }")
             .arg(look->accent));
-    ribbon_->setStyleSheet(QStringLiteral("plat--Ribbon, QTabBar { background: %1; color: %2; }"
-                                          "QTabBar::tab:selected { color: %3; }")
-                               .arg(look->ribbon, look->text, look->accent));
+    // On the tab row alone: a style sheet over the whole ribbon would have
+    // every control polished through it.
+    ribbon_->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar { background: %1; color: %2; } QTabBar::tab:selected { color: %3; }")
+            .arg(look->ribbon, look->text, look->accent));
     ApplyLookPalette(this, *look);
     ApplyPaneColors();
     // The backstage is a window of its own: its Sample page is told.

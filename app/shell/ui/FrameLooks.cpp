@@ -1,5 +1,6 @@
 #include "shell/ui/FrameLooks.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -85,6 +86,17 @@ void ApplyLookPalette(QWidget *widget, const Look &look, bool dialog) {
     palette.setColor(QPalette::WindowText, QColor(look.text));
     palette.setColor(QPalette::Highlight, QColor(look.accent));
     widget->setPalette(palette);
+}
+
+void KeepApplicationPalette(QWidget *widget) {
+    // Every role set by hand: a role left unset would be taken from the parent.
+    const QPalette from = QApplication::palette(widget);
+    QPalette fixed;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            fixed.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                           from.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+    widget->setPalette(fixed);
 }
 
 }  // namespace tavro

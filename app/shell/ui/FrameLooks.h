@@ -27,4 +27,9 @@ int LookIndexOfDialogTheme(int theme);
 // frame's window colour, or for a dialog the lighter ribbon colour.
 void ApplyLookPalette(QWidget *widget, const Look &look, bool dialog = false);
 
+// The application's own colours fixed on the widget, so that a look's
+// palette on its window does not reach it or its children (the ribbon's
+// controls keep the system's colours; only its tab row takes the look).
+void KeepApplicationPalette(QWidget *widget);
+
 }  // namespace tavro
