@@ -184,9 +184,10 @@ private:
     RasterGlyphCache cache{kCacheBytes, kCacheBuckets};
 };
 
-// Lines of text through fillChar: glyphs merge into one mask per line.
+// Lines of text through fillChar: glyphs merge into one mask per line,
+// painted over an alpha plane (range 0 = 1) or straight onto the paper (0).
 void BM_GlyphBatchLines(benchmark::State &state) {
-    TestRaster r(kPageW, kPageH, kRasterRGB8, true, true);
+    TestRaster r(kPageW, kPageH, kRasterRGB8, state.range(0) != 0, true);
     r.fill(255, 255);
     BoxFont font;
     int glyphs = 0;
@@ -200,7 +201,7 @@ void BM_GlyphBatchLines(benchmark::State &state) {
     }
     state.counters["glyphs/s"] = benchmark::Counter(glyphs, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_GlyphBatchLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlyphBatchLines)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The page over its paper colour at the end: a page of text lines (range
 // 0 = 1; glyph boxes with gaps between them) and a blank page (0).

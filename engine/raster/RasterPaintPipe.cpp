@@ -420,9 +420,78 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
     Touch(r, last, y);
 }
 
+// Opaque constant paint through a shape row onto a byte-per-component
+// pixmap without an alpha plane (text drawn straight onto the paper): the
+// same pixels as PaintShapedRow gives, with the empty stretches between
+// glyphs skipped a word at a time and no per-pixel state.
+template <int Mode>
+void PaintShapedConstantOpaque(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y,
+                               const uint8_t *shape) {
+    constexpr int n = kComponents<Mode>;
+    const int count = x1 - x0 + 1;
+    int i = 0;
+    auto skipZeros = [&] {
+        for (uint64_t w; i + 8 <= count; i += 8) {
+            memcpy(&w, shape + i, sizeof w);
+            if (w) break;
+        }
+        while (i < count && shape[i] == 0) ++i;
+    };
+    skipZeros();
+    if (i >= count) return;
+    Touch(r, x0 + i, y);
+    const RasterDrawParams *st = r.state.get();
+    uint8_t *row = r.bitmap->getRow(y) + static_cast<size_t>(n) * x0;
+    // Per byte of a pixel: its transfer table and source component, kept
+    // in locals (stores of pixel bytes could alias arrays of them).
+    const uint8_t *t0 = n == 1 ? st->transferGray : Mode == kRasterBGR8 ? st->transferBlue : st->transferRed;
+    const uint8_t *t1 = st->transferGreen;
+    const uint8_t *t2 = Mode == kRasterBGR8 ? st->transferRed : st->transferBlue;
+    const int s0 = pipe->sourceColor[Mode == kRasterBGR8 ? 2 : 0], s1 = pipe->sourceColor[1],
+              s2 = pipe->sourceColor[Mode == kRasterBGR8 ? 0 : 2];
+    const uint8_t f0 = t0[s0], f1 = n == 1 ? 0 : t1[s1], f2 = n == 1 ? 0 : t2[s2];
+    const bool grey = n == 1 || (f0 == f1 && f1 == f2);
+    // Runs at least this long are filled by memset.
+    constexpr int kLongRun = 16;
+    int last = i;
+    while (i < count) {
+        const int s = shape[i];
+        uint8_t *p = row + static_cast<size_t>(n) * i;
+        if (s == 255) {
+            int end = i + 1;
+            while (end < count && shape[end] == 255) ++end;
+            const int run = end - i;
+            if (grey && run >= kLongRun) {
+                memset(p, f0, static_cast<size_t>(n) * run);
+            } else {
+                for (int j = 0; j < run; ++j, p += n) {
+                    p[0] = f0;
+                    if constexpr (n == 3) p[1] = f1, p[2] = f2;
+                }
+            }
+            last = end - 1;
+            i = end;
+        } else if (s != 0) {
+            const int a = 255 - s;
+            p[0] = t0[ScaleDown255(a * p[0] + s * s0)];
+            if constexpr (n == 3) {
+                p[1] = t1[ScaleDown255(a * p[1] + s * s1)];
+                p[2] = t2[ScaleDown255(a * p[2] + s * s2)];
+            }
+            last = i++;
+        } else {
+            skipZeros();
+        }
+    }
+    Touch(r, x0 + last, y);
+}
+
 template <int Mode, SourceAlphaKind Kind, bool Plane>
 void PaintShapedOver(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
                      const uint8_t *colors) {
+    if constexpr (Kind == SourceAlphaKind::shape && !Plane && Mode != kRasterMono1) {
+        if (!colors) return PaintShapedConstantOpaque<Mode>(r, pipe, x0, x1, y, shape);
+    }
     if (colors)
         PaintShapedRow<Mode, Kind, true, Plane>(r, pipe, x0, x1, y, shape, colors);
     else

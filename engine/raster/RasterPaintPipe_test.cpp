@@ -163,12 +163,17 @@ TEST(RasterPaintPipe, SpecialisedPaintersMatchGeneralOnRandomSpans) {
             }
             memcpy(b.pixmap->data, a.pixmap->data, static_cast<size_t>(a.pixmap->rowSize) * kH);
             const bool extremeMask = seed & 1;  // mask at 0/255, else shape at 0/255
+            // Some spans keep the identity transfer and paint grey, as text
+            // on the paper does.
+            const bool plainGrey = seed % 5 == 2;
             for (TestRaster *t : {&a, &b}) {
                 std::mt19937 tableRng(seed);
-                FillRandom(t->core->state->transferRed, 256, tableRng);
-                FillRandom(t->core->state->transferGreen, 256, tableRng);
-                FillRandom(t->core->state->transferBlue, 256, tableRng);
-                FillRandom(t->core->state->transferGray, 256, tableRng);
+                if (!plainGrey) {
+                    FillRandom(t->core->state->transferRed, 256, tableRng);
+                    FillRandom(t->core->state->transferGreen, 256, tableRng);
+                    FillRandom(t->core->state->transferBlue, 256, tableRng);
+                    FillRandom(t->core->state->transferGray, 256, tableRng);
+                }
                 if (c.mask) {
                     std::mt19937 maskRng(seed + 5);
                     t->core->setSoftMask(RandomMask(kW, kH, maskRng, extremeMask));
@@ -176,6 +181,7 @@ TEST(RasterPaintPipe, SpecialisedPaintersMatchGeneralOnRandomSpans) {
             }
             uint8_t color[3];
             FillRandom(color, 3, rng);
+            if (plainGrey) color[1] = color[2] = color[0];
             const uint8_t sourceAlpha = static_cast<uint8_t>(c.sourceAlpha >= 0 ? c.sourceAlpha : rng() % 255);
             RasterPaintPipe pa, pb;
             a->initPaintPipe(&pa, color, sourceAlpha, c.usesShape, false);
@@ -194,6 +200,10 @@ TEST(RasterPaintPipe, SpecialisedPaintersMatchGeneralOnRandomSpans) {
             // constant-colour painters fill at once, up to the span's end.
             if (seed % 4 == 1)
                 for (int i = 0; i < kW; ++i) shape[i] = (i / 7) % 3 == 2 ? shape[i] : 255;
+            // Others alternate long runs of no and of full coverage, as the
+            // gaps and stems of a line of glyphs on the paper do.
+            if (seed % 4 == 3 && !c.alpha)
+                for (int i = 0; i < kW; ++i) shape[i] = (i / 18) % 2 ? 255 : (i % 18 == 17 ? shape[i] : 0);
             shape[0] = shape[1] = 0;  // a leading run of zeros
             const int x0 = static_cast<int>(rng() % 10), x1 = x0 + static_cast<int>(rng() % (kW - x0));
             const int y = static_cast<int>(rng() % kH);
@@ -201,7 +211,8 @@ TEST(RasterPaintPipe, SpecialisedPaintersMatchGeneralOnRandomSpans) {
             const uint8_t *rowShape = c.usesShape ? shape.data() + x0 : nullptr;
             (a.core.get()->*pa.run)(&pa, x0, x1, y, rowShape, rowColors);
             (b.core.get()->*pb.run)(&pb, x0, x1, y, rowShape, rowColors);
-            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " seed " << seed << " span " << x0 << ".." << x1);
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " alpha plane " << c.alpha << " source alpha "
+                                            << c.sourceAlpha << " seed " << seed << " span " << x0 << ".." << x1);
             ASSERT_EQ(a.data(), b.data());
             ASSERT_EQ(a.alphaPlane(), b.alphaPlane());
             ASSERT_EQ(a->touchedXMin, b->touchedXMin);
