@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/ContentOpTable.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
 #include "device/OutputDev.h"
@@ -214,8 +215,8 @@ public:
     void moveSetShowText(double wordSpacing, double charSpacing, const DynString *s);
     void showSpaceText(const PDFValue *array);
     // The recorded TJ: kinds 1 take the next number, 0 the next string.
-    void replayShowSpaceText(const double *numbers, int numberCount, DynString *const *strings, int stringCount,
-                             const uint8_t *kinds, int kindCount);
+    void replayShowSpaceText(const double *numbers, int numberCount, const tavro::DynStringPtr *strings,
+                             int stringCount, const uint8_t *kinds, int kindCount);
     void showGlyphRun(const DynString *s);
     void countHiddenText(const DynString *s);
 

@@ -146,7 +146,7 @@ void ContentInterpreter::handleShowSpaceText(PDFValue *args) {
     }
     const int n = args[0].arrayGetLength();
     std::vector<double> numbers;
-    std::vector<DynString *> strings;
+    tavro::DynStringList strings;
     std::vector<uint8_t> kinds;
     kinds.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -156,7 +156,7 @@ void ContentInterpreter::handleShowSpaceText(PDFValue *args) {
             numbers.push_back(e->getNum());
             kinds.push_back(GfxOpShowSpaceText::kNumber);
         } else if (e->isString()) {
-            strings.push_back(DynString::copy(e->getString()));
+            strings.push_back(tavro::CopyDynString(e->getString()));
             kinds.push_back(GfxOpShowSpaceText::kString);
         } else {
             EmitEngineError(errSyntaxError, getPosition(), kBadShowSpaceElement);
@@ -262,14 +262,14 @@ void ContentInterpreter::showSpaceText(const PDFValue *array) {
     outputDev->endShowOperator(state.get());
 }
 
-void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCount, DynString *const *strings,
+void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCount, const tavro::DynStringPtr *strings,
                                              int stringCount, const uint8_t *kinds, int kindCount) {
     if (!beginShowing("No font in show/space")) return;
     int nextNumber = 0, nextString = 0;
     if (!contentVisible) {
         for (int i = 0; i < kindCount; ++i)
             if (kinds[i] == GfxOpShowSpaceText::kString && nextString < stringCount)
-                countHiddenText(strings[nextString++]);
+                countHiddenText(strings[nextString++].get());
         return;
     }
     outputDev->beginShowOperator(state.get());
@@ -278,7 +278,7 @@ void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCo
         if (kinds[i] == GfxOpShowSpaceText::kNumber && nextNumber < numberCount)
             shiftText(numbers[nextNumber++], wMode);
         else if (kinds[i] == GfxOpShowSpaceText::kString && nextString < stringCount)
-            showGlyphRun(strings[nextString++]);
+            showGlyphRun(strings[nextString++].get());
     }
     outputDev->endShowOperator(state.get());
 }

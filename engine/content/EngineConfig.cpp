@@ -953,7 +953,7 @@ CodeToUnicodeMap *EngineConfig::getCidToUnicode(const DynString *collection) {
     if (FILE *f = findToUnicodeFile(ucs2Name.get())) {
         map = CodeToUnicodeMap::parseToUnicodeFile(f);
         fclose(f);
-        map->setTag(DynString::copy(collection));
+        map->setTag(tavro::CopyDynString(collection));
         cidToUnicodeCache->add(map);
     }
 

@@ -100,20 +100,20 @@ public:
     void addSystemFontDirs(const char *folder);
     // zapfDingbatsUsable, after the pending standard font mapping.
     bool getZapfDingbatsUsable();
-    // Takes both strings; a name already present keeps its file.
-    void addFontFile(DynString *fontName, DynString *path);
+    // A name already present keeps its file.
+    void addFontFile(const std::string &fontName, const std::string &path);
     // Indexes the font folders, reads their FontMap files and chooses the
     // CJK defaults, once.
     void scanSystemFonts();
-    DynString *findFontFileByName(const char *fontName, int *faceIndexOut);
-    DynString *findSystemFont(const char *fontName, int *kindOut, int *faceIndexOut);
-    DynString *findSystemFontByPsName(const char *psName, int *kindOut, int *faceIndexOut);
+    tavro::DynStringPtr findFontFileByName(const char *fontName, int *faceIndexOut);
+    tavro::DynStringPtr findSystemFont(const char *fontName, int *kindOut, int *faceIndexOut);
+    tavro::DynStringPtr findSystemFontByPsName(const char *psName, int *kindOut, int *faceIndexOut);
     // The entry's name, with its style (outputs may be null).
-    DynString *findSystemFontDetails(const char *fontName, bool *boldOut, bool *italicOut);
-    DynString *findSystemFontPsName(const char *fontName);
+    tavro::DynStringPtr findSystemFontDetails(const char *fontName, bool *boldOut, bool *italicOut);
+    tavro::DynStringPtr findSystemFontPsName(const char *fontName);
     // The font stored for a collection key ("Adobe-Korea1-SANS"); face 0 and
     // null when there is none.
-    DynString *findCollectionFont(const char *key, int *faceIndexOut);
+    tavro::DynStringPtr findCollectionFont(const char *key, int *faceIndexOut);
 
     // Guards every field below except the CMap cache.
     std::recursive_mutex configLock;

@@ -564,8 +564,10 @@ TEST_F(EngineConfigTest, FindsCMapAndToUnicodeFilesInTheirFolders) {
     t.writeFile("Adobe-Korea1-UCS2", "tu");
     EngineConfig *c = load("cMapDir Adobe-Korea1 " + a.path() + "\ncMapDir Adobe-Korea1 " + b.path() +
                            "\ntoUnicodeDir " + a.path() + "\ntoUnicodeDir " + t.path() + "\n");
-    DynString *korea = DynString::fromCStr("Adobe-Korea1"), *japan = DynString::fromCStr("Adobe-Japan1");
-    DynString *cmap = DynString::fromCStr("UniKS-UCS2-H"), *tu = DynString::fromCStr("Adobe-Korea1-UCS2");
+    tavro::DynStringList held;
+    auto name = [&held](const char *s) { return held.emplace_back(tavro::MakeDynString(s)).get(); };
+    DynString *korea = name("Adobe-Korea1"), *japan = name("Adobe-Japan1");
+    DynString *cmap = name("UniKS-UCS2-H"), *tu = name("Adobe-Korea1-UCS2");
     FILE *f = c->findCMapFile(korea, cmap);
     ASSERT_NE(f, nullptr);
     char buf[8] = {};
@@ -578,7 +580,6 @@ TEST_F(EngineConfigTest, FindsCMapAndToUnicodeFilesInTheirFolders) {
     ASSERT_NE(f, nullptr);
     fclose(f);
     EXPECT_EQ(c->findToUnicodeFile(cmap), nullptr);
-    for (DynString *s : {korea, japan, cmap, tu}) DeleteDynString(s);
     delete c;
 }
 
@@ -592,9 +593,11 @@ TEST_F(EngineConfigTest, CidToUnicodeMapsAreReadLaidOverAndCached) {
     std::string u2u = tu.writeFile("arial.u2u", "41 61\n");
     EngineConfig *c = load("toUnicodeDir " + tu.path() + "\ncidToUnicode Adobe-Korea1 " + list +
                            "\ncidToUnicode Adobe-GB1 " + gb + "\nunicodeToUnicode Arial " + u2u + "\n");
-    DynString *korea = DynString::fromCStr("Adobe-Korea1"), *gb1 = DynString::fromCStr("Adobe-GB1");
-    DynString *japan = DynString::fromCStr("Adobe-Japan1");
-    DynString *fontName = DynString::fromCStr("ABCDEF+ArialMT"), *other = DynString::fromCStr("Times");
+    tavro::DynStringList held;
+    auto name = [&held](const char *s) { return held.emplace_back(tavro::MakeDynString(s)).get(); };
+    DynString *korea = name("Adobe-Korea1"), *gb1 = name("Adobe-GB1");
+    DynString *japan = name("Adobe-Japan1");
+    DynString *fontName = name("ABCDEF+ArialMT"), *other = name("Times");
     uint32_t u[8];
 
     CodeToUnicodeMap *k = c->getCidToUnicode(korea);
@@ -631,7 +634,6 @@ TEST_F(EngineConfigTest, CidToUnicodeMapsAreReadLaidOverAndCached) {
     ASSERT_EQ(k->mapCode(3, u, 8), 1);
     EXPECT_EQ(u[0], 0x44u);
     for (CodeToUnicodeMap *x : {k, g, m}) x->release();
-    for (DynString *s : {korea, gb1, japan, fontName, other}) DeleteDynString(s);
 }
 
 }  // namespace

@@ -316,10 +316,6 @@ void GfxOpShowText::execute(ContentInterpreter *interp, GfxDrawState *, OutputDe
     }
 }
 
-GfxOpShowSpaceText::~GfxOpShowSpaceText() {
-    for (DynString *s : strings) DeleteDynString(s);
-}
-
 int GfxOpShowSpaceText::byteSize() const {
     return 12 * static_cast<int>(numbers.size()) + 5 * static_cast<int>(strings.size()) + 24;
 }

@@ -394,16 +394,15 @@ public:
     static constexpr uint8_t kString = 0;
     static constexpr uint8_t kNumber = 1;
 
-    GfxOpShowSpaceText(std::vector<double> numbersA, std::vector<DynString *> stringsA, std::vector<uint8_t> kindsA)
+    GfxOpShowSpaceText(std::vector<double> numbersA, tavro::DynStringList stringsA, std::vector<uint8_t> kindsA)
         : numbers(std::move(numbersA)), strings(std::move(stringsA)), kinds(std::move(kindsA)) {}
-    ~GfxOpShowSpaceText() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override;
 
 private:
     std::vector<double> numbers;
-    std::vector<DynString *> strings;  // owned
-    std::vector<uint8_t> kinds;        // kNumber: the next number, kString: the next string
+    tavro::DynStringList strings;
+    std::vector<uint8_t> kinds;  // kNumber: the next number, kString: the next string
 };
 
 // --- XObjects, images, Type 3 metrics, marked content

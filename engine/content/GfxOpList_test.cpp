@@ -32,6 +32,12 @@ constexpr double kDPI = 72;
 constexpr int kDirect = -1;
 constexpr int kRecorded = 1;
 
+tavro::DynStringList OneString(const char *text) {
+    tavro::DynStringList list;
+    list.push_back(tavro::MakeDynString(text));
+    return list;
+}
+
 // One page (MediaBox 0 0 200 100) whose resources name a set of forms, an
 // image, graphics states, colour spaces, a pattern and a hidden layer.
 std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const std::string &formContent = "") {
@@ -468,7 +474,7 @@ TEST(GfxOpList, TextStateRecordsApplyThemselves) {
         {GfxOpSetTextMatrix(tm).byteSize(), 56},
         {GfxOpShowText(GfxOpShowText::show, DynString::fromCStr("abc")).byteSize(), 19},
         {GfxOpShowText(GfxOpShowText::moveSetShow, DynString::fromCStr("abc"), 1, 2).byteSize(), 43},
-        {GfxOpShowSpaceText({1, 2}, {DynString::fromCStr("a")}, {0, 1, 1}).byteSize(), 12 * 2 + 5 + 24},
+        {GfxOpShowSpaceText({1, 2}, OneString("a"), {0, 1, 1}).byteSize(), 12 * 2 + 5 + 24},
         {GfxOpSetFont(nullptr, 12).byteSize(), 16},
         {GfxOpBeginMarkedContent(0, nullptr, {1, 2, 3}).byteSize(), 32},
     };

@@ -303,7 +303,7 @@ DynString *RichTextStyle::getFontName() const {
     const std::string *style = getProperty("font-style");
     const bool bold = weight && *weight == "bold";
     const bool italic = style && *style == "italic";
-    if (IsBase14FontName(name.c_str())) return NormalizeBase14FontName(name.c_str(), bold, italic);
+    if (IsBase14FontName(name.c_str())) return NormalizeBase14FontName(name.c_str(), bold, italic).release();
     std::string out = name;
     if (bold || italic) {
         out += '-';

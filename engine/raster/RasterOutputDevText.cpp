@@ -115,7 +115,7 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
         int face = 0, kind = 0;
         tavro::DynStringPtr path(config->findFontFileByName(kFallbackFaceName, &face));
         if (!path) {
-            path.reset(config->findSystemFont(kFallbackFaceName, &kind, &face));
+            path = config->findSystemFont(kFallbackFaceName, &kind, &face);
             if (path && kind != kSingleFontFile && kind != kFontCollection) path.reset();
         }
         if (!path) return nullptr;
@@ -126,7 +126,7 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
         };
         if (sameAsOwn(path.get(), face)) {
             const DynString *collection = cid->getCollection();
-            path.reset(collection ? config->findCollectionFont(collection->getCString(), &face) : nullptr);
+            path = collection ? config->findCollectionFont(collection->getCString(), &face) : nullptr;
             if (!path || sameAsOwn(path.get(), face)) return nullptr;
         }
         file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key),

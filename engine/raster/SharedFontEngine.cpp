@@ -318,7 +318,7 @@ tavro::RefPtr<RasterFTFontFile> SharedFontEngine::openProgram(GfxFont *font, int
                                                               int faceIndex) {
     const bool embedded = fromMemory;
     // An embedded collection opens the face named like the font.
-    if (embedded) faceIndex = EmbeddedCollectionFace(freeType.get(), data.get(), font->baseName);
+    if (embedded) faceIndex = EmbeddedCollectionFace(freeType.get(), data.get(), font->baseName.get());
     const auto *bytes = reinterpret_cast<const uint8_t *>(data->getCString());
     std::unique_ptr<int[]> map;
     int mapLength = 0;
@@ -448,7 +448,7 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
             EmitEngineError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", FontNameOf(font));
             return nullptr;
         }
-        data.reset(DynString::fromCopy(source->path));
+        data.reset(DynString::fromCopy(source->path.get()));
         fromMemory = false;
     }
     if (source->substituteIndex >= 0) key->substituteIndex = source->substituteIndex;

@@ -327,7 +327,7 @@ const FontStyle &Capture::StyleForFont(const TextWordRec &w) {
     if (CEmbedFont *embed = fonts->GetFont(index)) {
         s.index = index;
         if (embed->isDocumentFont()) {
-            const DynString *name = font->embeddedName ? font->embeddedName : font->baseName;
+            const DynString *name = font->embeddedName ? font->embeddedName.get() : font->baseName.get();
             s.name = name ? StripSubsetTag(name->toStdString())
                           : "emb_" + std::to_string(num) + "_" + std::to_string(w.fontInfo->objGen);
             s.state = 1;

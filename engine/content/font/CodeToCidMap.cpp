@@ -71,18 +71,15 @@ bool IsName(const DynString *s, const char *text) { return s && s->compareCStr(t
 
 }  // namespace
 
-CodeToCidMap::CodeToCidMap(DynString *collectionA, DynString *nameA)
-    : collection(collectionA), name(nameA), isIdentity(false), writingMode(0) {
+CodeToCidMap::CodeToCidMap(tavro::DynStringPtr collectionA, tavro::DynStringPtr nameA)
+    : collection(std::move(collectionA)), name(std::move(nameA)), isIdentity(false), writingMode(0) {
     vectors.assign(256, 0);
 }
 
-CodeToCidMap::CodeToCidMap(DynString *collectionA, DynString *nameA, int writingModeA)
-    : collection(collectionA), name(nameA), isIdentity(true), writingMode(writingModeA) {}
+CodeToCidMap::CodeToCidMap(tavro::DynStringPtr collectionA, tavro::DynStringPtr nameA, int writingModeA)
+    : collection(std::move(collectionA)), name(std::move(nameA)), isIdentity(true), writingMode(writingModeA) {}
 
-CodeToCidMap::~CodeToCidMap() {
-    if (collection) DeleteDynString(collection);
-    if (name) DeleteDynString(name);
-}
+CodeToCidMap::~CodeToCidMap() = default;
 
 void CodeToCidMap::addRef() { tavro::LockedAddRef(lock, refCount); }
 
@@ -139,14 +136,14 @@ tavro::RefPtr<CodeToCidMap> CodeToCidMap::parseFile(CodeToCidMapCache *cache, co
     FILE *file = config && tavro::IsSafeResourceName(nm) ? config->findCMapFile(coll, nm) : nullptr;
     if (!file) {
         if (IsName(nm, "Identity") || IsName(nm, "Identity-H"))
-            return tavro::MakeRef<CodeToCidMap>(DynString::copy(coll), DynString::copy(nm), 0);
+            return tavro::MakeRef<CodeToCidMap>(tavro::CopyDynString(coll), tavro::CopyDynString(nm), 0);
         if (IsName(nm, "Identity-V"))
-            return tavro::MakeRef<CodeToCidMap>(DynString::copy(coll), DynString::copy(nm), 1);
+            return tavro::MakeRef<CodeToCidMap>(tavro::CopyDynString(coll), tavro::CopyDynString(nm), 1);
         EmitEngineError(errSyntaxError, -1, "Couldn't find '{0:t}' CMap file for '{1:t}' collection", nm, coll);
         return nullptr;
     }
 
-    auto map = tavro::MakeRef<CodeToCidMap>(DynString::copy(coll), DynString::copy(nm));
+    auto map = tavro::MakeRef<CodeToCidMap>(tavro::CopyDynString(coll), tavro::CopyDynString(nm));
     {
         tavro::FileBlockReader reader(file);
         map->parseCMapText(cache, tavro::ReadFileSource, &reader);
@@ -172,15 +169,16 @@ tavro::RefPtr<CodeToCidMap> CodeToCidMap::parseEmbedded(const DynString *coll, S
         EmitEngineError(errSyntaxError, -1, "Too many nested CMaps in Type 0 font");
         return nullptr;
     }
-    DynString *nm = nullptr;
+    tavro::DynStringPtr nm;
     PDFDict *dict = stream->getDict();
     PDFValue v;
     if (dict) {
         dict->getResolved("CMapName", &v);
-        if (v.isName()) nm = DynString::fromCStr(v.getName());
+        if (v.isName()) nm = tavro::MakeDynString(v.getName());
         v.clear();
     }
-    auto map = tavro::MakeRef<CodeToCidMap>(coll ? DynString::copy(coll) : DynString::fromCStr(""), nm);
+    auto map =
+        tavro::MakeRef<CodeToCidMap>(coll ? tavro::CopyDynString(coll) : tavro::MakeDynString(""), std::move(nm));
     if (dict) {
         dict->getResolved("UseCMap", &v);
         if (!v.isNull() && !v.isNone()) {
@@ -205,11 +203,11 @@ void CodeToCidMap::mergeBaseMap(CodeToCidMapCache *cache, const char *baseName) 
     const tavro::DynStringPtr nm = tavro::MakeDynString(baseName);
     tavro::RefPtr<CodeToCidMap> base;
     if (cache) {
-        base = cache->get(collection, nm.get());
+        base = cache->get(collection.get(), nm.get());
     } else if (EngineConfig *config = tavro::GetEngineConfig()) {
-        base = config->getCodeToCidMap(collection, nm.get());
+        base = config->getCodeToCidMap(collection.get(), nm.get());
     } else {
-        base = parseFile(nullptr, collection, nm.get());
+        base = parseFile(nullptr, collection.get(), nm.get());
     }
     if (base) mergeFrom(base.get());
 }

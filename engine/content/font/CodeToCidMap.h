@@ -6,23 +6,22 @@
 #include <mutex>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/RefPtr.h"
 
 #include "content/font/PsTokenReader.h"
 
 class CodeToCidMapCache;
-class DynString;
 class EngineConfig;
 class PDFValue;
 class Stream;
 
 class CodeToCidMap {
 public:
-    // An empty map (all-zero root vector); takes over both strings (name
-    // may be null).
-    CodeToCidMap(DynString *collection, DynString *name);
+    // An empty map (all-zero root vector); name may be null.
+    CodeToCidMap(tavro::DynStringPtr collection, tavro::DynStringPtr name);
     // An identity map: unmapped codes decode as two-byte CIDs.
-    CodeToCidMap(DynString *collection, DynString *name, int writingMode);
+    CodeToCidMap(tavro::DynStringPtr collection, tavro::DynStringPtr name, int writingMode);
     CodeToCidMap(const CodeToCidMap &) = delete;
     CodeToCidMap &operator=(const CodeToCidMap &) = delete;
 
@@ -43,8 +42,8 @@ public:
 
     bool matches(const DynString *collection, const DynString *name) const;
 
-    const DynString *getCollection() const { return collection; }
-    const DynString *getName() const { return name; }
+    const DynString *getCollection() const { return collection.get(); }
+    const DynString *getName() const { return name.get(); }
     int getWritingMode() const { return writingMode; }
     bool isIdentityMap() const { return isIdentity; }
     int getSupplement() const { return supplement; }
@@ -73,8 +72,8 @@ private:
     const uint32_t *vec(uint32_t index) const { return &vectors[static_cast<size_t>(index) * 256]; }
 
     int supplement = 0;
-    DynString *collection;
-    DynString *name;
+    tavro::DynStringPtr collection;
+    tavro::DynStringPtr name;
     bool isIdentity;
     int writingMode;
     // Vector 0 is the root; empty for identity maps.

@@ -118,16 +118,13 @@ CodeToUnicodeMap *CodeToUnicodeMap::makeFromArray(const uint32_t *values) {
     return m;
 }
 
-CodeToUnicodeMap::CodeToUnicodeMap(DynString *tagIn, const uint32_t *values, int length, CodeToUnicodeMulti *multiIn,
-                                   int multiCountIn, int multiCapacityIn)
-    : tag(tagIn), multi(multiIn), multiCount(multiCountIn), multiCapacity(multiCapacityIn) {
+CodeToUnicodeMap::CodeToUnicodeMap(tavro::DynStringPtr tagIn, const uint32_t *values, int length,
+                                   CodeToUnicodeMulti *multiIn, int multiCountIn, int multiCapacityIn)
+    : tag(std::move(tagIn)), multi(multiIn), multiCount(multiCountIn), multiCapacity(multiCapacityIn) {
     if (length > 0 && values) table.assign(values, values + length);
 }
 
-CodeToUnicodeMap::~CodeToUnicodeMap() {
-    if (tag) DeleteDynString(tag);
-    free(multi);
-}
+CodeToUnicodeMap::~CodeToUnicodeMap() { free(multi); }
 
 void CodeToUnicodeMap::addRef() { tavro::LockedAddRef(lock, refCount); }
 
@@ -137,10 +134,7 @@ void CodeToUnicodeMap::release() {
 
 bool CodeToUnicodeMap::hasTag(const DynString *key) const { return tag && key && tag->compare(key) == 0; }
 
-void CodeToUnicodeMap::setTag(DynString *newTag) {
-    if (tag) DeleteDynString(tag);
-    tag = newTag;
-}
+void CodeToUnicodeMap::setTag(tavro::DynStringPtr newTag) { tag = std::move(newTag); }
 
 // --- files
 
@@ -165,7 +159,7 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseCidToUnicodeFile(const DynString *fileN
         values.push_back(u);
     }
     fclose(f);
-    return new CodeToUnicodeMap(collection ? DynString::copy(collection) : nullptr, values.data(),
+    return new CodeToUnicodeMap(collection ? tavro::CopyDynString(collection) : nullptr, values.data(),
                                 static_cast<int>(values.size()), nullptr, 0, 0);
 }
 
@@ -228,7 +222,7 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseUnicodeToUnicodeFile(const DynString *f
         }
     }
     fclose(f);
-    return new CodeToUnicodeMap(DynString::copy(fileName), values.data(), static_cast<int>(length), list, count,
+    return new CodeToUnicodeMap(tavro::CopyDynString(fileName), values.data(), static_cast<int>(length), list, count,
                                 capacity);
 }
 

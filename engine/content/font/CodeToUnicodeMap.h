@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "content/font/PsTokenReader.h"
-
-class DynString;
+#include "core/DynStringPtr.h"
 
 struct CodeToUnicodeMulti {
     uint32_t code;
@@ -26,10 +25,10 @@ public:
     static CodeToUnicodeMap *makeEmpty();                            // 256 unmapped codes
     static CodeToUnicodeMap *makeIdentity();                         // every code maps to itself
     static CodeToUnicodeMap *makeFromArray(const uint32_t *values);  // 256 values, 0 unmapped
-    // Copies length values (0: an identity map); takes over the tag and the
+    // Copies length values (0: an identity map); takes over the
     // multi-value array (allocated with AllocArray, may be null).
-    CodeToUnicodeMap(DynString *tag, const uint32_t *values, int length, CodeToUnicodeMulti *multi, int multiCount,
-                     int multiCapacity);
+    CodeToUnicodeMap(tavro::DynStringPtr tag, const uint32_t *values, int length, CodeToUnicodeMulti *multi,
+                     int multiCount, int multiCapacity);
     CodeToUnicodeMap(const CodeToUnicodeMap &) = delete;
     CodeToUnicodeMap &operator=(const CodeToUnicodeMap &) = delete;
 
@@ -62,10 +61,10 @@ public:
     bool isIdentity() const { return table.empty(); }
     int getLength() const { return static_cast<int>(table.size()); }
     int getMultiCount() const { return multiCount; }
-    const DynString *getTag() const { return tag; }
+    const DynString *getTag() const { return tag.get(); }
     bool hasTag(const DynString *key) const;
-    // Takes over the new tag (may be null).
-    void setTag(DynString *newTag);
+    // The new tag may be null.
+    void setTag(tavro::DynStringPtr newTag);
 
     void addRef();
     void release();
@@ -78,7 +77,7 @@ private:
     bool growTable(uint64_t code);
     CodeToUnicodeMulti *appendMulti(int growBy);
 
-    DynString *tag = nullptr;
+    tavro::DynStringPtr tag;
     std::vector<uint32_t> table;
     CodeToUnicodeMulti *multi = nullptr;
     int multiCount = 0, multiCapacity = 0;

@@ -197,10 +197,10 @@ TEST(CodeToUnicodeMapTest, KoreanCompatibility) {
 TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     TempDir dir;
     EngineMessages msgs;
-    DynString *coll = DynString::fromCStr("Adobe-Korea1");
-    DynString *cid =
-        DynString::fromCStr(W(dir, "k.cid", "fffd\n  20\n\n0x41 rest\nzz\n" + std::string(70, '4') + "\n"));
-    CodeToUnicodeMap *m = CodeToUnicodeMap::parseCidToUnicodeFile(cid, coll);
+    const tavro::DynStringPtr coll = tavro::MakeDynString("Adobe-Korea1");
+    const tavro::DynStringPtr cid =
+        tavro::MakeDynString(W(dir, "k.cid", "fffd\n  20\n\n0x41 rest\nzz\n" + std::string(70, '4') + "\n"));
+    CodeToUnicodeMap *m = CodeToUnicodeMap::parseCidToUnicodeFile(cid.get(), coll.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getTag()->toStdString(), "Adobe-Korea1");
     EXPECT_EQ(m->getLength(), 7);  // the long line goes on as a second line
@@ -214,10 +214,10 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     EXPECT_TRUE(msgs.has("Bad line (5) in cidToUnicode file '" + cid->toStdString() + "'"));
     m->release();
 
-    DynString *u2u = DynString::fromCStr(
+    const tavro::DynStringPtr u2u = tavro::MakeDynString(
         W(dir, "a.u2u", "0041 0061\nfb01\t0066 0069\n\n0042 zz\n0043 0063 zz 0064\nq 1\n1 2 3 4 5 6 7 8 9 a\n"));
     msgs.clear();
-    m = CodeToUnicodeMap::parseUnicodeToUnicodeFile(u2u);
+    m = CodeToUnicodeMap::parseUnicodeToUnicodeFile(u2u.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getTag()->toStdString(), u2u->toStdString());
     EXPECT_EQ(m->getLength(), 0xFB02);
@@ -233,8 +233,8 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     m->release();
 
     // Nothing valid: no table, every code maps to itself.
-    DynString *empty = DynString::fromCStr(W(dir, "e.u2u", "x\n\n"));
-    m = CodeToUnicodeMap::parseUnicodeToUnicodeFile(empty);
+    const tavro::DynStringPtr empty = tavro::MakeDynString(W(dir, "e.u2u", "x\n\n"));
+    m = CodeToUnicodeMap::parseUnicodeToUnicodeFile(empty.get());
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->isIdentity());
     EXPECT_EQ(Map(m, 0x99), (V{0x99}));
@@ -246,20 +246,19 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     std::string many = "\n";
     for (int i = 0; i < kLines; ++i) many += "41\r\n";
     const tavro::DynStringPtr big(DynString::fromCStr(W(dir, "big.cid", many)));
-    m = CodeToUnicodeMap::parseCidToUnicodeFile(big.get(), coll);
+    m = CodeToUnicodeMap::parseCidToUnicodeFile(big.get(), coll.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getLength(), kLines + 1);
     EXPECT_EQ(Map(m, 4096), (V{0x41}));
     EXPECT_EQ(Map(m, kLines), (V{0x41}));
     m->release();
 
-    DynString *missing = DynString::fromCStr(dir.file("missing").c_str());
+    const tavro::DynStringPtr missing = tavro::MakeDynString(dir.file("missing").c_str());
     msgs.clear();
-    EXPECT_EQ(CodeToUnicodeMap::parseCidToUnicodeFile(missing, coll), nullptr);
-    EXPECT_EQ(CodeToUnicodeMap::parseUnicodeToUnicodeFile(missing), nullptr);
+    EXPECT_EQ(CodeToUnicodeMap::parseCidToUnicodeFile(missing.get(), coll.get()), nullptr);
+    EXPECT_EQ(CodeToUnicodeMap::parseUnicodeToUnicodeFile(missing.get()), nullptr);
     EXPECT_TRUE(msgs.has("Couldn't open cidToUnicode file '" + missing->toStdString() + "'"));
     EXPECT_TRUE(msgs.has("Couldn't open unicodeToUnicode file '" + missing->toStdString() + "'"));
-    for (DynString *s : {coll, cid, u2u, empty, missing}) DeleteDynString(s);
 }
 
 TEST(CodeToUnicodeMapTest, UseCMapGoesThroughTheConfiguration) {
@@ -318,11 +317,11 @@ TEST(CodeToUnicodeMapTest, TheProgramsCidToUnicodeFilesMapCollections) {
 TEST(CodeToUnicodeMapTest, TheCacheKeepsFourMapsByTag) {
     CodeToUnicodeMapCache cache;
     CodeToUnicodeMap *maps[5];
-    DynString *tags[5];
+    tavro::DynStringPtr tags[5];
     for (int i = 0; i < 5; ++i) {
         maps[i] = CodeToUnicodeMap::makeEmpty();
-        tags[i] = DynString::fromCStr(std::string(1, static_cast<char>('A' + i)).c_str());
-        maps[i]->setTag(DynString::copy(tags[i]));
+        tags[i] = tavro::MakeDynString(std::string(1, static_cast<char>('A' + i)).c_str());
+        maps[i]->setTag(tavro::CopyDynString(tags[i].get()));
     }
     auto order = [&] {
         std::string s;
@@ -330,21 +329,20 @@ TEST(CodeToUnicodeMapTest, TheCacheKeepsFourMapsByTag) {
             s += cache.entry(i) ? cache.entry(i)->getTag()->toStdString() : "-";
         return s;
     };
-    EXPECT_EQ(cache.get(tags[0]), nullptr);
+    EXPECT_EQ(cache.get(tags[0].get()), nullptr);
     for (int i = 0; i < 4; ++i) cache.add(maps[i]);
     EXPECT_EQ(order(), "DCBA");
-    CodeToUnicodeMap *hit = cache.get(tags[1]);
+    CodeToUnicodeMap *hit = cache.get(tags[1].get());
     EXPECT_EQ(hit, maps[1]);
     hit->release();
     EXPECT_EQ(order(), "BDCA");
     cache.add(maps[4]);
     EXPECT_EQ(order(), "EBDC");
-    EXPECT_EQ(cache.get(tags[0]), nullptr);
+    EXPECT_EQ(cache.get(tags[0].get()), nullptr);
     // Every map still has its creator's reference.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(maps[i]->getLength(), 256);
         maps[i]->release();
-        DeleteDynString(tags[i]);
     }
 }
 

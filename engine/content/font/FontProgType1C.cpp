@@ -46,7 +46,6 @@ FontProgType1C::FontProgType1C(MakeKey, const uint8_t *bytes, int lengthA, bool 
 }
 
 FontProgType1C::~FontProgType1C() {
-    if (name) DeleteDynString(name);
     if (encoding && !encodingShared) {
         for (int i = 0; i < 256; ++i) free(const_cast<char *>(encoding[i]));
         free(encoding);
@@ -93,7 +92,7 @@ void FontProgType1C::parse() {
     int len;
     readIndexEntry(nameIndex, 0, &pos, &len, &ok);
     if (!ok) return;
-    name = DynString::fromBytes(data + pos, len);
+    name.reset(DynString::fromBytes(data + pos, len));
 
     readIndexEntry(topDictIndex, 0, &pos, &len, &ok);
     if (!ok) return;

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "content/font/FontProgBase.h"
-
-class DynString;
+#include "core/DynStringPtr.h"
 
 struct CffIndex {
     int64_t pos = 0;
@@ -97,7 +96,7 @@ public:
     // glyph ids, as long as the largest CID + 1; others: null, length 0.
     int *getCidToGidMap(int *outLength) const;
 
-    const DynString *getName() const { return name; }
+    const DynString *getName() const { return name.get(); }
     // 256 glyph names, null where a code has none.
     const char *const *getEncoding() const { return encoding; }
     const CffTopDict &getTopDict() const { return topDict; }
@@ -146,7 +145,7 @@ private:
     const char *getString(int sid, char *buf, bool *ok) const;
     void pushItem(const Operand &item);
 
-    DynString *name = nullptr;
+    tavro::DynStringPtr name;
     const char **encoding = nullptr;
     bool encodingShared = false;
     CffIndex nameIndex, topDictIndex, stringIndex, globalSubrIndex, charStringsIndex;

@@ -25,9 +25,9 @@ namespace {
 
 // The font's name as UTF-8: marked UTF-16 decoded, other bytes kept when
 // they are UTF-8, else read as Latin-1.
-DynString *NameAsUtf8(const DynString *name) {
-    if (name->hasUtf16BEMark()) return TextStringToUtf8(name);
-    return LocalTextToUtf8(name->getCString());
+tavro::DynStringPtr NameAsUtf8(const DynString *name) {
+    if (name->hasUtf16BEMark()) return tavro::DynStringPtr(TextStringToUtf8(name));
+    return tavro::DynStringPtr(LocalTextToUtf8(name->getCString()));
 }
 
 bool FileExists(const char *path) {
@@ -37,19 +37,19 @@ bool FileExists(const char *path) {
 
 std::unique_ptr<FontSourceInfo> FileSourceByName(EngineConfig *config, const char *name, bool cidFont) {
     int face = 0;
-    DynString *path = config->findFontFileByName(name, &face);
+    tavro::DynStringPtr path = config->findFontFileByName(name, &face);
     if (!path) return nullptr;
-    std::unique_ptr<FontSourceInfo> source = MakeFileFontSource(path, cidFont);
+    std::unique_ptr<FontSourceInfo> source = MakeFileFontSource(std::move(path), cidFont);
     if (source) source->faceIndex = face;
     return source;
 }
 
 // A collection's default face as the source of a CID font (path taken
 // over, may be null), reported as a substitution.
-std::unique_ptr<FontSourceInfo> CollectionFileSource(DynString *path, int face, const DynString *fontName) {
+std::unique_ptr<FontSourceInfo> CollectionFileSource(tavro::DynStringPtr path, int face, const DynString *fontName) {
     if (!path) return nullptr;
-    const tavro::DynStringPtr shownPath = tavro::CopyDynString(path);
-    std::unique_ptr<FontSourceInfo> source = MakeFileFontSource(path, true);
+    const tavro::DynStringPtr shownPath = tavro::CopyDynString(path.get());
+    std::unique_ptr<FontSourceInfo> source = MakeFileFontSource(std::move(path), true);
     if (source) {
         source->faceIndex = face;
         EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", shownPath.get(), fontName);
@@ -115,7 +115,7 @@ std::unique_ptr<FontSourceInfo> FontconfigSource(GfxCIDFont *font, const DynStri
     source->isFile = true;
     // Opened as a TrueType CID font: glyphs through its Unicode map.
     source->kind = fontCIDType2;
-    source->path = DynString::fromBytes(face.path.data(), int(face.path.size()));
+    source->path = tavro::MakeDynString(std::string_view(face.path));
     source->faceIndex = face.faceIndex;
     EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", face.path.c_str(), shownName);
     return source;
@@ -147,11 +147,7 @@ bool FindGlyphOrderTwin(const GfxCIDFont *font, SubstituteFace *face) {
 
 }  // namespace tavro
 
-FontSourceInfo::~FontSourceInfo() {
-    if (path) DeleteDynString(path);
-}
-
-std::unique_ptr<FontSourceInfo> MakeFileFontSource(DynString *path, bool cidFont) {
+std::unique_ptr<FontSourceInfo> MakeFileFontSource(tavro::DynStringPtr path, bool cidFont) {
     GfxFontKind kind = fontUnknown;
     switch (IdentifyFontFile(path->getCString())) {
         case FontFileKind::Type1:
@@ -164,14 +160,11 @@ std::unique_ptr<FontSourceInfo> MakeFileFontSource(DynString *path, bool cidFont
         case FontFileKind::OpenTypeCffCid: kind = fontCIDType0COT; break;
         default: break;
     }
-    if (kind == fontUnknown || IsCIDFontKind(kind) != cidFont) {
-        DeleteDynString(path);
-        return nullptr;
-    }
+    if (kind == fontUnknown || IsCIDFontKind(kind) != cidFont) return nullptr;
     auto source = std::make_unique<FontSourceInfo>();
     source->isFile = true;
     source->kind = kind;
-    source->path = path;
+    source->path = std::move(path);
     return source;
 }
 
@@ -210,7 +203,7 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
             auto source = std::make_unique<FontSourceInfo>();
             source->isFile = true;
             source->kind = fontCIDType2;
-            source->path = DynString::fromBytes(twin.data(), int(twin.size()));
+            source->path = tavro::MakeDynString(std::string_view(twin));
             source->faceIndex = static_cast<GfxCIDFont *>(this)->glyphOrderFaceIndex;
             return source;
         }
@@ -226,25 +219,23 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
                         FileSourceByName(config, tavro::kStandardFonts[alias].name, false))
                     return source;
         }
-        const tavro::DynStringPtr utf8(NameAsUtf8(baseName));
+        const tavro::DynStringPtr utf8 = NameAsUtf8(baseName.get());
         int faceKind = 0, face = 0;
-        DynString *path = config->findSystemFontByPsName(utf8->getCString(), &faceKind, &face);
+        tavro::DynStringPtr path = config->findSystemFontByPsName(utf8->getCString(), &faceKind, &face);
         if (!path) path = config->findSystemFont(utf8->getCString(), &faceKind, &face);
         if (path) {
             // A face that was installed and is gone gets no stand-in.
-            if (!FileExists(path->getCString())) {
-                DeleteDynString(path);
-                return nullptr;
-            }
+            if (!FileExists(path->getCString())) return nullptr;
             auto source = std::make_unique<FontSourceInfo>();
             source->isFile = true;
             source->kind = cid ? fontCIDType2 : fontTrueType;
-            source->path = path;
+            source->path = std::move(path);
             source->faceIndex = face;
             return source;
         }
     }
-    const tavro::DynStringPtr shownName = baseName ? tavro::CopyDynString(baseName) : tavro::MakeDynString("(unnamed)");
+    const tavro::DynStringPtr shownName =
+        baseName ? tavro::CopyDynString(baseName.get()) : tavro::MakeDynString("(unnamed)");
 
     // 6. A standard font by class for a simple font.
     if (!cid) {
@@ -279,16 +270,15 @@ std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
         const bool fixed = (flags & fontFixedPitch) || cidFont->hasUniformWidths();
         const std::string classKey = coll->toStdString() + (serif ? "-SERIF" : "-SANS");
         int face = 0;
-        DynString *path = config->findCollectionFont(classKey.c_str(), &face);
+        tavro::DynStringPtr path = config->findCollectionFont(classKey.c_str(), &face);
         if (fixed) {
             int fixedFace = 0;
-            if (DynString *fixedPath = config->findCollectionFont((classKey + "-FIXED").c_str(), &fixedFace)) {
-                if (path) DeleteDynString(path);
-                path = fixedPath;
+            if (tavro::DynStringPtr fixedPath = config->findCollectionFont((classKey + "-FIXED").c_str(), &fixedFace)) {
+                path = std::move(fixedPath);
                 face = fixedFace;
             }
         }
-        source = CollectionFileSource(path, face, shownName.get());
+        source = CollectionFileSource(std::move(path), face, shownName.get());
         if (!source)
             source = CollectionFileSource(config->findCollectionFont(coll->getCString(), &face), face, shownName.get());
     }
@@ -305,7 +295,7 @@ bool IsBase14FontName(const char *name) {
     return false;
 }
 
-DynString *NormalizeBase14FontName(const char *family, bool bold, bool italic) {
+tavro::DynStringPtr NormalizeBase14FontName(const char *family, bool bold, bool italic) {
     const std::string f = family ? family : "";
     std::string out = f;
     if (f == "Courier" || f == "Helvetica") {
@@ -315,5 +305,5 @@ DynString *NormalizeBase14FontName(const char *family, bool bold, bool italic) {
     } else if (f == "Times") {
         out += bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "-Roman";
     }
-    return DynString::fromCStr(out.c_str());
+    return tavro::MakeDynString(out.c_str());
 }

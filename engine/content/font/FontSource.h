@@ -7,20 +7,18 @@
 #include <string>
 
 #include "content/font/GfxFont.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
-
-class DynString;
 
 struct FontSourceInfo {
     FontSourceInfo() = default;
-    ~FontSourceInfo();
     FontSourceInfo(const FontSourceInfo &) = delete;
     FontSourceInfo &operator=(const FontSourceInfo &) = delete;
 
     bool isFile = false;
     GfxFontKind kind = fontUnknown;
     ObjRef embeddedRef{-1, 0};
-    DynString *path = nullptr;  // UTF-8, owned
+    tavro::DynStringPtr path;  // UTF-8
     int faceIndex = 0;
     // For a simple font replaced by a standard font: its substitute index.
     int substituteIndex = -1;
@@ -29,14 +27,13 @@ struct FontSourceInfo {
 // A file source for the font program at path (taken over), or null when the
 // file is unreadable, of no known kind, or of the wrong family for the font
 // (a CID font needs a CID kind, a simple font a simple one).
-std::unique_ptr<FontSourceInfo> MakeFileFontSource(DynString *path, bool cidFont);
+std::unique_ptr<FontSourceInfo> MakeFileFontSource(tavro::DynStringPtr path, bool cidFont);
 
 // "Times" or one of the 14 standard font names (case-sensitive).
 bool IsBase14FontName(const char *name);
 // The standard name for a family and style ("Courier" bold gives
-// "Courier-Bold"); other families come back unchanged. A new string.
-DynString *NormalizeBase14FontName(const char *family, bool bold, bool italic);
-
+// "Courier-Bold"); other families come back unchanged.
+tavro::DynStringPtr NormalizeBase14FontName(const char *family, bool bold, bool italic);
 
 namespace tavro {
 

@@ -90,9 +90,9 @@ void ReadNumbers(const PDFValue &array, double *out, int max) {
 
 }  // namespace
 
-Gfx8BitFont::Gfx8BitFont(XRefTable *xref, const char *fontTag, ObjRef id, DynString *name, GfxFontKind fontKind,
-                         ObjRef embedded, PDFDict *fontDict)
-    : GfxFont(fontTag, id, name, fontKind, embedded) {
+Gfx8BitFont::Gfx8BitFont(XRefTable *xref, const char *fontTag, ObjRef id, tavro::DynStringPtr name,
+                         GfxFontKind fontKind, ObjRef embedded, PDFDict *fontDict)
+    : GfxFont(fontTag, id, std::move(name), fontKind, embedded) {
     // 1. A standard font by name (or by one of its aliases).
     if (baseName) {
         std::string compact;
@@ -246,10 +246,7 @@ void Gfx8BitFont::readEmbeddedProgram(XRefTable *xref, bool wantEncoding, bool *
             encoding = cff->getEncoding();
         }
     }
-    if (name) {
-        if (embeddedName) DeleteDynString(embeddedName);
-        embeddedName = DynString::fromCStr(name);
-    }
+    if (name) embeddedName = tavro::MakeDynString(name);
     if (wantEncoding && encoding) {
         for (int c = 0; c < 256; ++c) setGlyphName(c, encoding[c], true);
         *fromProgram = true;
@@ -320,7 +317,7 @@ void Gfx8BitFont::buildUnicodeMap(PDFDict *fontDict) {
     // one-byte codes.
     if (CodeToUnicodeMap *read = ReadToUnicode(fontDict, 8, unicodeMap); read && read != unicodeMap) read->release();
 
-    CodeToUnicodeMap *remap = baseName && config ? config->getUnicodeToUnicode(baseName) : nullptr;
+    CodeToUnicodeMap *remap = baseName && config ? config->getUnicodeToUnicode(baseName.get()) : nullptr;
     if (!remap) return;
     CodeToUnicodeMap *remapped = CodeToUnicodeMap::makeEmpty();
     for (uint32_t c = 0; c < 256; ++c) {

@@ -73,20 +73,19 @@ const Range *FindRange(const Range *ranges, int count, uint32_t lo, uint32_t hi,
 
 }  // namespace
 
-GfxCIDFont::GfxCIDFont(XRefTable *xref, const char *fontTag, ObjRef id, DynString *name, GfxFontKind fontKind,
+GfxCIDFont::GfxCIDFont(XRefTable *xref, const char *fontTag, ObjRef id, tavro::DynStringPtr name, GfxFontKind fontKind,
                        ObjRef embedded, PDFDict *fontDict)
-    : GfxFont(fontTag, id, name, fontKind, embedded) {
+    : GfxFont(fontTag, id, std::move(name), fontKind, embedded) {
     if (EngineConfig *config = tavro::GetEngineConfig()) mapUnknownNames = config->getMapUnknownCharNames();
     if (construct(xref, fontDict)) {
         isValid = true;
         return;
     }
-    const tavro::DynStringPtr shown = baseName ? tavro::CopyDynString(baseName) : tavro::MakeDynString("");
+    const tavro::DynStringPtr shown = baseName ? tavro::CopyDynString(baseName.get()) : tavro::MakeDynString("");
     EmitEngineError(errSyntaxError, -1, "Failed to parse font object for '{0:t}'", shown.get());
 }
 
 GfxCIDFont::~GfxCIDFont() {
-    if (collection) DeleteDynString(collection);
     if (unicodeMap) unicodeMap->release();
 }
 
@@ -115,7 +114,8 @@ bool GfxCIDFont::construct(XRefTable *xref, PDFDict *fontDict) {
         EmitEngineError(errSyntaxError, -1, "Invalid CIDSystemInfo dictionary in Type 0 descendant font");
         return false;
     }
-    collection = DynString::copy(registry->getString())->appendChar('-')->append(ordering->getString());
+    collection = tavro::CopyDynString(registry->getString());
+    collection->appendChar('-')->append(ordering->getString());
 
     // 3-4. The Unicode map: ToUnicode by code, else the collection's by CID.
     EngineConfig *config = tavro::GetEngineConfig();
@@ -126,10 +126,10 @@ bool GfxCIDFont::construct(XRefTable *xref, PDFDict *fontDict) {
         if (collection->compareCStr("Adobe-Identity") == 0 || collection->compareCStr("Adobe-UCS") == 0)
             unicodeMap = CodeToUnicodeMap::makeIdentity();
         else if (config)
-            unicodeMap = config->getCidToUnicode(collection);
-        if (!unicodeMap) EmitEngineError(errSyntaxError, -1, "Unknown character collection '{0:t}'", collection);
+            unicodeMap = config->getCidToUnicode(collection.get());
+        if (!unicodeMap) EmitEngineError(errSyntaxError, -1, "Unknown character collection '{0:t}'", collection.get());
     }
-    if (CodeToUnicodeMap *remap = baseName && config ? config->getUnicodeToUnicode(baseName) : nullptr) {
+    if (CodeToUnicodeMap *remap = baseName && config ? config->getUnicodeToUnicode(baseName.get()) : nullptr) {
         if (!unicodeMap || unicodeMap->isIdentity()) {
             if (unicodeMap) unicodeMap->release();
             unicodeMap = remap;
@@ -159,7 +159,7 @@ bool GfxCIDFont::construct(XRefTable *xref, PDFDict *fontDict) {
         EmitEngineError(errSyntaxError, -1, "Missing Encoding entry in Type 0 font");
         return false;
     }
-    cMap = CodeToCidMap::fromEncoding(collection, &encoding.get());
+    cMap = CodeToCidMap::fromEncoding(collection.get(), &encoding.get());
     if (!cMap) return false;
 
     // 6-8. Glyph map and metrics.

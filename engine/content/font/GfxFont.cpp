@@ -117,17 +117,13 @@ void SetType3ScopeHooks(const Type3ScopeHooks *hooks) { gType3Hooks.store(hooks)
 const Type3ScopeHooks *GetType3ScopeHooks() { return gType3Hooks.load(); }
 }  // namespace tavro
 
-GfxFont::GfxFont(const char *fontTag, ObjRef id, DynString *name, GfxFontKind fontKind, ObjRef embedded)
-    : baseName(name), kind(fontKind), embeddedFileRef(Pack(embedded)) {
-    tag = DynString::fromCStr(fontTag ? fontTag : "");
+GfxFont::GfxFont(const char *fontTag, ObjRef id, tavro::DynStringPtr name, GfxFontKind fontKind, ObjRef embedded)
+    : tag(tavro::MakeDynString(fontTag ? fontTag : "")), baseName(std::move(name)), kind(fontKind),
+      embeddedFileRef(Pack(embedded)) {
     objectId = id;
 }
 
-GfxFont::~GfxFont() {
-    DeleteDynString(tag);
-    if (baseName) DeleteDynString(baseName);
-    if (embeddedName) DeleteDynString(embeddedName);
-}
+GfxFont::~GfxFont() = default;
 
 void GfxFont::AddRef() { RefCountAdd(&refCount, 1); }
 
@@ -217,14 +213,14 @@ GfxFontKind GfxFont::DetectKind(XRefTable *xref, PDFDict *fontDict, ObjRef *embe
 GfxFont *GfxFont::Create(XRefTable *xref, const char *tag, int32_t objectNumber, int32_t objectGeneration,
                          PDFDict *fontDict) {
     if (!fontDict) return nullptr;
-    DynString *name = nullptr;
+    tavro::DynStringPtr name;
     {
         ScopedValue base;
         fontDict->getResolved("BaseFont", &base);
         if (base->isName())
-            name = DynString::fromCStr(base->getName());
+            name = tavro::MakeDynString(base->getName());
         else if (base->isString())
-            name = DynString::copy(base->getString());
+            name = tavro::CopyDynString(base->getString());
     }
     ObjRef embedded;
     const GfxFontKind kind = DetectKind(xref, fontDict, &embedded);
@@ -236,9 +232,9 @@ GfxFont *GfxFont::Create(XRefTable *xref, const char *tag, int32_t objectNumber,
     const bool type0 = fontDict->getResolved("Subtype", &subtype)->isName("Type0");
     GfxFont *font;
     if (IsCIDFontKind(kind) || type0)
-        font = new GfxCIDFont(xref, tag, id, name, kind, embedded, fontDict);
+        font = new GfxCIDFont(xref, tag, id, std::move(name), kind, embedded, fontDict);
     else
-        font = new Gfx8BitFont(xref, tag, id, name, kind, embedded, fontDict);
+        font = new Gfx8BitFont(xref, tag, id, std::move(name), kind, embedded, fontDict);
     ScopedValue serial;
     if (fontDict->getResolved("Serial", &serial)->isInt()) font->serial = serial->getInt();
     if (xref && xref->getBaseStream() && xref->getBaseStream()->getErrorCode() != 0) {
@@ -254,10 +250,7 @@ void GfxFont::ReadDescriptor(XRefTable *, PDFDict *dict) {
     ScopedValue v;
     if (descriptor->dictGetResolved("Flags", &v)->isInt()) flags = v->getInt();
     v.get().clear();
-    if (descriptor->dictGetResolved("FontName", &v)->isName()) {
-        if (embeddedName) DeleteDynString(embeddedName);
-        embeddedName = DynString::fromCStr(v->getName());
-    }
+    if (descriptor->dictGetResolved("FontName", &v)->isName()) embeddedName = tavro::MakeDynString(v->getName());
     v.get().clear();
     if (descriptor->dictGetResolved("MissingWidth", &v)->isNumber()) missingWidth = v->getNum();
     v.get().clear();

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
 
 class CodeToCidMap;
 class CodeToUnicodeMap;
-class DynString;
 class FontProgTrueType;
 class GfxResourceScope;
 class PDFDict;
@@ -110,13 +110,13 @@ public:
     ObjRef getCacheKey() const { return objectId; }
     virtual int64_t getCacheSize() const = 0;
 
-    DynString *tag = nullptr;
+    tavro::DynStringPtr tag;
     ObjRef objectId{0, 0};
     int32_t serial = -1;
-    DynString *baseName = nullptr;
+    tavro::DynStringPtr baseName;
     GfxFontKind kind = fontUnknown;
     int32_t flags = fontSerif;
-    DynString *embeddedName = nullptr;
+    tavro::DynStringPtr embeddedName;
     double fontMatrix[6] = {1, 0, 0, 1, 0, 0};
     double fontBBox[4] = {0, 0, 0, 0};
     double missingWidth = 0;
@@ -130,7 +130,7 @@ public:
     bool isValid = false;
 
 protected:
-    GfxFont(const char *tag, ObjRef id, DynString *name, GfxFontKind kind, ObjRef embedded);
+    GfxFont(const char *tag, ObjRef id, tavro::DynStringPtr name, GfxFontKind kind, ObjRef embedded);
 
     // FontDescriptor of a simple font or of a CID font's descendant.
     void ReadDescriptor(XRefTable *xref, PDFDict *dict);
@@ -163,8 +163,8 @@ struct RefCountTraits<GfxFont> {
 // A simple font: Type 1, its CFF and OpenType forms, TrueType, Type 3.
 class Gfx8BitFont : public GfxFont {
 public:
-    Gfx8BitFont(XRefTable *xref, const char *tag, ObjRef id, DynString *name, GfxFontKind kind, ObjRef embedded,
-                PDFDict *fontDict);
+    Gfx8BitFont(XRefTable *xref, const char *tag, ObjRef id, tavro::DynStringPtr name, GfxFontKind kind,
+                ObjRef embedded, PDFDict *fontDict);
     ~Gfx8BitFont() override;
 
     int GetNextChar(const char *bytes, int length, uint32_t *codeOut, uint32_t *unicodeOut, int unicodeCapacity,
@@ -223,7 +223,7 @@ struct GfxCIDVerticalRange {
 // A composite (Type 0) font over a CIDFontType0 or CIDFontType2 descendant.
 class GfxCIDFont : public GfxFont {
 public:
-    GfxCIDFont(XRefTable *xref, const char *tag, ObjRef id, DynString *name, GfxFontKind kind, ObjRef embedded,
+    GfxCIDFont(XRefTable *xref, const char *tag, ObjRef id, tavro::DynStringPtr name, GfxFontKind kind, ObjRef embedded,
                PDFDict *fontDict);
     ~GfxCIDFont() override;
 
@@ -247,7 +247,7 @@ public:
     // CMap does not map it).
     uint32_t mapCodeToCid(uint32_t code, int byteCount) const;
 
-    DynString *collection = nullptr;
+    tavro::DynStringPtr collection;
     tavro::RefPtr<CodeToCidMap> cMap;
     CodeToUnicodeMap *unicodeMap = nullptr;
     bool unicodeByCode = true;

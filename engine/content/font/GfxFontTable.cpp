@@ -95,13 +95,12 @@ GfxFontTable::GfxFontTable(XRefTable *xref, const ObjRef *fontDictRef, PDFDict *
             }
         }
         fonts.push_back(font);
-        tags.push_back(DynString::fromCStr(tag));
+        tags.push_back(tavro::MakeDynString(tag));
     }
 }
 
 GfxFontTable::~GfxFontTable() {
     for (GfxFont *f : fonts) f->Release();
-    for (DynString *t : tags) DeleteDynString(t);
 }
 
 GfxFont *GfxFontTable::lookup(const char *tag) const {

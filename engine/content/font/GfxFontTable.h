@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/DocumentCaches.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 
-class DynString;
 class GfxFont;
 class PDFDict;
 class XRefTable;
@@ -39,7 +39,7 @@ public:
 
 private:
     std::vector<GfxFont *> fonts;
-    std::vector<DynString *> tags;
+    tavro::DynStringList tags;
 };
 
 namespace tavro {

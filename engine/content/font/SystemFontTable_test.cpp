@@ -40,12 +40,8 @@ std::string TrueTypeFile(const std::vector<NameRecord> &names, const std::vector
 
 const std::vector<int> kHangul = {0xAC01, 0xB09C, 0xB2EB, 0xB784};
 
-std::string Str(DynString *s) {
-    if (!s) return "(null)";
-    std::string out = s->toStdString();
-    DeleteDynString(s);
-    return out;
-}
+std::string Str(const tavro::DynStringPtr &s) { return s ? s->toStdString() : "(null)"; }
+std::string Str(DynString *s) { return Str(tavro::DynStringPtr(s)); }
 
 SystemFontEntry *AddEntry(SystemFontTable &t, const std::string &name, bool bold, bool italic,
                           const std::string &ps = "") {
@@ -285,7 +281,7 @@ TEST_F(SystemFontTest, FontFilesInFoldersAreFoundByNameOnlyInsideTheFolder) {
     EXPECT_EQ(config->findFontFileByName(escape.c_str(), &face), nullptr);
     EXPECT_EQ(config->findFontFileByName("Nothing", &face), nullptr);
 
-    config->addFontFile(DynString::fromCStr("Configured"), DynString::fromCStr("/elsewhere.ttf"));
+    config->addFontFile("Configured", "/elsewhere.ttf");
     EXPECT_EQ(Str(config->findFontFileByName("Configured", &face)), fonts.path() + "/MyFont.ttf");
 }
 

@@ -117,9 +117,9 @@ std::string Join(const char *folder, const std::string &name) {
     return out;
 }
 
-DynString *NewString(const std::string &s) { return DynString::fromBytes(s.data(), int(s.size())); }
+tavro::DynStringPtr NewString(const std::string &s) { return tavro::MakeDynString(std::string_view(s)); }
 
-DynString *CopyEntryPath(const SystemFontEntry *e, int *kindOut, int *faceIndexOut) {
+tavro::DynStringPtr CopyEntryPath(const SystemFontEntry *e, int *kindOut, int *faceIndexOut) {
     if (!e) return nullptr;
     if (kindOut) *kindOut = e->kind;
     if (faceIndexOut) *faceIndexOut = e->faceIndex;
@@ -128,12 +128,10 @@ DynString *CopyEntryPath(const SystemFontEntry *e, int *kindOut, int *faceIndexO
 
 }  // namespace
 
-void EngineConfig::addFontFile(DynString *fontName, DynString *path) {
+void EngineConfig::addFontFile(const std::string &fontName, const std::string &path) {
     std::lock_guard<std::recursive_mutex> hold(configLock);
     settleStandardFonts();
-    fontFiles.emplace(fontName->toStdString(), FontFileEntry{path->toStdString(), 0});
-    DeleteDynString(fontName);
-    DeleteDynString(path);
+    fontFiles.emplace(fontName, FontFileEntry{path, 0});
 }
 
 void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
@@ -164,10 +162,10 @@ void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
                 if (const InstalledFontFace *face = systemFonts->findInstalledFile(n)) trueType = face->path;
 
         if (!type1.empty()) {
-            if (!trueType.empty()) addFontFile(NewString(std::string("__TTF__") + f.name), NewString(trueType));
-            addFontFile(DynString::fromCStr(f.name), NewString(type1));
+            if (!trueType.empty()) addFontFile(std::string("__TTF__") + f.name, trueType);
+            addFontFile(f.name, type1);
         } else if (!trueType.empty()) {
-            addFontFile(DynString::fromCStr(f.name), NewString(trueType));
+            addFontFile(f.name, trueType);
         } else {
             EmitEngineError(errConfig, -1, "No display font for '{0:s}'", f.name);
         }
@@ -203,7 +201,7 @@ void EngineConfig::settleStandardFonts() {
 void EngineConfig::checkZapfDingbats() {
     zapfDingbatsUsable = false;
     int face = 0;
-    if (DynString *path = findFontFileByName("ZapfDingbats", &face)) {
+    if (const tavro::DynStringPtr path = findFontFileByName("ZapfDingbats", &face)) {
         switch (IdentifyFontFile(path->getCString())) {
             case FontFileKind::Type1:
             case FontFileKind::Type1Pfb: zapfDingbatsUsable = true; break;
@@ -214,7 +212,6 @@ void EngineConfig::checkZapfDingbats() {
                 break;
             default: break;
         }
-        DeleteDynString(path);
     }
 }
 
@@ -360,7 +357,7 @@ void EngineConfig::pickCollectionTrueType(const char *collection, const char *co
     }
 }
 
-DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndexOut) {
+tavro::DynStringPtr EngineConfig::findFontFileByName(const char *fontName, int *faceIndexOut) {
     if (faceIndexOut) *faceIndexOut = 0;
     if (!fontName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
@@ -371,7 +368,7 @@ DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndex
         return NewString(listed->second.path);
     }
     const tavro::DynStringPtr utf8(LocalTextToUtf8(fontName));
-    DynString *found = nullptr;
+    tavro::DynStringPtr found;
     for (size_t i = 0; i < fontDirs.size() && !found; ++i) {
         const std::string &dir = fontDirs[i];
         for (const char *ext : kFontExtensions) {
@@ -388,7 +385,7 @@ DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndex
     return found;
 }
 
-DynString *EngineConfig::findSystemFont(const char *fontName, int *kindOut, int *faceIndexOut) {
+tavro::DynStringPtr EngineConfig::findSystemFont(const char *fontName, int *kindOut, int *faceIndexOut) {
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
     settleTrueTypeAlias(fontName);
@@ -397,7 +394,7 @@ DynString *EngineConfig::findSystemFont(const char *fontName, int *kindOut, int 
     return CopyEntryPath(e, kindOut, faceIndexOut);
 }
 
-DynString *EngineConfig::findSystemFontByPsName(const char *psName, int *kindOut, int *faceIndexOut) {
+tavro::DynStringPtr EngineConfig::findSystemFontByPsName(const char *psName, int *kindOut, int *faceIndexOut) {
     if (!psName) return nullptr;
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
@@ -406,7 +403,7 @@ DynString *EngineConfig::findSystemFontByPsName(const char *psName, int *kindOut
     return nullptr;
 }
 
-DynString *EngineConfig::findSystemFontDetails(const char *fontName, bool *boldOut, bool *italicOut) {
+tavro::DynStringPtr EngineConfig::findSystemFontDetails(const char *fontName, bool *boldOut, bool *italicOut) {
     if (!fontName) return nullptr;
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
@@ -426,7 +423,7 @@ DynString *EngineConfig::findSystemFontDetails(const char *fontName, bool *boldO
     return NewString(e->name);
 }
 
-DynString *EngineConfig::findSystemFontPsName(const char *fontName) {
+tavro::DynStringPtr EngineConfig::findSystemFontPsName(const char *fontName) {
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
     settleTrueTypeAlias(fontName);
@@ -435,7 +432,7 @@ DynString *EngineConfig::findSystemFontPsName(const char *fontName) {
     return e && e->hasPsName ? NewString(e->psName) : nullptr;
 }
 
-DynString *EngineConfig::findCollectionFont(const char *key, int *faceIndexOut) {
+tavro::DynStringPtr EngineConfig::findCollectionFont(const char *key, int *faceIndexOut) {
     if (faceIndexOut) *faceIndexOut = 0;
     if (!key) return nullptr;
     scanSystemFonts();
