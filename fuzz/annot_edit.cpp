@@ -10,6 +10,7 @@
 #include "DocumentBytes.h"
 #include "MemoryOutput.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -28,7 +29,7 @@ void Edit(PageAnnotation *a, PDFDict *d) {
     a->setFillColor(d, -1, 0, 0);
     const double dashes[] = {3, 1};
     a->setBorder(d, 1, dashes, 2, 2);
-    DeleteDynString(a->getFontName(d));
+    const tavro::DynStringPtr fontName(a->getFontName(d));
     a->setFontName(d, "Helvetica-Bold");
     a->setFontSize(d, a->getFontSize(d) + 1);
     a->setFontColor(d, 0, 0, 1);

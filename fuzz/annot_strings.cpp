@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     da.getStrokeRGB(&r, &g, &b);
     da.getFontSize();
     da.getLeading();
-    DeleteDynString(da.getFontName());
+    const tavro::DynStringPtr fontName(da.getFontName());
     // Writing back and reading again gives the same tokens.
     const std::string once = Written(da);
     DefaultAppearance reread(tavro::MakeDynString(std::string_view(once)).get());
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     da.setLeading(12);
     da.setFillRGB(0.5, 1, 0);
     da.setStrokeRGB(0, 0, 1);
-    DeleteDynString(da.toString());
+    const tavro::DynStringPtr written(da.toString());
 
     for (bool keep : {false, true}) {
         RichTextStyle style(text.get(), nullptr, keep);
@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         style.getTextAlign();
         style.getFontSize();
         style.getLineHeight();
-        DeleteDynString(style.getFontName());
-        DeleteDynString(style.toString(nullptr, false));
+        const tavro::DynStringPtr styleFont(style.getFontName());
+        const tavro::DynStringPtr styleText(style.toString(nullptr, false));
         RichTextStyle derived(text.get(), &style, keep);
         derived.parseFontFamily(std::string(reinterpret_cast<const char *>(data), size).c_str());
         derived.setColor(0.2, 0.4, 2);
-        DeleteDynString(derived.toString(nullptr, true));
+        const tavro::DynStringPtr derivedText(derived.toString(nullptr, true));
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "content/font/SystemFontTable.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 20)) return 0;
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         table.addFontFileFaces(path, 0x412);
         for (int face = 0; face < 3; ++face) {
             bool bold, italic;
-            if (DynString *s = ReadTrueTypeFontNames(path, face, 0x411, &bold, &italic)) DeleteDynString(s);
+            const tavro::DynStringPtr names(ReadTrueTypeFontNames(path, face, 0x411, &bold, &italic));
             (void)tavro::SfntTableFaceFlags(file, face);
         }
         table.sortEntries();

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // What the writer wrote is XHTML the reader takes.
         CRichTextDoc again;
         if (again.LoadXhtml(nullptr, xhtml.get()) == 0) abort();
-        DeleteDynString(doc.ToXhtml(1, doc.getCount() - 1));
+        const tavro::DynStringPtr part(doc.ToXhtml(1, doc.getCount() - 1));
         // Edited as the in-place editor does: runs of the text pasted into
         // it, characters typed and deleted, a style in another font.
         const int n = doc.getCount();

@@ -10,6 +10,7 @@
 #include "MemoryOutput.h"
 #include "ScratchFolder.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "document/EngineDocument.h"
 #include "document/OutlineTree.h"
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     files.writer = &writer;
     const int count = files.GetCount();
     for (int i = 0; i < count && i < kMaxEntries; ++i) {
-        DeleteDynString(files.GetName(i));
-        DeleteDynString(files.GetFileName(i));
+        const tavro::DynStringPtr name(files.GetName(i));
+        const tavro::DynStringPtr fileName(files.GetFileName(i));
         files.GetFileStreamNumber(i);
     }
     if (std::unique_ptr<CEncoder> chain = files.NewEmbeddedFileStream(4, nullptr, nullptr)) {

@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (DecodePDFTextString(text, small, 8) != n) abort();
     char16_t *wide = TextStringToWide(text);
     if (WideStrLen(wide) > n) abort();
-    DeleteDynString(MakePDFTextString(wide, nullptr));
-    DeleteDynString(WideToUtf8(wide));
+    const tavro::DynStringPtr encoded(MakePDFTextString(wide, nullptr));
+    const tavro::DynStringPtr utf8(WideToUtf8(wide));
     free(wide);
 
-    DeleteDynString(TextStringToUtf8(text));
+    const tavro::DynStringPtr textUtf8(TextStringToUtf8(text));
     for (const char *name : {"PDFDOC", "UCS-2"}) {
         OutputEncodingMap *map = tavro::FindBuiltinOutputEncodingMap(name);
-        DeleteDynString(TextStringToEncoding(map, text, true, nullptr));
+        const tavro::DynStringPtr inEncoding(TextStringToEncoding(map, text, true, nullptr));
         map->release();
     }
     TextStringCursor cursor(text);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char16_t *w = Utf8ToWideAlloc(chars.c_str());
     if (WideStrLen(w) > units) abort();
     free(w);
-    DeleteDynString(LocalTextToUtf8(chars.c_str()));
+    const tavro::DynStringPtr local(LocalTextToUtf8(chars.c_str()));
     CompareUtf8(chars.c_str(), "abc");
 
     std::u16string u16 = plat::Utf8ToUtf16(chars);

@@ -12,6 +12,7 @@
 
 #include "ScratchFolder.h"
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "writer/TrueTypeNames.h"
 #include "writer/TrueTypeSubset.h"
 
@@ -35,15 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         subset.WriteFont();
         GetTrueTypeEmbedding(&tables);
         if (TrueTypeNameTable *names = ReadTrueTypeNameTable(path, face)) {
-            DeleteDynString(GetTrueTypeFontName(names));
-            DeleteDynString(GetTrueTypeNameRecord(names, 3, 1, 0x409, 1));
+            const tavro::DynStringPtr name(GetTrueTypeFontName(names));
+            const tavro::DynStringPtr record(GetTrueTypeNameRecord(names, 3, 1, 0x409, 1));
             FreeTableBuffer(names);
         }
     }
     unlink(path);
     // The record readers over the raw bytes as a naming table.
     TrueTypeNameTable table{std::vector<uint8_t>(data, data + size)};
-    DeleteDynString(GetTrueTypeFontName(&table));
-    DeleteDynString(GetTrueTypeNameRecord(&table, 1, 0, 0, 6));
+    const tavro::DynStringPtr name(GetTrueTypeFontName(&table));
+    const tavro::DynStringPtr record(GetTrueTypeNameRecord(&table, 1, 0, 0, 6));
     return 0;
 }

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/DynStringPtr.h"
+
 using tavro::FmtArg;
 
 namespace {
 
 std::string fmt(const char *format, std::vector<FmtArg> args = {}) {
-    DynString *s = DynString::formatV(format, args.data(), static_cast<int>(args.size()));
+    tavro::DynStringPtr s(DynString::formatV(format, args.data(), static_cast<int>(args.size())));
     std::string r = s->toStdString();
-    DeleteDynString(s);
     return r;
 }
 
@@ -26,8 +27,8 @@ struct FormatCase {
 };
 
 TEST(DynStringFormat, Table) {
-    DynString *withNul = DynString::fromBytes("a\0b", 3);
-    DynString *ab = DynString::fromCStr("ab");
+    tavro::DynStringPtr withNul(DynString::fromBytes("a\0b", 3));
+    tavro::DynStringPtr ab(DynString::fromCStr("ab"));
     const FormatCase cases[] = {
         // integers, widths, alignment, zero padding
         {"{0:d}", {-42}, "-42"},
@@ -65,8 +66,8 @@ TEST(DynStringFormat, Table) {
         // text
         {"{0:6s}|", {"ab"}, "ab    |"},
         {"{0:-6s}|", {"ab"}, "    ab|"},
-        {"{0:5t}|", {ab}, "ab   |"},
-        {"[{0:t}]", {withNul}, std::string("[a\0b]", 5)},
+        {"{0:5t}|", {ab.get()}, "ab   |"},
+        {"[{0:t}]", {withNul.get()}, std::string("[a\0b]", 5)},
         {"[{0:3s}]", {static_cast<const char *>(nullptr)}, "[   ]"},
         {"{0:c}", {65}, "A"},
         {"{0:c}", {0x141}, "A"},
@@ -92,8 +93,6 @@ TEST(DynStringFormat, Table) {
         {"", {}, ""},
     };
     for (const FormatCase &c : cases) EXPECT_EQ(fmt(c.format, c.args), c.expected) << "format " << c.format;
-    DeleteDynString(withNul);
-    DeleteDynString(ab);
 }
 
 TEST(DynStringFormat, ExtremeDoublesStayBounded) {
@@ -107,16 +106,14 @@ TEST(DynStringFormat, ExtremeDoublesStayBounded) {
 }
 
 TEST(DynStringFormat, AppendFormatAndVariadicWrappers) {
-    DynString *s = DynString::fromCStr("x=");
+    tavro::DynStringPtr s(DynString::fromCStr("x="));
     s->appendFormat("{0:d},{1:s},{2:.1f}", 5, "y", 0.25);
     EXPECT_EQ(s->toStdString(), "x=5,y,0.3");
     // Formatting a string into itself reads it as it stands at the field.
-    s->appendFormat("|{0:t}", s);
+    s->appendFormat("|{0:t}", s.get());
     EXPECT_EQ(s->toStdString(), "x=5,y,0.3|x=5,y,0.3|");
-    DeleteDynString(s);
-    DynString *t = DynString::format("{0:lld}", 1LL << 40);
+    tavro::DynStringPtr t(DynString::format("{0:lld}", 1LL << 40));
     EXPECT_EQ(t->toStdString(), "1099511627776");
-    DeleteDynString(t);
 }
 
 // The size rule written out as a loop, against the implementation.
@@ -161,7 +158,7 @@ TEST(DynStringBuffer, ByteByByteGrowthReallocatesAtSizeSteps) {
 }
 
 TEST(DynStringBuffer, ClearAndDeleteKeepTheBuffer) {
-    DynString *s = DynString::fromCStr("abcdefghijklmnopqrstuvwxyz");
+    tavro::DynStringPtr s(DynString::fromCStr("abcdefghijklmnopqrstuvwxyz"));
     const char *buf = s->getCString();
     s->Delete(2, 20);
     EXPECT_EQ(s->getCString(), buf);
@@ -173,7 +170,6 @@ TEST(DynStringBuffer, ClearAndDeleteKeepTheBuffer) {
     // Growing from length 0 to 8 goes by the size rule again.
     s->appendCStr("12345678");
     EXPECT_EQ(s->toStdString(), "12345678");
-    DeleteDynString(s);
 }
 
 TEST(DynStringEdit, Delete) {
@@ -185,34 +181,29 @@ TEST(DynStringEdit, Delete) {
         {1, INT_MAX, "abcdef"}, {0, 2, "cdef"},    {5, 1, "abcde"},  {1, 4, "af"},
     };
     for (const Case &c : cases) {
-        DynString *s = DynString::fromCStr("abcdef");
+        tavro::DynStringPtr s(DynString::fromCStr("abcdef"));
         s->Delete(c.position, c.n);
         EXPECT_EQ(s->toStdString(), c.expected) << c.position << "," << c.n;
         EXPECT_EQ(s->getCString()[s->getLength()], '\0');
-        DeleteDynString(s);
     }
 }
 
 TEST(DynStringEdit, InsertIncludingFromItself) {
-    DynString *s = DynString::fromCStr("ab");
-    DynString *xy = DynString::fromCStr("xy");
-    s->insert(1, xy)->insertChar(0, '<')->insertCStr(0, "[")->appendChar('>');
+    tavro::DynStringPtr s(DynString::fromCStr("ab"));
+    tavro::DynStringPtr xy(DynString::fromCStr("xy"));
+    s->insert(1, xy.get())->insertChar(0, '<')->insertCStr(0, "[")->appendChar('>');
     EXPECT_EQ(s->toStdString(), "[<axyb>");
-    DeleteDynString(s);
-    DeleteDynString(xy);
 
-    s = DynString::fromCStr("abc");
-    s->insert(1, s);
+    s.reset(DynString::fromCStr("abc"));
+    s->insert(1, s.get());
     EXPECT_EQ(s->toStdString(), "aabcbc");
-    s->append(s);
+    s->append(s.get());
     EXPECT_EQ(s->toStdString(), "aabcbcaabcbc");
-    DeleteDynString(s);
 
     // A source that straddles the insertion point, across a reallocation.
-    s = DynString::fromCStr("abcdefg");
+    s.reset(DynString::fromCStr("abcdefg"));
     s->insertBytes(2, s->getCString() + 1, 4);
     EXPECT_EQ(s->toStdString(), "abbcdecdefg");
-    DeleteDynString(s);
 }
 
 TEST(DynStringQuery, Compare) {
@@ -225,11 +216,9 @@ TEST(DynStringQuery, Compare) {
         {"", "", 0},
     };
     for (const Case &c : cases) {
-        DynString *a = DynString::fromBytes(c.a.data(), static_cast<int>(c.a.size()));
-        DynString *b = DynString::fromBytes(c.b.data(), static_cast<int>(c.b.size()));
-        EXPECT_EQ(a->compare(b), c.expected) << c.a << " vs " << c.b;
-        DeleteDynString(a);
-        DeleteDynString(b);
+        tavro::DynStringPtr a(DynString::fromBytes(c.a.data(), static_cast<int>(c.a.size())));
+        tavro::DynStringPtr b(DynString::fromBytes(c.b.data(), static_cast<int>(c.b.size())));
+        EXPECT_EQ(a->compare(b.get()), c.expected) << c.a << " vs " << c.b;
     }
 }
 
@@ -255,41 +244,34 @@ TEST(DynStringQuery, CompareCStr) {
         {"x", "y", 0, 0},
     };
     for (const Case &c : cases) {
-        DynString *s = DynString::fromBytes(c.s.data(), static_cast<int>(c.s.size()));
+        tavro::DynStringPtr s(DynString::fromBytes(c.s.data(), static_cast<int>(c.s.size())));
         int r = c.n < 0 ? s->compareCStr(c.c) : s->compareCStrN(c.c, c.n);
         EXPECT_EQ(r, c.expected) << c.s << " vs " << c.c << " n=" << c.n;
-        DeleteDynString(s);
     }
 }
 
 TEST(DynStringQuery, WideMarksSubstringAndCase) {
-    DynString *w = DynString::fromWide(u"A\u00e9\u4e2d");
+    tavro::DynStringPtr w(DynString::fromWide(u"A\u00e9\u4e2d"));
     EXPECT_EQ(w->toStdString(), std::string("\xfe\xff\x00\x41\x00\xe9\x4e\x2d", 8));
     EXPECT_TRUE(w->hasUtf16BEMark());
     EXPECT_FALSE(w->hasUtf16LEMark());
-    DeleteDynString(w);
     for (const char16_t *empty : {static_cast<const char16_t *>(nullptr), u""}) {
-        w = DynString::fromWide(empty);
+        w.reset(DynString::fromWide(empty));
         EXPECT_EQ(w->getLength(), 0);
-        DeleteDynString(w);
     }
-    DynString *le = DynString::fromCStr("\xff\xfe");
+    tavro::DynStringPtr le(DynString::fromCStr("\xff\xfe"));
     EXPECT_TRUE(le->hasUtf16LEMark());
     le->Delete(1, 1);
     EXPECT_FALSE(le->hasUtf16LEMark());
-    DeleteDynString(le);
 
-    DynString *s = DynString::fromCStr("aBc\xe9-z");
-    DynString *sub = DynString::fromSubstring(s, 1, 3);
+    tavro::DynStringPtr s(DynString::fromCStr("aBc\xe9-z"));
+    tavro::DynStringPtr sub(DynString::fromSubstring(s.get(), 1, 3));
     EXPECT_EQ(sub->toStdString(), "Bc\xe9");
     EXPECT_EQ(s->toUpper()->toStdString(), "ABC\xe9-Z");
     EXPECT_EQ(s->toLower()->toStdString(), "abc\xe9-z");
-    DynString *copy = DynString::copy(s);
-    EXPECT_EQ(copy->compare(s), 0);
+    tavro::DynStringPtr copy(DynString::copy(s.get()));
+    EXPECT_EQ(copy->compare(s.get()), 0);
     EXPECT_NE(copy->getCString(), s->getCString());
-    DeleteDynString(copy);
-    DeleteDynString(sub);
-    DeleteDynString(s);
 }
 
 }  // namespace

@@ -9,15 +9,12 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string take(DynString *s) {
-    std::string r = s->toStdString();
-    DeleteDynString(s);
-    return r;
-}
+std::string take(DynString *s) { return tavro::DynStringPtr(s)->toStdString(); }
 
 TEST(GetDirPart, Separators) {
     struct {

@@ -178,10 +178,10 @@ TEST(StrHash, IterationEdgeCases) {
     EXPECT_EQ(it, nullptr);
     EXPECT_FALSE(h.nextEntry(&it, &key, &value));  // null iterator
 
-    std::vector<DynString *> keys;
+    tavro::DynStringList keys;  // not owned by the table
     for (int i = 0; i < 10; ++i) {
-        keys.push_back(DynString::format("{0:d}", i));
-        h.add(keys.back(), P(i + 1));
+        keys.push_back(tavro::FormatDynString("{0:d}", i));
+        h.add(keys.back().get(), P(i + 1));
     }
     h.startIteration(&it);
     ASSERT_TRUE(h.nextEntry(&it, &key, &value));
@@ -197,7 +197,6 @@ TEST(StrHash, IterationEdgeCases) {
     }
     EXPECT_EQ(seen, 10);
     EXPECT_EQ(h.getLength(), 0);
-    for (DynString *k : keys) DeleteDynString(k);  // not owned by the table
 }
 
 std::vector<int32_t> keysOf(const IntHash &h) {

@@ -38,9 +38,8 @@ TEST(ResourceText, HookTakesPrecedenceAndFallsBack) {
     tavro::SetResourceTextHook(koreanHook);
     const tavro::DynStringPtr s(LoadResourceGString(3205));
     EXPECT_EQ(bytes(s.get()), std::string("\xfe\xff\xbc\xf4\xc5\x48", 6));
-    DynString *t = LoadResourceGString(3211);  // not in the hook's table
+    const tavro::DynStringPtr t(LoadResourceGString(3211));  // not in the hook's table
     EXPECT_GT(t->getLength(), 2);
-    DeleteDynString(t);
     tavro::SetResourceTextHook(nullptr);
 }
 

@@ -16,11 +16,7 @@
 
 namespace {
 
-std::string take(DynString *s) {
-    std::string r = s->toStdString();
-    DeleteDynString(s);
-    return r;
-}
+std::string take(DynString *s) { return tavro::DynStringPtr(s)->toStdString(); }
 
 std::u16string takeWide(char16_t *w) {
     std::u16string r(w);
@@ -224,12 +220,14 @@ TEST(TextStringToUtf8, MarkedAndLocal) {
 }
 
 TEST(TextStringCompare, WidenedUnitsAndSearch) {
-    DynString *single = bytes("ab\x80");
-    DynString *marked = bytes(std::string("\xFE\xFF\0a\0b\xFF\x80", 8));
-    DynString *le = bytes(std::string("\xFF\xFE"
-                                      "a\0b\0\x80\xFF",
-                                      8));
-    DynString *empty = bytes("");
+    tavro::DynStringList held;
+    auto own = [&held](DynString *s) { return held.emplace_back(s).get(); };
+    DynString *single = own(bytes("ab\x80"));
+    DynString *marked = own(bytes(std::string("\xFE\xFF\0a\0b\xFF\x80", 8)));
+    DynString *le = own(bytes(std::string("\xFF\xFE"
+                                          "a\0b\0\x80\xFF",
+                                          8)));
+    DynString *empty = own(bytes(""));
 
     // Single bytes are widened with sign extension, not decoded.
     EXPECT_EQ(CompareWideWithTextString(u"ab\uFF80", single), 0);
@@ -255,12 +253,10 @@ TEST(TextStringCompare, WidenedUnitsAndSearch) {
     EXPECT_EQ(b.compare(c), 0);
     EXPECT_EQ(e.compare(a), -1);
     EXPECT_EQ(a.compare(e), 1);
-    DynString *higher = bytes(std::string("\xFE\xFF\0a\0c", 6));
+    DynString *higher = own(bytes(std::string("\xFE\xFF\0a\0c", 6)));
     TextStringCursor h(higher);
     EXPECT_EQ(h.compare(b), 1);  // 'c' > 'b' although shorter
     EXPECT_EQ(b.compare(h), -1);
-
-    for (DynString *s : {single, marked, le, empty, higher}) DeleteDynString(s);
 }
 
 struct Utf8Case {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XPDObjBase.h"
 #include "document/PageAnnotation.h"
 #include "support/engine/AnnotTestDoc.h"
@@ -12,10 +13,9 @@ namespace {
 using tavro::ScopedValue;
 using tavro::test::OneAnnot;
 
-std::string Take(DynString *s) {
-    std::string r = s ? s->toStdString() : "(null)";
-    DeleteDynString(s);
-    return r;
+std::string Take(DynString *given) {
+    const tavro::DynStringPtr s(given);
+    return s ? s->toStdString() : "(null)";
 }
 
 // An entry as PDF-ish text: numbers, names, strings, arrays, dictionaries.

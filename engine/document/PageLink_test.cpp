@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -210,9 +211,7 @@ TEST(EngineDocumentActions, ActionPagesAndNamedDestinations) {
     ASSERT_TRUE(doc->isOk());
     DocCatalog *cat = doc->getCatalog();
 
-    auto name = [](const char *s) {
-        return std::unique_ptr<DynString, void (*)(DynString *)>(DynString::fromCStr(s), DeleteDynString);
-    };
+    auto name = [](const char *s) { return tavro::MakeDynString(s); };
     std::unique_ptr<PageDestination> one(cat->findDest(name("One").get()));
     ASSERT_NE(one, nullptr);
     EXPECT_TRUE(one->isPageRef());
