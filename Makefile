@@ -50,14 +50,14 @@ asan: deps
 # book (its render and load workers read the document beside the caller) or
 # drive the annotation and form editors; and the Qt widget programs whose
 # windows show a book its workers load and render (the annotation
-# windows', the side panes') or whose dialogs convert a book on a worker
-# thread (the editor module's), run on Qt's offscreen platform.
+# windows', the side panes', the page view's) or whose dialogs convert a book
+# on a worker thread (the editor module's), run on Qt's offscreen platform.
 TSAN_TESTS := writer_update_tests text_tests services_http_tests app_book_tests app_bookscripts_tests \
   app_view_tests app_view_creators_tests app_view_linkedit_tests app_view_pageturn_tests app_fullscreen_tests \
   app_shell_tests annotations_model_tests annotations_edit_tests annotations_edit_book_tests annotations_load_tests \
   annotations_flatten_tests forms_tests forms_xfdf_tests forms_quiz_tests forms_quiz_book_tests js_tests \
   platform_ui_core_tests annotations_richedit_tests annotations_fieldedit_tests app_view_widget_tests
-TSAN_GUI_TESTS := annotations_ui_tests editormodule_ui_tests panes_ui_tests
+TSAN_GUI_TESTS := annotations_ui_tests editormodule_ui_tests panes_ui_tests app_view_ui_tests
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -31,6 +31,7 @@
 #include "support/ui/qt/GrabCheck.h"
 #include "support/ui/qt/ShownView.h"
 #include "support/view/TestMediaPlayer.h"
+#include "ui/core/UserGesture.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 #include "view/linklayer/CLayerLink.h"
@@ -82,8 +83,11 @@ protected:
         return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
     }
     // Presses at `at`, looks at the view while the button is held, then
-    // releases at `release`.
+    // releases at `release`. The press stands for the user's: QTest's input
+    // is not spontaneous, so the gesture a document's request needs is noted
+    // here (else only the program's start gives one, to the first test).
     QImage Click(QPoint at, QPoint release, Qt::KeyboardModifiers modifiers = {}) {
+        plat::NoteUserGesture();
         QWidget *surface = view->viewport();
         QImage held;
         QTimer::singleShot(0, surface, [&] {
