@@ -412,12 +412,16 @@ void CLayerScrap::ApplyTextEdit() {
         PageAnnotEditor *service = tavro::BookAnnotEditor(m_book);
         PageAnnotation *annot = editor->GetAnnot();
         if (service && annot) {
-            std::lock_guard<std::recursive_mutex> render(m_book->m_renderLock);
-            std::lock_guard<std::recursive_mutex> docLock(m_book->m_renderer->m_docLock);
-            PDFValue *dict = const_cast<PDFValue *>(editor->GetDict());
-            if (dict && dict->isDict()) annot->setFillColor(dict->getDict(), -1, -1, -1);
-            editor->LayoutText(1);
-            r = FlattenAnnots(*service, page, {annot}, nullptr, 1);
+            {
+                std::lock_guard<std::recursive_mutex> render(m_book->m_renderLock);
+                std::lock_guard<std::recursive_mutex> docLock(m_book->m_renderer->m_docLock);
+                PDFValue *dict = const_cast<PDFValue *>(editor->GetDict());
+                if (dict && dict->isDict()) annot->setFillColor(dict->getDict(), -1, -1, -1);
+                editor->LayoutText(1);
+                r = FlattenAnnots(*service, page, {annot}, nullptr, 1);
+            }
+            // Out of the document's lock: the page text's own lock comes
+            // before it (a hit test reads the page under both).
             if (r > 0) m_book->DropContentCaches();
         } else {
             r = 0;
