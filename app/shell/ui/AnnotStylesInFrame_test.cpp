@@ -58,6 +58,8 @@ TEST_F(AnnotStylesInFrame, TheSizeBoxGrowsBothTextsAndCtrlZGivesThePictureBack) 
     ASSERT_NE(edit, nullptr);
     // The box comes on once the frame has asked the layer about it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isEnabled(); }, 5000));
+    // The selection's own posted notices reach the box before the typing.
+    QApplication::processEvents();
     edit->setText("20");
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();

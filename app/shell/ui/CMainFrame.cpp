@@ -228,12 +228,19 @@ void CMainFrame::CreateRibbon() {
     for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id)
         if (ribbon_->icons().has(id, 16)) layoutSwitch(id)->setIcon(ribbon_->icons().icon(id, 16));
     CreateBackstage();
-    BuildHomeTab();
-    BuildEditTab();
-    BuildViewTab();
-    BuildAnnotationsTab();
-    BuildAnnotationEditTab();
-    BuildHelpTab();
+    // The first tab is current and made now; the others when first shown.
+    ribbon_->addTab(408, RibbonCaption(408), [this](plat::RibbonTab &t) { BuildHomeTab(t); });
+    using Build = void (CMainFrame::*)(plat::RibbonTab &);
+    const std::pair<int, Build> later[] = {{409, &CMainFrame::BuildEditTab},
+                                           {132, &CMainFrame::BuildViewTab},
+                                           {213, &CMainFrame::BuildAnnotationsTab},
+                                           {kTabAnnotationEdit, &CMainFrame::BuildAnnotationEditTab},
+                                           {265, &CMainFrame::BuildHelpTab}};
+    for (const auto &[id, build] : later)
+        ribbon_->addTab(id, RibbonCaption(id), [this, build](plat::RibbonTab &t) {
+            (this->*build)(t);
+            ShowStateOnLateTab();
+        });
     startFontList();
 
     ribbon_->addTabRowButton(kCmdSecuredDocument, RibbonCaption(kCmdSecuredDocument), true)->setVisible(false);
@@ -333,8 +340,8 @@ double ScaleOf(QWidget *w) { return w->logicalDpiX() / 96.0; }
 
 }  // namespace
 
-void CMainFrame::BuildHomeTab() {
-    RibbonTabBuilder tab(ribbon_->addTab(408, RibbonCaption(408)), ScaleOf(this));
+void CMainFrame::BuildHomeTab(plat::RibbonTab &made) {
+    RibbonTabBuilder tab(&made, ScaleOf(this));
     BuildToolsGroup(tab, true);
     tab.group(177);
     tab.pageNavigation();
@@ -356,8 +363,8 @@ void CMainFrame::BuildHomeTab() {
     paneToggles_.push_back({show, hide});
 }
 
-void CMainFrame::BuildEditTab() {
-    RibbonTabBuilder tab(ribbon_->addTab(409, RibbonCaption(409)), ScaleOf(this));
+void CMainFrame::BuildEditTab(plat::RibbonTab &made) {
+    RibbonTabBuilder tab(&made, ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(139);
     tab.button(kCmdCopy);
@@ -383,20 +390,36 @@ void CMainFrame::BuildEditTab() {
     editFontCombo_ =
         tab.current()->addGalleryCombo(kCtrlEditFontFace, tab.px(150), tab.px(30), QSize(tab.px(290), tab.px(508)));
     editFontCombo_->setAccessibleName(QStringLiteral("Font Face"));
+    if (!fontList_.entries().empty()) editFontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
     QComboBox *size = tab.current()->addComboBox(kCtrlEditFontSize, true, tab.px(60));
     for (const char *s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         size->addItem(QString::fromLatin1(s));
     colorGallery(tab, tab.popup(kCtrlEditFontColor, {}, ButtonSize::Small), kCtrlEditFontColor,
                  {kCmdMoreEditTextColor});
-    textEditGroup_->setVisible(false);
+    textEditGroup_->setVisible(textEditShown_);
 }
 
 void CMainFrame::showTextEditGroup(bool shown) {
+    textEditShown_ = shown;
     if (textEditGroup_ && textEditGroup_->isVisible() != shown) textEditGroup_->setVisible(shown);
 }
 
-void CMainFrame::BuildViewTab() {
-    RibbonTabBuilder tab(ribbon_->addTab(132, RibbonCaption(132)), ScaleOf(this));
+void CMainFrame::ShowStateOnLateTab() {
+    // What the frame showed on the tabs made before: the page list, the
+    // zoom, the pane toggle, the find result and the boxes' texts.
+    RebuildPageList(activeView_ ? activeView_->book() : nullptr);
+    for (QLineEdit *box : ribbon_->findChildren<QLineEdit *>())
+        if (box->property("tavroCommandId").toInt() == kCmdZoomBox && !box->hasFocus()) box->setText(zoomText_->text());
+    for (auto &[show, hide] : paneToggles_) {
+        show->setVisible(showPaneShown_);
+        hide->setVisible(!showPaneShown_);
+    }
+    if (findNotFound_) MarkFindBoxes(false);
+    for (const auto &[control, text] : controlTexts_) showControlText(control, text.toStdU16String());
+}
+
+void CMainFrame::BuildViewTab(plat::RibbonTab &made) {
+    RibbonTabBuilder tab(&made, ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(169);
     tab.pageNavigation();
@@ -430,8 +453,8 @@ void CMainFrame::BuildViewTab() {
     tab.searchGroup();
 }
 
-void CMainFrame::BuildAnnotationsTab() {
-    RibbonTabBuilder tab(ribbon_->addTab(213, RibbonCaption(213)), ScaleOf(this));
+void CMainFrame::BuildAnnotationsTab(plat::RibbonTab &made) {
+    RibbonTabBuilder tab(&made, ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(214);
     tab.button(kToolTypewriter);
@@ -471,13 +494,14 @@ void CMainFrame::BuildAnnotationsTab() {
     tab.small(kCmdReviewer);
 }
 
-void CMainFrame::BuildAnnotationEditTab() {
-    RibbonTabBuilder tab(ribbon_->addTab(kTabAnnotationEdit, RibbonCaption(kTabAnnotationEdit)), ScaleOf(this));
+void CMainFrame::BuildAnnotationEditTab(plat::RibbonTab &made) {
+    RibbonTabBuilder tab(&made, ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(374);
     fontCombo_ =
         tab.current()->addGalleryCombo(kCtrlFontFace, tab.px(150), tab.px(30), QSize(tab.px(290), tab.px(508)));
     fontCombo_->setAccessibleName(QStringLiteral("Font Face"));
+    if (!fontList_.entries().empty()) fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
     fontCombo_->setEditText(QStringLiteral("Helvetica"));
     QComboBox *size = tab.current()->addComboBox(kCtrlFontSize, true, tab.px(60));
     for (const char *s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
@@ -526,6 +550,7 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string> &paths) {
 std::vector<int> CMainFrame::QuickAccessCandidates() const {
     std::vector<int> ids = {kCmdFileOpen,  kCmdFileSave,  kCmdFileSaveAs,
                             kCmdFilePrint, kCmdFileClose, kCmdDocumentProperties};
+    ribbon_->buildTabs();
     for (QToolButton *b : ribbon_->findChildren<QToolButton *>()) {
         const int id = b->property("tavroCommandId").toInt();
         if (id > 0 && !RibbonCaption(id).isEmpty() && std::find(ids.begin(), ids.end(), id) == ids.end())
@@ -558,6 +583,11 @@ void CMainFrame::startFontList() {
     });
 }
 
+plat::RibbonGalleryCombo *CMainFrame::fontCombo() const {
+    ribbon_->buildTabs();
+    return fontCombo_;
+}
+
 void CMainFrame::WaitForFontList() {
     if (fontWorker_.joinable()) fontWorker_.join();
 }
@@ -579,8 +609,8 @@ void CMainFrame::AddRecentFont(int index) {
         if (combo) combo->gallery()->setItems(FontGalleryItems(fontList_));
 }
 
-void CMainFrame::BuildHelpTab() {
-    RibbonTabBuilder tab(ribbon_->addTab(265, RibbonCaption(265)), ScaleOf(this));
+void CMainFrame::BuildHelpTab(plat::RibbonTab &made) {
+    RibbonTabBuilder tab(&made, ScaleOf(this));
     tab.group(597);
     tab.button(kCmdShortcut);
     tab.button(kCmdCheckUpdates);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -39,6 +40,7 @@ class MessageBar;
 class Profile;
 class RibbonGalleryCombo;
 class RibbonGroup;
+class RibbonTab;
 class Ribbon;
 struct CommandEvent;
 }  // namespace plat
@@ -122,7 +124,8 @@ public:
     std::vector<int> QuickAccessCandidates() const;
     // Waits for the font-list worker (before the engine stops).
     void WaitForFontList();
-    plat::RibbonGalleryCombo *fontCombo() const { return fontCombo_; }
+    // The Annotation Edit tab's font box (the tabs made first).
+    plat::RibbonGalleryCombo *fontCombo() const;
     const FontGalleryList &fontList() const { return fontList_; }
     bool fontListReady() const { return fontListReady_; }
 
@@ -239,12 +242,14 @@ private:
     static void FitPageBox(QComboBox *combo, const QStringList &labels);
     void CreateRibbon();
     void BuildToolsGroup(RibbonTabBuilder &tab, bool home);
-    void BuildHomeTab();
-    void BuildEditTab();
-    void BuildViewTab();
-    void BuildAnnotationsTab();
-    void BuildAnnotationEditTab();
-    void BuildHelpTab();
+    void BuildHomeTab(plat::RibbonTab &made);
+    void BuildEditTab(plat::RibbonTab &made);
+    void BuildViewTab(plat::RibbonTab &made);
+    void BuildAnnotationsTab(plat::RibbonTab &made);
+    void BuildAnnotationEditTab(plat::RibbonTab &made);
+    void BuildHelpTab(plat::RibbonTab &made);
+    // A tab made after the first showing takes what the others show.
+    void ShowStateOnLateTab();
     void CreateBackstage();
     QWidget *MakeSamplePage();
     // The full icon set (the looks 32908..32912) or the basic set.
@@ -284,6 +289,8 @@ private:
     // 620, 33260 and 33261; false for another command.
     bool RunServiceCommand(int id);
     void FocusFindBox();
+    // The find boxes' colour for a search that found nothing (or found).
+    void MarkFindBoxes(bool found);
     QLineEdit *FindBox() const;
     QLineEdit *OpacityBox() const;
     void SyncZoomFromView();
@@ -315,6 +322,9 @@ private:
     plat::RibbonGalleryCombo *fontCombo_ = nullptr;
     // The Edit tab's text-editing group, shown while an edit tool is current.
     plat::RibbonGroup *textEditGroup_ = nullptr;
+    bool textEditShown_ = false;
+    bool findNotFound_ = false;
+    std::map<int, QString> controlTexts_;  // the last text each box was told to show
     plat::RibbonGalleryCombo *editFontCombo_ = nullptr;
     FontGalleryList fontList_;
     bool fontListReady_ = false;

@@ -129,9 +129,17 @@ QLineEdit *CMainFrame::FindBox() const {
 }
 
 void CMainFrame::showFindResult(bool found) {
+    MarkFindBoxes(found);
+    if (found) return;
+    statusBar()->showMessage(ShellText(kNotFoundText, "The text was not found."));
+}
+
+void CMainFrame::MarkFindBoxes(bool found) {
+    findNotFound_ = !found;
     for (int tab : {kTabHome, kTabView}) {
         QLineEdit *box = FindBoxOn(ribbon_->tab(tab));
-        if (!box) continue;
+        // A box that shows it already (or a tab not made yet) is left.
+        if (!box || box->property(kFindBoxNotFound).toBool() == !found) continue;
         box->setProperty(kFindBoxNotFound, !found);
         box->setStyleSheet(found ? QString() : QStringLiteral("QLineEdit { background: #ffc8c8; }"));
         // The next text typed is a new search.
@@ -139,8 +147,6 @@ void CMainFrame::showFindResult(bool found) {
             connect(
                 box, &QLineEdit::textEdited, box, [this] { showFindResult(true); }, Qt::SingleShotConnection);
     }
-    if (found) return;
-    statusBar()->showMessage(ShellText(kNotFoundText, "The text was not found."));
 }
 
 QLineEdit *CMainFrame::OpacityBox() const { return qobject_cast<QLineEdit *>(ribbon_->control(kCtrlOpacity)); }

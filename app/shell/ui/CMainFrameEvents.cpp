@@ -49,6 +49,8 @@ void CMainFrame::clearStatusMessage() { statusBar()->clearMessage(); }
 
 void CMainFrame::showControlText(int control, const std::u16string &text) {
     const QString shown = QString::fromStdU16String(text);
+    // A tab made later shows it too.
+    controlTexts_[control] = shown;
     for (QWidget *w : ribbon_->findChildren<QWidget *>()) {
         if (w->property("tavroCommandId").toInt() != control) continue;
         if (auto *combo = qobject_cast<QComboBox *>(w))

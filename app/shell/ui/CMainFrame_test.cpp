@@ -174,6 +174,52 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     EXPECT_TRUE(ribbon->icons().has(232, 32));
 }
 
+TEST_F(MainFrame, ATabFirstShownLaterShowsWhatTheFrameShowedBefore) {
+    CMainFrame frame;
+    frame.resize(1200, 800);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    plat::Ribbon *ribbon = frame.ribbon();
+    ASSERT_TRUE(ribbon->tab(0)->isBuilt());
+    for (int i = 1; i < ribbon->tabCount(); ++i) EXPECT_FALSE(ribbon->tab(i)->isBuilt()) << i;
+    frame.ShowZoom(150);
+    frame.showFindResult(false);
+    frame.showTextEditGroup(true);
+    frame.showControlText(tavro::kCtrlEditFontSize, u"14");
+    frame.RunPaneCommand(603);  // Hide Pane: the toggles show "Show Pane"
+
+    auto box = [&](int tab, int id) {
+        for (QLineEdit *e : ribbon->tab(tab)->findChildren<QLineEdit *>())
+            if (e->property(kIdProperty).toInt() == id) return e;
+        return static_cast<QLineEdit *>(nullptr);
+    };
+    ribbon->setCurrentTab(2);  // View
+    ASSERT_TRUE(ribbon->tab(2)->isBuilt());
+    ASSERT_NE(box(2, 178), nullptr);
+    EXPECT_EQ(box(2, 178)->text(), "150%");
+    ASSERT_NE(box(2, 163), nullptr);
+    EXPECT_TRUE(box(2, 163)->property(CMainFrame::kFindBoxNotFound).toBool());
+    for (QToolButton *b : ribbon->tab(2)->findChildren<QToolButton *>()) {
+        const int id = b->property(kIdProperty).toInt();
+        if (id == 602 || id == 603) {
+            EXPECT_EQ(b->isHidden(), id == 603) << id;  // its group may be collapsed
+        }
+    }
+    ribbon->setCurrentTab(1);  // Edit
+    bool groupShown = false;
+    for (plat::RibbonGroup *g : ribbon->tab(1)->groups())
+        if (g->id() == tavro::kGroupTextEditing) groupShown = g->isVisible();
+    EXPECT_TRUE(groupShown);
+    auto *size = qobject_cast<QComboBox *>(ribbon->control(tavro::kCtrlEditFontSize));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->currentText(), "14");
+    // Typing in the box again clears the find box's mark on both tabs.
+    ribbon->setCurrentTab(2);
+    QTest::keyClicks(box(2, 163), "x");
+    EXPECT_FALSE(box(0, 163)->property(CMainFrame::kFindBoxNotFound).toBool());
+    EXPECT_FALSE(box(2, 163)->property(CMainFrame::kFindBoxNotFound).toBool());
+}
+
 TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
     // The ribbon's tabs: controls in order, a popup's items after it.
     const std::vector<int> zoom = {149, 150, 151, 152, 153, 154, 156, 157, 158, 159, 160, 161};
@@ -313,7 +359,9 @@ TEST_F(MainFrame, PaneLayoutIsStoredAndAllHiddenComesBackAsShowPane) {
     frame.ActivateFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_TRUE(ShownPanes(frame).isEmpty());
-    // "Show Pane" in both groups, and with no pane chosen it only tells so.
+    // "Show Pane" in both groups (the View tab's made later takes it), and
+    // with no pane chosen it only tells so.
+    frame.ribbon()->buildTabs();
     int shownToggles = 0;
     for (QToolButton *b : frame.ribbon()->findChildren<QToolButton *>()) {
         const int id = b->property(kIdProperty).toInt();

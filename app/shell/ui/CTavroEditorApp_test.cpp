@@ -163,6 +163,8 @@ TEST_F(ShellApp, PageComboListsTheLabelsAndFollowsTheCurrentPage) {
     tavro::CMainFrame *frame = app.mainWindow();
     std::vector<QComboBox *> combos;
     std::vector<QLabel *> labels;
+    // The View tab's, made after the document opened, lists them too.
+    frame->ribbon()->buildTabs();
     for (QComboBox *c : frame->ribbon()->findChildren<QComboBox *>())
         if (c->property("tavroCommandId").toInt() == 172) combos.push_back(c);
     for (QLabel *l : frame->ribbon()->findChildren<QLabel *>())

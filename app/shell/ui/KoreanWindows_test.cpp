@@ -123,6 +123,7 @@ TEST_F(KoreanWindows, TheFrameAndItsBoxesSpeakKorean) {
     EXPECT_EQ(EnglishCaptions(frame, false), std::set<std::string>{}) << "the main window";
     // The ribbon's own texts: its customisation menu and tooltips.
     plat::Ribbon *ribbon = frame->ribbon();
+    ribbon->buildTabs();
     for (QAction *a : ribbon->customiseMenu()->actions())
         EXPECT_FALSE(EnglishOnly(a->text())) << a->text().toStdString();
     for (QToolButton *b : ribbon->findChildren<QToolButton *>())

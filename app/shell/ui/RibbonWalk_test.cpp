@@ -134,6 +134,7 @@ protected:
     // The ids of the ribbon's buttons, menu items and check boxes.
     std::set<int> PressableIds() {
         std::set<int> ids;
+        frame->ribbon()->buildTabs();
         for (QToolButton *b : frame->ribbon()->findChildren<QToolButton *>()) {
             const int id = plat::ControlCommandId(b);
             // A button that only opens its menu sends nothing; its items do.

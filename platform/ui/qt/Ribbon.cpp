@@ -435,6 +435,21 @@ RibbonGroup *RibbonTab::addGroup(int id, const QString &caption) {
     return group;
 }
 
+const std::vector<RibbonGroup *> &RibbonTab::groups() {
+    build();
+    return groups_;
+}
+
+void RibbonTab::build() {
+    if (!builder_) return;
+    // Taken first: the builder may look up controls, which builds every tab.
+    Builder builder = std::move(builder_);
+    builder_ = nullptr;
+    builder(*this);
+    // The new controls' states now, not at the next round.
+    ribbon_->updateCommands();
+}
+
 QSize RibbonTab::minimumSizeHint() const { return {0, QWidget::minimumSizeHint().height()}; }
 
 void RibbonTab::fitGroups() {
@@ -526,6 +541,8 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
     pages_->setFrameShape(QFrame::StyledPanel);
     outer->addWidget(pages_);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        // Built before it shows, so that its controls show with it.
+        if (index >= 0) tab(index)->build();
         if (index >= 0) pages_->setCurrentIndex(index);
         updateCommands();
     });
@@ -538,11 +555,19 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
 
 Ribbon::~Ribbon() = default;
 
-RibbonTab *Ribbon::addTab(int id, const QString &caption) {
+RibbonTab *Ribbon::addTab(int id, const QString &caption) { return addTab(id, caption, nullptr); }
+
+RibbonTab *Ribbon::addTab(int id, const QString &caption, RibbonTab::Builder builder) {
     auto *tab = new RibbonTab(this, id, pages_);
+    tab->builder_ = std::move(builder);
     pages_->addWidget(tab);
+    // The first tab becomes current here, and is built.
     tabs_->addTab(QString(caption));
     return tab;
+}
+
+void Ribbon::buildTabs() const {
+    for (int i = 0; i < tabCount(); ++i) tab(i)->build();
 }
 
 int Ribbon::tabCount() const { return pages_->count(); }
@@ -716,16 +741,19 @@ void Ribbon::updateCommands() {
 }
 
 QWidget *Ribbon::control(int id) const {
+    buildTabs();
     auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : it->second.widget.data();
 }
 
 QAction *Ribbon::menuItem(int id) const {
+    buildTabs();
     auto it = actions_.find(id);
     return it == actions_.end() ? nullptr : it->second.data();
 }
 
 RibbonGallery *Ribbon::gallery(int id) const {
+    buildTabs();
     for (auto [it, end] = controls_.equal_range(id); it != end; ++it)
         if (auto *g = dynamic_cast<RibbonGallery *>(it->second.widget.data())) return g;
     return nullptr;

@@ -128,10 +128,16 @@ private:
 
 class RibbonTab : public QWidget {
 public:
+    // Makes a tab's groups and controls.
+    using Builder = std::function<void(RibbonTab &tab)>;
     RibbonTab(Ribbon *ribbon, int id, QWidget *parent);
     int id() const { return id_; }
     RibbonGroup *addGroup(int id, const QString &caption);
-    const std::vector<RibbonGroup *> &groups() const { return groups_; }
+    // The groups, made first when the tab's builder has not run yet.
+    const std::vector<RibbonGroup *> &groups();
+    // Runs the tab's builder once; a tab without one is always built.
+    void build();
+    bool isBuilt() const { return !builder_; }
     // Collapses groups from the right until the rest fit the width.
     void fitGroups();
     void closePopups();
@@ -143,10 +149,12 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    friend class Ribbon;
     Ribbon *ribbon_;
     int id_;
     QHBoxLayout *row_;
     std::vector<RibbonGroup *> groups_;
+    Builder builder_;
 };
 
 // The command id a ribbon control was made with; 0 for another object.
@@ -158,6 +166,11 @@ public:
     ~Ribbon() override;
 
     RibbonTab *addTab(int id, const QString &caption);
+    // A tab whose controls the builder makes when it is first selected (or
+    // when a control is looked up): only its caption is made now.
+    RibbonTab *addTab(int id, const QString &caption, RibbonTab::Builder builder);
+    // Runs every builder that has not run yet.
+    void buildTabs() const;
     int tabCount() const;
     RibbonTab *tab(int index) const;
     void setCurrentTab(int index);
@@ -204,7 +217,7 @@ public:
     // Puts the icons on every button again, after strips were added.
     void refreshIcons();
 
-    // The first control with this id, or null.
+    // The first control with this id, or null (every tab built first).
     QWidget *control(int id) const;
     QAction *menuItem(int id) const;
     RibbonGallery *gallery(int id) const;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -218,6 +219,45 @@ TEST_F(RibbonTest, TheGalleryReportsThePickedItem) {
     EXPECT_EQ(events_[1].text, "DejaVu Serif");
     EXPECT_EQ(faces_->currentText(), "DejaVu Serif");
     EXPECT_FALSE(faces_->popup()->isVisible());
+}
+
+TEST_F(RibbonTest, ATabWithABuilderIsMadeWhenFirstShownOrWhenAControlIsLookedUp) {
+    constexpr int kLaterTab = 265, kAbout = 57664, kPrefs = 33040;
+    int made = 0;
+    auto build = [&](int id) {
+        return [&, id](RibbonTab &tab) {
+            ++made;
+            tab.addGroup(597, "Help")->addButton(id, "Button");
+        };
+    };
+    RibbonTab *later = ribbon_->addTab(kLaterTab, "Help", build(kAbout));
+    RibbonTab *last = ribbon_->addTab(kLaterTab + 1, "More", build(kPrefs));
+    ribbon_->setUpdateHook([](int id, CommandState &state) { state.enabled = id != kAbout; });
+    EXPECT_EQ(ribbon_->tabBar()->tabText(2), "Help") << "the caption shows at once";
+    EXPECT_FALSE(later->isBuilt());
+    EXPECT_EQ(made, 0);
+
+    ribbon_->setCurrentTab(2);
+    EXPECT_TRUE(later->isBuilt());
+    EXPECT_FALSE(last->isBuilt());
+    EXPECT_EQ(made, 1);
+    QToolButton *about = nullptr;
+    for (QToolButton *b : later->findChildren<QToolButton *>())
+        if (ControlCommandId(b) == kAbout) about = b;
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible()) << "shown with the tab";
+    EXPECT_FALSE(about->isEnabled()) << "its state is asked for when it is made";
+    QTest::mouseClick(about, Qt::LeftButton);
+    EXPECT_TRUE(events_.empty());
+
+    // A look-up makes every tab, and no builder runs twice.
+    ribbon_->setCurrentTab(0);
+    EXPECT_NE(ribbon_->control(kPrefs), nullptr);
+    EXPECT_TRUE(last->isBuilt());
+    ribbon_->setCurrentTab(3);
+    ribbon_->buildTabs();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(later->groups().size(), 1u);
 }
 
 TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
