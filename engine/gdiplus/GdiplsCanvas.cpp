@@ -31,6 +31,9 @@ constexpr plat::ARGB kTransparentWhite = 0x00FFFFFF;
 constexpr plat::ARGB kOpaqueBlack = 0xFF000000;
 // A fill colour byte above this counts as white for skipped fills.
 constexpr int kNearWhite = 253;
+// The least width of a line in device pixels: a hairline shows at a fifth
+// of a pixel's darkness, as the reference draws it.
+constexpr double kFaintInk = 0.2;
 enum : int { kBlendMultiply = 1, kBlendDarken = 4, kBlendLighten = 5 };
 enum : int { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
 enum : int { kJoinMiter = 0, kJoinRound = 1, kJoinBevel = 2 };
@@ -233,13 +236,21 @@ void GdiplsCanvas::clear(const uint8_t *c, int alpha) {
 }
 
 plat::Pen GdiplsCanvas::makePen(bool forClip) const {
-    const float w = std::max(1.0f, float(state->lineWidth));
-    const double shown = std::max(state->thickestWidth, state->minLineWidth);
-    const double cover = shown > 0 && shown < 1 ? shown : 1;
     const plat::ARGB colour =
         forClip ? kOpaqueBlack
-                : state->makeColor(state->strokeColor, state->strokeOpacity * cover, state->strokeColorSpaceKind);
-    return plat::Pen(colour, w);
+                : state->makeColor(state->strokeColor, state->strokeOpacity, state->strokeColorSpaceKind);
+    return plat::Pen(colour, float(penWidth(forClip)));
+}
+
+double GdiplsCanvas::penWidth(bool forClip) const {
+    // A line thinner than a pixel is drawn as wide as it is, at least the
+    // faint width of a hairline, as the reference draws it (the configured
+    // minimum widens no line below a pixel); a hairline without a minimum,
+    // and a clip to a stroke, take a whole pixel.
+    const double w = state->lineWidth;
+    if (w >= 1) return w;
+    if (forClip || (state->thickestWidth <= 0 && state->minLineWidth <= 0)) return 1;
+    return std::max(std::max(w, state->thickestWidth), kFaintInk);
 }
 
 void GdiplsCanvas::styleStrokePen(plat::Pen *pen) const {
@@ -248,21 +259,20 @@ void GdiplsCanvas::styleStrokePen(plat::Pen *pen) const {
         std::vector<float> lengths(state->dashArray.begin(), state->dashArray.begin() + n);
         if (state->dashCount & 1) lengths.push_back(lengths.back());
         n = int(lengths.size());
-        const double w = state->lineWidth;
-        if (w >= 1) {
-            for (float &l : lengths) l = float(l / w);
-            if (state->lineCap == kCapSquare) {
-                for (int i = 1; i < n; i += 2) {
-                    if (lengths[size_t(i)] > 1) {
-                        lengths[size_t(i)] -= 1;
-                        lengths[size_t(i - 1)] += 1;
-                    }
+        // The layer takes dashes in pen widths.
+        const double w = pen->GetWidth();
+        for (float &l : lengths) l = float(l / w);
+        if (w >= 1 && state->lineCap == kCapSquare) {
+            for (int i = 1; i < n; i += 2) {
+                if (lengths[size_t(i)] > 1) {
+                    lengths[size_t(i)] -= 1;
+                    lengths[size_t(i - 1)] += 1;
                 }
             }
         }
         pen->SetDashStyle(plat::DashStyleCustom);
         pen->SetDashArray(lengths.data(), n);
-        if (!printing) pen->SetDashOffset(float(w >= 1 ? state->dashPhase / w : state->dashPhase));
+        if (!printing) pen->SetDashOffset(float(state->dashPhase / w));
     }
     switch (state->lineJoin) {
         case kJoinRound: pen->SetLineJoin(plat::LineJoinRound); break;

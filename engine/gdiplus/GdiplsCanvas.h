@@ -69,10 +69,8 @@ public:
     double strokeOpacity = 1.0;
     double fillOpacity = 1.0;
     double lineWidth = 0;
-    // Lines thinner than a pixel in every direction (thickestWidth, the
-    // width under the matrix's longer axis) are drawn a pixel wide, as
-    // faint as that width, held to the minimum, covers it; a hairline
-    // without a minimum is a full pixel.
+    // The width under the matrix's longer axis: zero (with no minimum) for
+    // a hairline drawn a full pixel wide.
     double thickestWidth = 0;
     double minLineWidth = 0;
     int lineCap = 0;
@@ -276,6 +274,8 @@ private:
     void buildPalettes();
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;
+    // The pen's width in device pixels.
+    double penWidth(bool forClip) const;
     void styleStrokePen(plat::Pen *pen) const;
     // The decisions shared by bitmaps and tile grids: corners, the region
     // pass of printers, opacity, colour key and blend layer; false when

@@ -23,10 +23,12 @@
 #include "support/TempDir.h"
 #include "support/engine/DocumentTestUtil.h"
 #include "support/engine/EngineMessages.h"
+#include "support/engine/FaultPages.h"
 #include "support/engine/GdiplsPageRender.h"
 #include "support/engine/PageRender.h"
 #include "support/engine/ReferencePages.h"
 #include "support/engine/RenderFixtures.h"
+#include "support/engine/TestEngineConfig.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -384,4 +386,61 @@ TEST(GdiplsOutputDevCorpus, PagesOfRealFiles) {
         }
     }
     EXPECT_GT(pages, 0);
+}
+
+// Lines from hairlines to 1.5 points, along both axes at four fractions of
+// a pixel, under the application's minimum width: each keeps about the
+// ink across it that the reference gives it (the darkness summed across
+// the line, in pixels), none drawn heavier.
+TEST(GdiplsOutputDevReference, ThinLinesKeepTheInkOfTheirWidth) {
+    REQUIRE_TOOL("mutool");
+    TestEngineConfig config;
+    config.load(ProgramResourceConfig());
+    const double widths[] = {0, 0.1, 0.25, 0.5, 0.75, 1, 1.5};
+    const double fractions[] = {0, 0.25, 0.5, 0.75};
+    constexpr int kPageWidth = 480, kPageHeight = 144, kColumn = 64, kLength = 50, kGap = 12;
+    std::string content = "0 0 0 RG";
+    for (size_t i = 0; i < std::size(widths); ++i) {
+        const double x0 = 10 + kColumn * double(i);
+        content += " " + std::to_string(widths[i]) + " w";
+        for (size_t j = 0; j < std::size(fractions); ++j) {
+            const double y = 20 + kGap * double(j) + fractions[j], x = x0 + 5 + kGap * double(j) + fractions[j];
+            content += " " + std::to_string(x0) + " " + std::to_string(y) + " m " + std::to_string(x0 + kLength) + " " +
+                       std::to_string(y) + " l S " + std::to_string(x) + " 80 m " + std::to_string(x) + " 130 l S";
+        }
+    }
+    TempDir dir;
+    const std::string pdf = PageDocument(content, kPageWidth, kPageHeight);
+    const std::string path = dir.writeFile("lines.pdf", pdf);
+    auto doc = OpenPdfFile(dir, pdf, "page.pdf");
+    for (int dpi : {72, 150}) {
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+        const RgbImage ours = RenderPageGdiplus(doc.get(), 1, dpi);
+        ASSERT_EQ(ours.width, theirs.width);
+        ASSERT_EQ(ours.height, theirs.height);
+        const double s = dpi / 72.0;
+        // The darkness in a box of user space, per pixel of length.
+        const auto ink = [&](const RgbImage &image, double x0, double y0, double x1, double y1, double length) {
+            double sum = 0;
+            for (int y = std::max(0, int(s * (kPageHeight - y1)));
+                 y < std::min(image.height, int(s * (kPageHeight - y0))); ++y)
+                for (int x = std::max(0, int(s * x0)); x < std::min(image.width, int(s * x1)); ++x)
+                    sum += 255 - image.at(x, y)[0];
+            return sum / 255 / (s * length);
+        };
+        for (size_t i = 0; i < std::size(widths); ++i) {
+            const double x0 = 10 + kColumn * double(i);
+            for (size_t j = 0; j < std::size(fractions); ++j) {
+                const double y = 20 + kGap * double(j) + fractions[j], x = x0 + 5 + kGap * double(j) + fractions[j];
+                const double across[2][2] = {
+                    {ink(ours, x0 + 5, y - 5, x0 + 45, y + 5, 40), ink(theirs, x0 + 5, y - 5, x0 + 45, y + 5, 40)},
+                    {ink(ours, x - 5, 85, x + 5, 125, 40), ink(theirs, x - 5, 85, x + 5, 125, 40)}};
+                for (const auto &[mine, reference] : across)
+                    EXPECT_NEAR(mine, reference, 0.1 + 0.1 * reference)
+                        << widths[i] << " pt at " << dpi << " dpi, offset " << fractions[j];
+            }
+        }
+    }
 }
