@@ -150,7 +150,7 @@ void ThumbnailListCore::Layout() {
     grid_.Layout(client.width, book_->m_pageCount, book_->m_rightToLeft != 0);
     const int W = grid_.cellWidth(), H = grid_.cellHeight();
     const int visibleRows = H > 0 ? client.height / H : 0;
-    if (book_->m_thumbnailCache) book_->m_thumbnailCache->SetLimits(grid_.CacheCapacity(client.height), 0);
+    if (book_->m_thumbnailCache) book_->m_thumbnailCache->SetCapacity(grid_.CacheCapacity(client.height));
     host_->setScrollSizes({W * grid_.columns(), H * grid_.rows()}, {W, H * visibleRows}, {W / 8, H / 8});
 }
 

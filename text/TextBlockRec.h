@@ -58,6 +58,7 @@ public:
         blocks.push_back(std::make_unique<TextBlockRec>(std::forward<Args>(args)...));
         return blocks.back().get();
     }
+    size_t count() const { return blocks.size(); }
 
 private:
     std::vector<std::unique_ptr<TextBlockRec>> blocks;

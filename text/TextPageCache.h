@@ -32,6 +32,10 @@ public:
     // The words [first, end) of line k of the line index.
     int LineStart(int k) const { return (*lineIndex)[size_t(k)]; }
     int LineEnd(int k) const { return k + 1 < LineCount() ? (*lineIndex)[size_t(k + 1)] : WordCount(); }
+    // Bytes the entry holds now: its words with their characters' edges,
+    // codes and text, the indexes and the blocks, with the allocator's
+    // overhead of each allocation.
+    int64_t HeldBytes() const;
 
     std::unique_ptr<PageTextLayout> layout;
     std::unique_ptr<PageWordArray> words;
@@ -43,11 +47,24 @@ public:
     std::unique_ptr<BlockList> columns;
     std::unique_ptr<BlockList> topBlocks;
     TextBlockStore blockStore;
+    // What HeldBytes said when the entry was cached.
+    int64_t cachedBytes = 0;
 };
 
+// Up to kCapacity pages and kByteLimit bytes, least recently used first
+// out; the kSpared most recent pages stay whatever their size.
 class CTextPageCache {
 public:
     static constexpr int kCapacity = 20;
+    // A page of running text holds some 0.3-0.5 MB of words (each
+    // character keeps six edges in doubles), so twenty of them fit; a dense
+    // page (a map, a table of figures) holds several MB, and twenty of those
+    // took over 100 MB.
+    static constexpr int64_t kByteLimit = int64_t(16) << 20;
+    // Callers may use the entries of the last pages they asked for at once
+    // (a selection or a search hit across a page break): those are never
+    // evicted for their bytes.
+    static constexpr int kSpared = 2;
 
     CTextPageCache() = default;
     virtual ~CTextPageCache();
@@ -63,11 +80,16 @@ public:
     // Drops the entry from the cache and deletes it.
     void Unlink(const CTextPageCacheEntry *entry);
     int Count() const { return int(recent.size()); }
+    // The entries' bytes as measured when each was cached.
+    int64_t Bytes() const { return byteTotal; }
 
     int32_t capacity = kCapacity;
+    // 0 or less: no byte limit.
+    int64_t byteLimit = kByteLimit;
 
 private:
     // Most recently used first; the cache owns the entries.
     std::list<std::unique_ptr<CTextPageCacheEntry>> recent;
     std::unordered_map<int, std::list<std::unique_ptr<CTextPageCacheEntry>>::iterator> byPage;
+    int64_t byteTotal = 0;
 };

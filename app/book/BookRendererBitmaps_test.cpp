@@ -194,7 +194,7 @@ TEST(PageBitmaps, EightWorkersRenderWhileTheUserInterfaceDraws) {
     ASSERT_TRUE(b.host.open(PagesOfSize(kPages, 200, 250)));
     b.host.pdf.m_resolution = 96;
     // Room for a few pages only: constant eviction.
-    b.pages.SetLimits(0, 4 * CPageImageCache::ImageBytes(267, 334));
+    b.pages.SetLimits(0, 4 * int64_t(267) * 334 * 4);
     Canvas canvas;
     for (int first = 1; first + kShown <= kPages; first += 3) {
         std::set<int> shown;
@@ -209,7 +209,7 @@ TEST(PageBitmaps, EightWorkersRenderWhileTheUserInterfaceDraws) {
     b.jobs.WaitRenderJobs();
     b.host.pdf.Close();
     EXPECT_EQ(b.jobs.GetRenderJobCount(), 0);
-    EXPECT_EQ(b.pages.GetByteTotal() <= 4 * CPageImageCache::ImageBytes(267, 334), true);
+    EXPECT_EQ(b.pages.GetByteTotal() <= 4 * int64_t(267) * 334 * 4, true);
     b.pages.Clear();
     b.thumbnails.Clear();
     EXPECT_EQ(b.pages.GetCount() + b.thumbnails.GetCount(), 0);

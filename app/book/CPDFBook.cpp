@@ -74,7 +74,7 @@ CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++
     m_annotBitmapCache = std::make_unique<CPageImageCache>();
     m_thumbnailCache = std::make_unique<CPageImageCache>();
     m_thumbnailCache->Clear();
-    m_thumbnailCache->SetLimits(kThumbnailCapacity, 0);
+    m_thumbnailCache->SetLimits(kThumbnailCapacity, kThumbnailBytes);
     m_embeddedFiles = std::make_unique<CEmbeddedFileStore>();
     m_renderHost = std::make_unique<tavro::BookRenderHostOfBook>(*this);
     m_bitmaps = std::make_unique<tavro::BookRenderer>(m_renderHost.get(), m_pageBitmapCache.get(),

@@ -110,6 +110,12 @@ public:
     static constexpr int64_t kPageBitmapBytes = 0x3200000;
     static constexpr int64_t kAnnotBitmapBytes = 0x1400000;
     static constexpr int kThumbnailCapacity = 40;
+    // And at most this many bytes of thumbnails: a thumbnail of the largest
+    // box (240 x 240 at four bytes a pixel) is 225 KiB, so the limit holds
+    // some 145 of them, more than a full-screen pane shows at once, while
+    // thumbnails far larger than a box (a scroll of printed pages) cannot
+    // take more than this.
+    static constexpr int64_t kThumbnailBytes = int64_t(32) << 20;
 
     // name may be null (the empty name).
     explicit CPDFBook(const char *name);

@@ -257,7 +257,7 @@ void CPDFBook::PostOpenSetup() {
     m_annotBitmapCache->Clear();
     m_annotBitmapCache->SetLimits(0, kAnnotBitmapBytes);
     m_thumbnailCache->Clear();
-    m_thumbnailCache->SetLimits(kThumbnailCapacity, 0);
+    m_thumbnailCache->SetLimits(kThumbnailCapacity, kThumbnailBytes);
     m_firstShownPage = 0;
     m_currentPage = 1;
     m_currentPageByPoint = 0;

@@ -409,7 +409,7 @@ TEST_F(PaintTest, RectanglesFarOffThePageStayWithinWholePixels) {
 
 TEST_F(PaintTest, ScrollingAThousandPagesKeepsTheCachesAndJobsBounded) {
     Open(Pages(1000, "[0 0 200 200]"), 3, 100);
-    const int64_t limit = CPDFBook::kPageBitmapBytes + CPageImageCache::ImageBytes(267, 267);
+    const int64_t limit = CPDFBook::kPageBitmapBytes + int64_t(267) * 267 * 4;
     // Four or five pages show at a time; their jobs and a few more may live.
     constexpr int kMostJobs = 5 + 3;
     int64_t peak = 0;

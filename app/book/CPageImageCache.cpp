@@ -52,10 +52,15 @@ void CPageImageCache::SetLimits(int newCapacity, int64_t newByteLimit) {
     Evict(nullptr);
 }
 
-int64_t CPageImageCache::ImageBytes(int width, int height) {
-    if (width <= 0 || height <= 0) return 0;
-    return (int64_t(width) * 24 + 31) / 32 * 4 * height;
+void CPageImageCache::SetCapacity(int newCapacity) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    capacity = newCapacity;
+    Evict(nullptr);
 }
+
+// Tiles and pages are held at four bytes a pixel: counting the three of a
+// 24-bit bitmap let a byte limit hold a third more than it said.
+int64_t CPageImageCache::ImageBytes(const plat::Bitmap &image) { return image.HeldBytes(); }
 
 // The lock is already held once for the lease; the hold moves to it.
 tavro::CachedImage CPageImageCache::Lease(plat::Bitmap *image) {
@@ -131,7 +136,7 @@ tavro::CachedImage CPageImageCache::Insert(const std::string &key, std::unique_p
     } else {
         order.push_front(key);
         Entry &e = entries[key];
-        e.bytes = ImageBytes(image->GetWidth(), image->GetHeight());
+        e.bytes = ImageBytes(*image);
         e.order = order.begin();
         e.image = std::move(image);
         byteTotal += e.bytes;
@@ -144,8 +149,10 @@ tavro::CachedImage CPageImageCache::Insert(const std::string &key, std::unique_p
 }
 
 int CPageImageCache::Evict(const plat::Bitmap *keep) {
-    if (capacity < 1 && byteLimit == 0) return 0;
-    auto over = [&] { return capacity >= 1 ? int64_t(entries.size()) > capacity : byteTotal > byteLimit; };
+    if (capacity < 1 && byteLimit <= 0) return 0;
+    auto over = [&] {
+        return (capacity >= 1 && int64_t(entries.size()) > capacity) || (byteLimit > 0 && byteTotal > byteLimit);
+    };
     int count = 0;
     // From the least recently used end, sparing what is in use.
     auto it = order.end();

@@ -1,7 +1,8 @@
 #pragma once
 // Rendered page bitmaps, tiles, annotation appearances or thumbnails in
 // memory under text keys, least recently used first out: past an entry
-// capacity, or (capacity below 1) past a byte limit.
+// capacity or past a byte limit, whichever is set and reached first. An
+// image counts the bytes its bitmap really holds.
 //
 // Workers insert while the user-interface thread draws, so a lookup that
 // finds an image returns it with the cache's lock held, as a lease: the
@@ -60,9 +61,11 @@ public:
     CPageImageCache(const CPageImageCache &) = delete;
     CPageImageCache &operator=(const CPageImageCache &) = delete;
 
-    // capacity >= 1 limits the entries; below 1 the byte limit applies
-    // (0 = none).
+    // capacity >= 1 limits the entries and byteLimit > 0 the bytes; either
+    // limit below that is none.
     void SetLimits(int capacity, int64_t byteLimit);
+    // A new entry capacity; the byte limit stays.
+    void SetCapacity(int capacity);
 
     // The image with the lock held, or empty (lock free).
     tavro::CachedImage Lookup(const std::string &key);
@@ -81,8 +84,8 @@ public:
 
     int GetCount();
     int64_t GetByteTotal();
-    // Bytes an image counts: a 24-bit bitmap of its size, rows padded to 4.
-    static int64_t ImageBytes(int width, int height);
+    // Bytes an image counts: the pixels its bitmap holds.
+    static int64_t ImageBytes(const plat::Bitmap &image);
 
 private:
     friend class tavro::CachedImage;

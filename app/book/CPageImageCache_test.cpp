@@ -13,6 +13,8 @@
 namespace {
 
 std::unique_ptr<plat::Bitmap> Image(int w, int h = 1) { return plat::Bitmap::Create(w, h, plat::PixelFormat24bppRGB); }
+// What one of them counts: four bytes a pixel.
+int64_t Bytes(int w, int h) { return int64_t(w) * h * 4; }
 
 // The byte total the entries' images add up to.
 int64_t BytesHeld(CPageImageCache &cache) {
@@ -21,17 +23,31 @@ int64_t BytesHeld(CPageImageCache &cache) {
     int64_t sum = 0;
     for (const std::string &k : keys) {
         tavro::CachedImage image = cache.Lookup(k);
-        if (image) sum += CPageImageCache::ImageBytes(image->GetWidth(), image->GetHeight());
+        if (image) sum += CPageImageCache::ImageBytes(*image.get());
     }
     return sum;
 }
 
-TEST(CPageImageCache, SizesCountAsTwentyFourBitRows) {
-    EXPECT_EQ(CPageImageCache::ImageBytes(1000, 1000), 3000000);
-    EXPECT_EQ(CPageImageCache::ImageBytes(1, 1), 4);
-    EXPECT_EQ(CPageImageCache::ImageBytes(5, 2), 32);
-    // Sizes beyond 32 bits do not wrap.
-    EXPECT_EQ(CPageImageCache::ImageBytes(100000, 100000), int64_t(300000) * 100000);
+TEST(CPageImageCache, SizesCountTheBytesTheBitmapHolds) {
+    struct Case {
+        int w, h;
+        plat::PixelFormat format;
+        int64_t bytes;
+    } const cases[] = {
+        {1000, 1000, plat::PixelFormat24bppRGB, 4000000},  // drawn on at four bytes a pixel
+        {1000, 1000, plat::PixelFormat32bppARGB, 4000000},
+        {5, 2, plat::PixelFormat32bppRGB, 40},
+        {1000, 1000, plat::PixelFormat1bppIndexed, 128000},  // rows padded to 4 bytes
+    };
+    for (const Case &c : cases) {
+        auto image = plat::Bitmap::Create(c.w, c.h, c.format);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(CPageImageCache::ImageBytes(*image), c.bytes) << c.w << " " << c.format;
+    }
+    // Straight pixels written through a lock are held beside the surface.
+    auto argb = plat::Bitmap::Create(10, 10, plat::PixelFormat32bppARGB);
+    ASSERT_EQ(argb->SetPixel(0, 0, 0x80102030), plat::Ok);
+    EXPECT_GE(CPageImageCache::ImageBytes(*argb), 800);
 }
 
 TEST(CPageImageCache, EvictsTheLeastRecentlyUsedPastItsLimits) {
@@ -50,11 +66,25 @@ TEST(CPageImageCache, EvictsTheLeastRecentlyUsedPastItsLimits) {
     EXPECT_FALSE(thumbnails.Lookup("t1"));
 
     CPageImageCache pages;
-    pages.SetLimits(0, 3 * CPageImageCache::ImageBytes(10, 1));
+    pages.SetLimits(0, 3 * Bytes(10, 1));
     for (const char *k : {"a", "b", "c", "d"}) pages.Insert(k, Image(10), false);
     EXPECT_FALSE(pages.Lookup("a"));
     EXPECT_EQ(pages.GetCount(), 3);
     EXPECT_EQ(pages.GetByteTotal(), BytesHeld(pages));
+
+    // Both limits at once: the count holds small images, the bytes large
+    // ones, and a new capacity keeps the byte limit.
+    CPageImageCache both;
+    both.SetLimits(40, 3 * Bytes(10, 10));
+    for (int i = 0; i < 50; ++i) both.Insert("s" + std::to_string(i), Image(1), false);
+    EXPECT_EQ(both.GetCount(), 40);
+    for (int i = 0; i < 5; ++i) both.Insert("b" + std::to_string(i), Image(10, 10), false);
+    EXPECT_LE(both.GetByteTotal(), 3 * Bytes(10, 10));
+    EXPECT_TRUE(both.Lookup("b4"));
+    EXPECT_FALSE(both.Lookup("b1"));
+    both.SetCapacity(100);
+    for (int i = 5; i < 10; ++i) both.Insert("b" + std::to_string(i), Image(10, 10), false);
+    EXPECT_LE(both.GetByteTotal(), 3 * Bytes(10, 10));
 }
 
 TEST(CPageImageCache, FindNearestTakesTheClosestNumberAfterThePrefix) {
@@ -87,7 +117,7 @@ TEST(CPageImageCache, InsertOfACachedKeyKeepsTheCachedImage) {
     EXPECT_EQ(second.get(), kept);
     second.release();
     EXPECT_EQ(cache.GetCount(), 1);
-    EXPECT_EQ(cache.GetByteTotal(), CPageImageCache::ImageBytes(10, 1));
+    EXPECT_EQ(cache.GetByteTotal(), Bytes(10, 1));
     std::vector<std::string> keys;
     cache.ListKeys("", &keys);
     EXPECT_EQ(keys, std::vector<std::string>{"k"});
@@ -97,7 +127,7 @@ TEST(CPageImageCache, InsertOfACachedKeyKeepsTheCachedImage) {
 
 TEST(CPageImageCache, LeasedImagesOutliveEvictionAndRemoval) {
     CPageImageCache cache;
-    cache.SetLimits(0, CPageImageCache::ImageBytes(10, 1));
+    cache.SetLimits(0, Bytes(10, 1));
     // Larger than the limit by itself: kept while the caller holds it.
     tavro::CachedImage big = cache.Insert("big", Image(50), true);
     ASSERT_TRUE(big);
@@ -129,7 +159,7 @@ TEST(CPageImageCache, AMissLeavesTheLockFree) {
 // it finds; limits force eviction all the time.
 TEST(CPageImageCache, ConcurrentInsertsAndDrawingStayConsistent) {
     CPageImageCache cache;
-    cache.SetLimits(0, 6 * CPageImageCache::ImageBytes(8, 8));
+    cache.SetLimits(0, 6 * Bytes(8, 8));
     constexpr int kRounds = 10000, kKeys = 16;
     std::atomic<bool> done{false};
     auto inserter = [&] {
@@ -156,7 +186,7 @@ TEST(CPageImageCache, ConcurrentInsertsAndDrawingStayConsistent) {
     done = true;
     drawer.join();
     EXPECT_EQ(cache.GetByteTotal(), BytesHeld(cache));
-    EXPECT_LE(cache.GetByteTotal(), 6 * CPageImageCache::ImageBytes(8, 8));
+    EXPECT_LE(cache.GetByteTotal(), 6 * Bytes(8, 8));
     cache.Clear();
     EXPECT_EQ(cache.GetCount(), 0);
     EXPECT_EQ(cache.GetByteTotal(), 0);

@@ -81,7 +81,10 @@ public:
     // False when writing must stop (stream error or abort).
     bool write(const uint8_t *colors, const uint8_t *alpha) {
         const uint8_t *c = colors;
-        if (p.comps != p.outComps) {
+        if (p.comps == 1 && p.outComps == 3) {
+            for (int i = 0; i < kw; ++i) memset(converted.get() + i * 3, colors[i], 3);
+            c = converted.get();
+        } else if (p.comps != p.outComps) {
             convertCMYKRowToRGB(colors, converted.get(), kw);
             c = converted.get();
         }
@@ -193,6 +196,97 @@ std::vector<int> AreaWeights(int count, float k) {
     return weights;
 }
 
+// The area filter of one averaged byte a sample (grey, and one-bit images
+// through their grey table), with the same sums as the general one below,
+// faster. Rows inside one target row (weight -1) are weighed linearly and
+// without rounding, so they are summed per column first and weighed once,
+// before the next row that ends a target row; the target column and weight
+// of each source column are worked out once.
+bool ResampleAreaGray(RegionRows &rows, const RegionParams &p, RegionWriter &writer, uint8_t *line, uint8_t *lineA,
+                      int colFirst, int D, int rowFirst, int R, const std::vector<int> &colW,
+                      const std::vector<int> &rowW, int J) {
+    const int kw = p.rx1 - p.rx0, kh = p.ry1 - p.ry0;
+    const int half = J / 2;
+    // Per source column: the target column it is in and the next one (both
+    // held to the accumulator's kw + 1 cells), as the general loop counts.
+    std::vector<int> colK(static_cast<size_t>(D)), colK1(static_cast<size_t>(D));
+    int k = 0, boundaries = 0;
+    for (int m = 0; m < D; ++m) {
+        colK[static_cast<size_t>(m)] = std::min(k, kw - 1);
+        colK1[static_cast<size_t>(m)] = std::min(k + 1, kw);
+        if (colW[static_cast<size_t>(m)] >= 0) {
+            ++boundaries;
+            if (k < kw) ++k;
+        }
+    }
+    const int lastK = std::min(k, kw - 1);
+    std::vector<int32_t> accA(static_cast<size_t>(kw) + 1, 0), accB(static_cast<size_t>(kw) + 1, 0);
+    std::vector<int32_t> colSum(static_cast<size_t>(D), 0);
+    int32_t *cur = accA.data(), *nxt = accB.data();
+    std::vector<uint8_t> outRow(static_cast<size_t>(kw)), outA(static_cast<size_t>(kw));
+    auto finish = [&](int t) {
+        outRow[static_cast<size_t>(t)] = static_cast<uint8_t>(std::clamp((cur[t] + half) / J, 0, 255));
+    };
+    bool pending = false;
+    auto weighPending = [&] {
+        if (!pending) return;
+        for (int m = 0; m < D; ++m) {
+            const int32_t v = colSum[static_cast<size_t>(m)];
+            const int W = colW[static_cast<size_t>(m)];
+            const int kk = colK[static_cast<size_t>(m)];
+            if (W < 0) {
+                cur[kk] += kAreaOne * v;
+            } else {
+                cur[kk] += (kAreaOne - W) * v;
+                cur[colK1[static_cast<size_t>(m)]] += W * v;
+            }
+        }
+        std::fill(colSum.begin(), colSum.end(), 0);
+        pending = false;
+    };
+    rows.skip(rowFirst);
+    int rowsOut = 0;
+    for (int r = 0; r < R && rowsOut < kh; ++r) {
+        rows.next(line, lineA);
+        const uint8_t *src = line + colFirst;
+        const int P = rowW[static_cast<size_t>(r)];
+        if (P < 0) {
+            for (int m = 0; m < D; ++m) colSum[static_cast<size_t>(m)] += src[m];
+            pending = true;
+            continue;
+        }
+        weighPending();
+        const int S = kAreaOne - P;
+        for (int m = 0; m < D; ++m) {
+            const int v = src[m];
+            const int W = colW[static_cast<size_t>(m)];
+            const int kk = colK[static_cast<size_t>(m)];
+            if (W < 0) {
+                cur[kk] += S * v;
+                nxt[kk] += P * v;
+            } else {
+                const int k1 = colK1[static_cast<size_t>(m)];
+                cur[kk] += (S * (kAreaOne - W) * v) >> 10;
+                nxt[kk] += (P * (kAreaOne - W) * v) >> 10;
+                cur[k1] += (S * W * v) >> 10;
+                nxt[k1] = (P * W * v) >> 10;
+                finish(kk);
+            }
+        }
+        if (boundaries < kw) finish(lastK);
+        if (!writer.write(outRow.data(), outA.data())) return false;
+        ++rowsOut;
+        cur[0] = 0;
+        std::swap(cur, nxt);
+    }
+    weighPending();
+    if (rowsOut < kh && !(p.abortCheck && p.abortCheck(p.abortData))) {
+        for (int t = 0; t < kw; ++t) finish(t);
+        if (!writer.write(outRow.data(), outA.data())) return false;
+    }
+    return true;
+}
+
 bool ResampleArea(RegionRows &rows, const RegionParams &p, RegionWriter &writer, uint8_t *line, uint8_t *lineA,
                   const int *xs, const int *ys) {
     const int kw = p.rx1 - p.rx0, kh = p.ry1 - p.ry0, c = p.comps;
@@ -205,6 +299,7 @@ bool ResampleArea(RegionRows &rows, const RegionParams &p, RegionWriter &writer,
     const int J = std::max(1, static_cast<int>(kx * static_cast<float>(kAreaOne) * ky));
     const int half = J / 2;
     const std::vector<int> colW = AreaWeights(D, kx), rowW = AreaWeights(R, ky);
+    if (cell == 1) return ResampleAreaGray(rows, p, writer, line, lineA, colFirst, D, rowFirst, R, colW, rowW, J);
     const size_t cells = static_cast<size_t>(kw + 1) * cell;
     std::vector<int32_t> accA(cells, 0), accB(cells, 0);
     int32_t *cur = accA.data(), *nxt = accB.data();
@@ -359,8 +454,23 @@ public:
         packed.resize(static_cast<size_t>(rowBytes) + (hasAlphaA ? static_cast<size_t>(wA) : 0));
         samples.resize(static_cast<size_t>((wA + 7) & ~7) + 8);
         scratch.resize(static_cast<size_t>(wA) * (std::max(compsA, lookupCompsA) + 1));
+        // One-bit grey rows are spread eight samples a byte through a
+        // table of the two values.
+        if (bitsA == 1 && compsA == 1 && !hasAlphaA && (!lookupA || lookupCompsA == 1)) {
+            const uint8_t value[2] = {lookupA ? lookupA[0] : uint8_t(0), lookupA ? lookupA[1] : uint8_t(1)};
+            spread.resize(256 * 8);
+            for (int b = 0; b < 256; ++b)
+                for (int i = 0; i < 8; ++i) spread[static_cast<size_t>(b * 8 + i)] = value[(b >> (7 - i)) & 1];
+        }
     }
     bool next(uint8_t *colors, uint8_t *alpha) override {
+        if (!spread.empty()) {
+            if (input.read(packed.data(), rowBytes) < rowBytes) return false;
+            const int whole = w / 8;
+            for (int i = 0; i < whole; ++i) memcpy(colors + i * 8, &spread[size_t(packed[size_t(i)]) * 8], 8);
+            if (w % 8) memcpy(colors + whole * 8, &spread[size_t(packed[size_t(whole)]) * 8], size_t(w % 8));
+            return true;
+        }
         if (bits == 8 && !lookup) {
             const int64_t total = static_cast<int64_t>(packed.size());
             if (input.read(packed.data(), total) < total) return false;
@@ -394,7 +504,7 @@ private:
     int lookupComps;
     const uint8_t (*transfer)[256];
     int64_t rowBytes;
-    std::vector<uint8_t> packed, samples, scratch;
+    std::vector<uint8_t> packed, samples, scratch, spread;
 };
 
 // Byte tables of the transfer functions, when all `count` are usable.
@@ -521,6 +631,17 @@ namespace {
 // fit the limit for sizes from input; the width comes from the file.
 bool RowBuffersFit(int width, int components) { return tavro::SizeFits(width, 2 * (int64_t(components) + 2)); }
 
+// Whether every RGB entry of the lookup of bits-per-sample samples is grey;
+// their grey values go to out.
+bool GreyOfLookup(const uint8_t *lookup, int bits, uint8_t *out) {
+    for (int i = 0; i < (1 << bits); ++i) {
+        const uint8_t *e = lookup + 3 * i;
+        if (e[0] != e[1] || e[0] != e[2]) return false;
+        out[i] = e[0];
+    }
+    return true;
+}
+
 }  // namespace
 
 ImageBand DecodeImageRegion(ImageRowSource source, void *data, int width, int height, int tw, int th, int components,
@@ -551,6 +672,14 @@ ImageBand DecodeImageBand(ImageByteInput &input, const ImageBandRequest &r) {
     // Three components need the table that makes them.
     if (r.outComponents == 3 && !r.lookup) return ImageBand();
     if (!RowBuffersFit(r.width, r.outComponents)) return RefuseImageSize();
+    // A grey image drawn in RGB (a scan on a colour page) has equal
+    // channels: it is averaged once, as grey, and each pixel written thrice.
+    uint8_t grey[256];
+    if (r.outComponents == 3 && GreyOfLookup(r.lookup, r.bits, grey)) {
+        PackedRows rows(input, r.width, 1, r.bits, false, grey, 1, nullptr);
+        return ResampleRegion(rows, {r.width, r.height, r.tw, r.th, 1, 3, false, r.rx0, r.ry0, r.rx1, r.ry1, r.out,
+                                     r.abortCheck, r.abortData, r.smooth});
+    }
     PackedRows rows(input, r.width, 1, r.bits, false, r.lookup, r.outComponents, nullptr);
     return ResampleRegion(rows, {r.width, r.height, r.tw, r.th, r.outComponents, r.outComponents, false, r.rx0, r.ry0,
                                  r.rx1, r.ry1, r.out, r.abortCheck, r.abortData, r.smooth});

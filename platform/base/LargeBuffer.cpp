@@ -42,17 +42,19 @@ unsigned char *MapAligned(size_t length) {
 // Mappings given back are kept for the next buffer of the same length: a
 // render of many pages makes and drops page-sized bitmaps one after another
 // on every thread, and a new mapping costs its faults, the kernel's zeroing
-// and, when dropped, the other processors' address-translation flushes. At
-// most this many, and this many bytes, wait.
+// and, when dropped, the other processors' address-translation flushes.
+// What waits stays resident, so at most this many mappings and this many
+// bytes wait: four letter pages at 150 dpi, or a viewer's sixteen tiles
+// (the pool once held up to 96 MB beside the caches that are bounded).
 constexpr size_t kPooledMappings = 16;
-constexpr size_t kPooledBytes = size_t(96) << 20;
+constexpr size_t kPooledBytes = size_t(32) << 20;
 
 class MappingPool {
 public:
     // A kept mapping of exactly length bytes, or null.
     unsigned char *take(size_t length) {
         std::lock_guard<std::mutex> hold(lock);
-        for (size_t i = 0; i < kept.size(); ++i) {
+        for (size_t i = kept.size(); i-- > 0;) {
             if (kept[i].length != length) continue;
             unsigned char *data = kept[i].data;
             kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
@@ -61,17 +63,32 @@ public:
         }
         return nullptr;
     }
-    // Keeps the mapping, or unmaps it when the pool is full.
+    // Keeps the mapping, giving the oldest kept ones back to the system
+    // while the pool would pass its bounds; one larger than the pool's
+    // bytes is given back itself.
     void give(unsigned char *data, size_t length) {
+        std::vector<Mapping> dropped;
         {
             std::lock_guard<std::mutex> hold(lock);
-            if (kept.size() < kPooledMappings && keptBytes + length <= kPooledBytes) {
+            if (length > kPooledBytes) {
+                dropped.push_back({data, length});
+            } else {
+                size_t n = 0;
+                size_t bytes = keptBytes;
+                while (n < kept.size() && (kept.size() - n >= kPooledMappings || bytes + length > kPooledBytes))
+                    bytes -= kept[n++].length;
+                dropped.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
+                kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n));
                 kept.push_back({data, length});
-                keptBytes += length;
-                return;
+                keptBytes = bytes + length;
             }
         }
-        munmap(data, length);
+        // Outside the lock: an unmap waits for the other processors.
+        for (const Mapping &m : dropped) munmap(m.data, m.length);
+    }
+    size_t bytes() {
+        std::lock_guard<std::mutex> hold(lock);
+        return keptBytes;
     }
 
 private:
@@ -80,6 +97,7 @@ private:
         size_t length;
     };
     std::mutex lock;
+    // Oldest first.
     std::vector<Mapping> kept;
     size_t keptBytes = 0;
 };
@@ -121,6 +139,10 @@ LargeBuffer::LargeBuffer(size_t bytesA, bool zeroed) : bytes(bytesA ? bytesA : 1
 }
 
 LargeBuffer::~LargeBuffer() { release(); }
+
+size_t LargeBuffer::PooledBytes() { return Pool().bytes(); }
+
+size_t LargeBuffer::PoolLimit() { return kPooledBytes; }
 
 LargeBuffer::LargeBuffer(LargeBuffer &&other) noexcept
     : data(std::exchange(other.data, nullptr)), bytes(std::exchange(other.bytes, 0)),

@@ -4,7 +4,8 @@
 // and lies on the system's large pages where it offers them (transparent
 // huge pages on Linux), so a page bitmap at 150 dpi costs a few faults in
 // place of several hundred, and mappings given back are reused by the next
-// buffer of their length; smaller ones come from malloc.
+// buffer of their length (up to a bound; the rest goes back to the system);
+// smaller ones come from malloc.
 #include <cstddef>
 
 namespace plat {
@@ -26,6 +27,10 @@ public:
     size_t size() const { return bytes; }
     // Whether the buffer was mapped on its own rather than taken from malloc.
     bool isMapped() const { return mapped; }
+
+    // Bytes of mappings given back and kept for reuse, and their bound.
+    static size_t PooledBytes();
+    static size_t PoolLimit();
 
 private:
     void release();

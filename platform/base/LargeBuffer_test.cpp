@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,29 @@ TEST(LargeBuffer, MappingsGivenBackServeTheNextBufferOfTheirLength) {
     EXPECT_EQ(zeroed.get(), first);
     EXPECT_EQ(zeroed.get()[0], 0);
     EXPECT_EQ(zeroed.get()[kLargePage - 1], 0);
+}
+
+// Buffers dropped by the dozen (a scroll's tiles, a burst of pages) leave
+// no more than the pool's bound mapped, and the newest stay for reuse.
+TEST(LargeBuffer, ThePoolKeepsNoMoreThanItsBound) {
+    const size_t lengths[] = {3 * kLargePage, kLargePage, 5 * kLargePage};
+    std::vector<plat::LargeBuffer> held;
+    for (int i = 0; i < 30; ++i) {
+        held.emplace_back(lengths[i % 3], false);
+        ASSERT_TRUE(held.back().isMapped());
+        held.back().get()[0] = 1;  // resident
+    }
+    unsigned char *last = held.back().get();
+    const size_t lastLength = held.back().size();
+    held.clear();
+    EXPECT_LE(plat::LargeBuffer::PooledBytes(), plat::LargeBuffer::PoolLimit());
+    EXPECT_GE(plat::LargeBuffer::PooledBytes(), lastLength);
+    plat::LargeBuffer again(lastLength, false);
+    EXPECT_EQ(again.get(), last);
+    // One larger than the whole pool is not kept.
+    const size_t before = plat::LargeBuffer::PooledBytes();
+    { plat::LargeBuffer huge(plat::LargeBuffer::PoolLimit() + kLargePage, false); }
+    EXPECT_LE(plat::LargeBuffer::PooledBytes(), before);
 }
 
 }  // namespace

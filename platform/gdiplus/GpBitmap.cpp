@@ -189,6 +189,12 @@ std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format
     return b;
 }
 
+int64_t Bitmap::HeldBytes() const {
+    int64_t bytes = int64_t(pixels.capacity());
+    if (surface) bytes += int64_t(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface);
+    return bytes;
+}
+
 bool Bitmap::allocate() {
     stride = int(RowStride(width, format));
     const size_t bytes = size_t(stride) * size_t(height);

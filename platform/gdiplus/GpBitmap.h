@@ -89,6 +89,9 @@ public:
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
     PixelFormat GetPixelFormat() const { return format; }
+    // Bytes of pixels the bitmap holds now: its surface (four bytes a pixel
+    // whatever the format) and its indexed or straight pixels.
+    int64_t HeldBytes() const;
 
     // Indexed bitmaps only (InvalidParameter otherwise); a palette larger
     // than the format's index range is refused.
