@@ -69,9 +69,30 @@ public:
     // bytes past it read as at the stream's end.
     void setLimit(int64_t limit) { byteLimit = limit; }
     void start();
+    // The interval and code registers, which a region decoder keeps in
+    // locals over a row (stores into the context table could otherwise
+    // alias them and force a reload after every pixel).
+    struct Regs {
+        uint32_t a, c;
+        int ct;
+    };
+    Regs regs() const { return {a, c, ct}; }
+    void setRegs(const Regs &r) {
+        a = r.a;
+        c = r.c;
+        ct = r.ct;
+    }
     // The context index must be below the statistics' context count.
     // Inline: the region decoders call it once per pixel.
-    int readBit(uint32_t context, JBIG2ArithStats *stats);
+    int readBit(uint32_t context, JBIG2ArithStats *stats) {
+        Regs r = regs();
+        const int bit = readBit(r, context, stats);
+        setRegs(r);
+        return bit;
+    }
+    // The same on registers taken by regs() (and given back by setRegs
+    // before any other call).
+    int readBit(Regs &r, uint32_t context, JBIG2ArithStats *stats);
     // False for the out-of-band value.
     bool readInt(JBIG2ArithStats *stats, int32_t *value);
     uint32_t readSymbolId(int codeLength, JBIG2ArithStats *stats);
@@ -95,28 +116,28 @@ private:
     int64_t takenSinceStart = 0;
 };
 
-inline int JBIG2ArithReader::readBit(uint32_t context, JBIG2ArithStats *stats) {
+inline int JBIG2ArithReader::readBit(Regs &r, uint32_t context, JBIG2ArithStats *stats) {
     uint8_t &cx = stats->cxTab[context];
     const int index = cx >> 1;
     const int mps = cx & 1;
     const tavro::jbig2::QeEntry &e = tavro::jbig2::kQeTable[index];
     const uint32_t qe = e.qe << 16;
     int bit;
-    a -= qe;
-    if (c < qe) {
+    r.a -= qe;
+    if (r.c < qe) {
         // The lower sub-interval: the LPS unless the intervals exchange.
-        if (a < qe) {
+        if (r.a < qe) {
             bit = mps;
             cx = static_cast<uint8_t>((e.nmps << 1) | mps);
         } else {
             bit = 1 - mps;
             cx = static_cast<uint8_t>((e.nlps << 1) | (e.switchFlag ? 1 - mps : mps));
         }
-        a = qe;
+        r.a = qe;
     } else {
-        c -= qe;
-        if (a & 0x80000000u) return mps;
-        if (a < qe) {
+        r.c -= qe;
+        if (r.a & 0x80000000u) return mps;
+        if (r.a < qe) {
             bit = 1 - mps;
             cx = static_cast<uint8_t>((e.nlps << 1) | (e.switchFlag ? 1 - mps : mps));
         } else {
@@ -124,11 +145,22 @@ inline int JBIG2ArithReader::readBit(uint32_t context, JBIG2ArithStats *stats) {
             cx = static_cast<uint8_t>((e.nmps << 1) | mps);
         }
     }
-    do {
-        if (ct == 0) byteIn();
-        a <<= 1;
-        c <<= 1;
-        --ct;
-    } while (!(a & 0x80000000u));
-    return bit;
+    // Renormalised by whole shifts: as many as the interval has leading
+    // zeros (it is never 0), a new byte whenever the code register's bits
+    // run out, as one bit at a time would take it.
+    int shift = __builtin_clz(r.a);
+    for (;;) {
+        if (r.ct == 0) {
+            c = r.c;
+            byteIn();
+            r.c = c;
+            r.ct = ct;
+        }
+        const int k = shift < r.ct ? shift : r.ct;
+        r.a <<= k;
+        r.c <<= k;
+        r.ct -= k;
+        shift -= k;
+        if (shift == 0) return bit;
+    }
 }

@@ -93,6 +93,7 @@ void DecodeGenericRowByBytes(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG
     // 15 - i - r.
     uint32_t reg1 = RowByte(up1, line, 0), reg2 = RowByte(up2, line, 0);
     uint32_t own = 0;  // the row so far, bit 0 the pixel left of x
+    JBIG2ArithReader::Regs regs = dec.regs();
     for (int j = 0; j < line; ++j) {
         reg1 = (reg1 << 8) | RowByte(up1, line, j + 1);
         if (L.n2) reg2 = (reg2 << 8) | RowByte(up2, line, j + 1);
@@ -101,12 +102,13 @@ void DecodeGenericRowByBytes(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG
         for (int i = 0; i < n; ++i) {
             uint32_t cx = (own & L.ownMask) | (((reg1 >> (15 - i - L.r1)) & ((1u << L.n1) - 1)) << L.s1);
             if (L.n2) cx |= ((reg2 >> (15 - i - L.r2)) & ((1u << L.n2) - 1)) << L.s2;
-            const uint32_t bit = static_cast<uint32_t>(dec.readBit(cx, stats));
+            const uint32_t bit = static_cast<uint32_t>(dec.readBit(regs, cx, stats));
             own = (own << 1) | bit;
             out = (out << 1) | bit;
         }
         row[j] = static_cast<uint8_t>(out << (8 - n));
     }
+    dec.setRegs(regs);
 }
 
 // False when spendRow refused a row (the rows after it stay 0); a row that
@@ -212,6 +214,7 @@ void DecodeRefinementRowByBytes(JBIG2ArithReader &dec, JBIG2ArithStats *stats, J
     auto refStart = [&](const uint8_t *r) { return (refByte(r, -1) << 8) | refByte(r, 0); };
     uint32_t n = RowByte(up, line, 0), m = refStart(refRows[0]), z = refStart(refRows[1]), p = refStart(refRows[2]);
     uint32_t prev = 0;
+    JBIG2ArithReader::Regs regs = dec.regs();
     for (int j = 0; j < line; ++j) {
         n = (n << 8) | RowByte(up, line, j + 1);
         m = (m << 8) | refByte(refRows[0], j + 1);
@@ -231,13 +234,14 @@ void DecodeRefinementRowByBytes(JBIG2ArithReader &dec, JBIG2ArithStats *stats, J
                 const uint32_t cx = Templ == 0
                                         ? prev | (wn << 1) | (wp << 4) | (wz << 7) | (wm << 10)
                                         : prev | (wn << 1) | ((wp & 3) << 4) | (wz << 6) | (((wm >> 1) & 1) << 9);
-                bit = static_cast<uint32_t>(dec.readBit(cx, stats));
+                bit = static_cast<uint32_t>(dec.readBit(regs, cx, stats));
             }
             prev = bit;
             out = (out << 1) | bit;
         }
         row[j] = static_cast<uint8_t>(out << (8 - count));
     }
+    dec.setRegs(regs);
 }
 
 }  // namespace
