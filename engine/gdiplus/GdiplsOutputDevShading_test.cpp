@@ -186,3 +186,45 @@ TEST(GdiplsShadingReference, ParameterisedTrianglesMatchReference) {
         {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); }, ShadingTolerance(150),
         "gdiplus-");
 }
+
+// Coons and tensor patches whose parameter goes through the same functions
+// are split until they are linear over each part: one mesh fill, as the
+// reference draws them.
+TEST(GdiplsShadingReference, ParameterisedPatchesAreOneMeshFill) {
+    REQUIRE_TOOL("mutool");
+    class MeshCounting : public GdiplsOutputDev {
+    public:
+        MeshCounting() : GdiplsOutputDev(kWhitePaper) {}
+        bool fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) override {
+            const bool taken = GdiplsOutputDev::fillPatchMeshShading(state, shading);
+            filled += taken;
+            return taken;
+        }
+        int filled = 0;
+    };
+    const int coons[12][2] = {{10, 10},   {20, 70},   {10, 130}, {10, 190}, {70, 170}, {130, 190},
+                              {190, 190}, {170, 130}, {190, 70}, {190, 10}, {130, 40}, {70, 10}};
+    const int tensor[16][2] = {{10, 10},   {20, 70},   {10, 130},  {10, 190}, {70, 170}, {130, 190},
+                               {190, 190}, {170, 130}, {190, 70},  {190, 10}, {130, 40}, {70, 10},
+                               {40, 40},   {40, 160},  {160, 160}, {100, 60}};
+    const std::string coonsData = PatchData(coons, 12, {0, 96, 255, 160});
+    const std::string tensorData = PatchData(tensor, 16, {0, 96, 255, 160});
+    const std::string entries = "/BitsPerFlag 8 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                                "/Decode [0 255 0 255 0 1] /Function ";
+    const std::string cube = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 3 >>";
+    const std::string stitched =
+        "<< /FunctionType 3 /Domain [0 1] /Bounds [0.4] /Encode [0 1 0 1] /Functions [<< /FunctionType 2 /Domain "
+        "[0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >>] >>";
+    const std::vector<RenderFixture> pages = {
+        {"coons-cube", ShadingPageSpec("/ShadingType 6 " + entries + cube, "/S0 sh", &coonsData).build()},
+        {"tensor-stitched", ShadingPageSpec("/ShadingType 7 " + entries + stitched, "/S0 sh", &tensorData).build()}};
+    ExpectPagesMatchReference(
+        pages, {72, 150},
+        [](EngineDocument *doc, int dpi) {
+            MeshCounting dev;
+            RgbImage image = Render(doc, &dev, dpi);
+            EXPECT_EQ(dev.filled, 1);
+            return image;
+        },
+        [](const RenderFixture &, int dpi) { return ShadingTolerance(dpi); }, "gdiplus-");
+}
