@@ -2,6 +2,7 @@
 // bitmaps without a palette of their own, so one serves every fill colour)
 // and images composed with their stencil or soft mask into 32-bit ARGB.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     virtual ~ColorRows() = default;
     // The next row into bgr (width x 3 bytes); false at the end.
     virtual bool next(uint8_t *bgr) = 0;
+    // Gray rows can be read one byte a sample (nextGray) instead.
+    virtual bool gray() const { return false; }
+    virtual bool nextGray(uint8_t *) { return false; }
 };
 
 // Rows of a GdiplsImageSource: raw bytes for 8-bit RGB, else unpacked
@@ -65,17 +69,19 @@ private:
 // when done.
 class RawColorRows : public ColorRows {
 public:
-    RawColorRows(Stream *s, int w, bool g) : stream(s), width(w), gray(g), row(size_t(w) * (g ? 1 : kRGBBytes)) {
+    RawColorRows(Stream *s, int w, bool g) : stream(s), width(w), isGray(g), row(size_t(w) * (g ? 1 : kRGBBytes)) {
         stream->rewind();
     }
     ~RawColorRows() override { stream->close(); }
+    bool gray() const override { return isGray; }
+    bool nextGray(uint8_t *g) override { return tavro::ReadFully(stream, g, int(row.size())) == int(row.size()); }
     bool next(uint8_t *bgr) override {
         if (tavro::ReadFully(stream, row.data(), int(row.size())) != int(row.size())) return false;
         for (int x = 0; x < width; ++x) {
             uint8_t *o = bgr + size_t(x) * kRGBBytes;
-            const uint8_t *p = row.data() + size_t(x) * (gray ? 1 : kRGBBytes);
-            o[0] = gray ? p[0] : p[2];
-            o[1] = gray ? p[0] : p[1];
+            const uint8_t *p = row.data() + size_t(x) * (isGray ? 1 : kRGBBytes);
+            o[0] = isGray ? p[0] : p[2];
+            o[1] = isGray ? p[0] : p[1];
             o[2] = p[0];
         }
         return true;
@@ -84,7 +90,7 @@ public:
 private:
     Stream *stream;
     int width;
-    bool gray;
+    bool isGray;
     std::vector<uint8_t> row;
 };
 
@@ -96,7 +102,22 @@ void ComposedSize(int width, int height, int maskWidth, int maskHeight, int maxW
                   int *outH) {
     *outW = std::max(width, std::min(maskWidth, std::max(1, maxWidth)));
     *outH = std::max(height, std::min(maskHeight, std::max(1, maxHeight)));
+    // A composition larger than one bitmap of the cache (a huge image under
+    // its mask) is averaged down to the drawn size where it exceeds it.
+    if (int64_t(*outW) * *outH * kARGBBytes > GdiplsImageCache::kMaxBitmapBytes) {
+        *outW = std::min(*outW, std::max(1, maxWidth));
+        *outH = std::min(*outH, std::max(1, maxHeight));
+        // Averaged, the image covers every cell.
+        if (*outW < width || *outH < height) {
+            *outW = std::min(*outW, width);
+            *outH = std::min(*outH, height);
+        }
+    }
 }
+
+// Whether the grid of outW x outH is smaller than the image in some
+// direction, so that ComposeAveraged composes them.
+bool AveragesImage(int width, int height, int outW, int outH) { return outW < width || outH < height; }
 
 // The key of a composition: the plain key at full size, with the size
 // added when the mask was reduced.
@@ -243,6 +264,110 @@ std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int 
     return writer.finish();
 }
 
+// The image (width x height) and its mask averaged onto outW x outH, no
+// larger than the image either way: a cell's alpha is the mean of the mask
+// at its image samples (the mask's nearest sample to each), its colour the
+// mean of those samples weighted by that alpha, as drawing the whole image
+// filtered would weigh them; matte (red, green, blue) undoes pre-blended
+// colours sample by sample first. Rows past either stream's data stay
+// transparent.
+std::unique_ptr<GdiplsImageCacheEntry> ComposeAveraged(ColorRows &image, int width, int height, tavro::MaskRows &mask,
+                                                       int maskWidth, int maskHeight, int outW, int outH,
+                                                       const uint8_t *matte, tavro::ImageTileGrid grid) {
+    // Each cell's columns follow each other (outW is at most width).
+    std::vector<int> first, span;
+    CellSpans(width, outW, &first, &span);
+    // The mask at the image's columns, remade for each mask row read.
+    const bool sameWidth = maskWidth == width;
+    const std::vector<int> maskX = sameWidth ? std::vector<int>() : tavro::NearestSampleMap(maskWidth, width);
+    std::vector<uint8_t> spread(sameWidth ? 0 : size_t(width));
+    // With a matte each sample is unmatted as it would be drawn, through a
+    // table of every colour byte and alpha per channel (blue, green, red
+    // against the matte's red, green, blue).
+    std::vector<uint8_t> unmatted(matte ? size_t(kRGBBytes) * 256 * 256 : 0);
+    for (int q = 0; matte && q < kRGBBytes; ++q)
+        for (int a = 0; a < 256; ++a)
+            for (int c = 0; c < 256; ++c)
+                unmatted[(size_t(q) * 256 + size_t(a)) * 256 + size_t(c)] = a ? tavro::Unmatte(c, matte[2 - q], a) : 0;
+    auto table = [&](int q, uint32_t a) { return unmatted.data() + (size_t(q) * 256 + a) * 256; };
+    const bool gray = image.gray() && (!matte || (matte[0] == matte[1] && matte[1] == matte[2]));
+    const int channels = gray ? 1 : kRGBBytes;
+    tavro::ImageGridWriter writer(outW, outH, plat::PixelFormat32bppARGB, grid, nullptr);
+    std::vector<uint8_t> colour(size_t(width) * size_t(channels)), out(size_t(outW) * kARGBBytes);
+    // Per cell: alpha, and colour weighted by alpha.
+    const size_t cells = static_cast<size_t>(outW);
+    std::vector<uint64_t> alphaSum(cells), colourSum(cells * kRGBBytes);
+    const uint8_t *alpha = nullptr;
+    int imageRow = 0, maskRow = -1;
+    for (int y = 0; y < outH; ++y) {
+        std::fill(alphaSum.begin(), alphaSum.end(), 0);
+        std::fill(colourSum.begin(), colourSum.end(), 0);
+        const int last = int((int64_t(y) + 1) * height / outH);
+        const int rows = last - imageRow;
+        bool ended = false;
+        for (; imageRow < last && !ended; ++imageRow) {
+            const int wanted = tavro::NearestSample(maskHeight, height, imageRow);
+            bool fresh = false;
+            while (maskRow < wanted && !ended) {
+                alpha = mask.readAlpha();
+                ended = !alpha;
+                ++maskRow;
+                fresh = true;
+            }
+            if (ended || !(gray ? image.nextGray(colour.data()) : image.next(colour.data()))) {
+                ended = true;
+                break;
+            }
+            if (!sameWidth && fresh)
+                for (int x = 0; x < width; ++x) spread[size_t(x)] = alpha[size_t(maskX[size_t(x)])];
+            const uint8_t *a = sameWidth ? alpha : spread.data();
+            for (size_t k = 0; k < cells; ++k) {
+                const int x0 = first[k], x1 = x0 + span[k];
+                uint64_t sa = 0, s0 = 0, s1 = 0, s2 = 0;
+                if (gray) {
+                    for (int x = x0; x < x1; ++x) {
+                        const uint32_t w = a[x];
+                        const uint8_t c = colour[size_t(x)];
+                        sa += w;
+                        s0 += w * (matte ? table(0, w)[c] : c);
+                    }
+                    s1 = s2 = s0;
+                } else {
+                    for (int x = x0; x < x1; ++x) {
+                        const uint32_t w = a[x];
+                        const uint8_t *c = colour.data() + size_t(x) * kRGBBytes;
+                        sa += w;
+                        if (matte) {
+                            s0 += w * table(0, w)[c[0]];
+                            s1 += w * table(1, w)[c[1]];
+                            s2 += w * table(2, w)[c[2]];
+                        } else {
+                            s0 += w * c[0];
+                            s1 += w * c[1];
+                            s2 += w * c[2];
+                        }
+                    }
+                }
+                alphaSum[k] += sa;
+                uint64_t *sum = colourSum.data() + k * kRGBBytes;
+                sum[0] += s0;
+                sum[1] += s1;
+                sum[2] += s2;
+            }
+        }
+        if (ended) break;
+        for (size_t k = 0; k < cells; ++k) {
+            const uint64_t n = uint64_t(span[k]) * uint64_t(rows), a = alphaSum[k];
+            const uint64_t *sum = colourSum.data() + k * kRGBBytes;
+            uint8_t *o = out.data() + k * kARGBBytes;
+            for (int q = 0; q < kRGBBytes; ++q) o[q] = uint8_t(a ? (sum[q] + a / 2) / a : 0);
+            o[3] = uint8_t(n ? (a + n / 2) / n : 0);
+        }
+        if (!writer.writeRow(y, out.data())) break;
+    }
+    return writer.finish();
+}
+
 // Whether source is a one-bit one-component image with a one-bit mask of
 // its own size and no matte, both larger than maxWidth x maxHeight in some
 // direction: ComposeShrunkBits averages them from their packed bits.
@@ -357,7 +482,17 @@ const uint8_t *tavro::MaskRows::readAlpha() {
     const uint8_t *row = readRaw();
     if (!row) return nullptr;
     if (bits != 1) return row;
-    for (int x = 0; x < width; ++x)
+    // Whole bytes through a table of their eight alpha bytes.
+    static const std::array<std::array<uint8_t, kBitsPerByte>, 256> kSpread = [] {
+        std::array<std::array<uint8_t, kBitsPerByte>, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            for (int i = 0; i < kBitsPerByte; ++i) t[size_t(v)][size_t(i)] = (v >> (7 - i)) & 1 ? kMaxByte : 0;
+        return t;
+    }();
+    const int whole = width / kBitsPerByte;
+    for (int b = 0; b < whole; ++b)
+        memcpy(alpha.data() + size_t(b) * kBitsPerByte, kSpread[row[b]].data(), kBitsPerByte);
+    for (int x = whole * kBitsPerByte; x < width; ++x)
         alpha[size_t(x)] = (row[x / kBitsPerByte] >> (kBitsPerByte - 1 - x % kBitsPerByte)) & 1 ? kMaxByte : 0;
     return alpha.data();
 }
@@ -442,7 +577,10 @@ std::string GdiplsImageCache::convertMaskedImage(GdiplsImageSource *source, intp
     tavro::MaskRows mask(maskStream, maskWidth, maskBits, maskPolarity);
     std::unique_ptr<GdiplsImageCacheEntry> entry =
         shrunk ? ComposeShrunkBits(source, mask, outW, outH, grid)
-               : Compose(image, source->width, source->height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
+        : AveragesImage(source->width, source->height, outW, outH)
+            ? ComposeAveraged(image, source->width, source->height, mask, maskWidth, maskHeight, outW, outH, matte,
+                              grid)
+            : Compose(image, source->width, source->height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
     if (!entry) return std::string();
     return storeConversion(key, std::move(entry));
 }
@@ -462,7 +600,9 @@ std::string GdiplsImageCache::convertMaskedImageRaw(Stream *imageStream, intptr_
     {
         RawColorRows image(imageStream, width, gray);
         tavro::MaskRows mask(maskStream, maskWidth, maskBits, maskPolarity);
-        entry = Compose(image, width, height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
+        entry = AveragesImage(width, height, outW, outH)
+                    ? ComposeAveraged(image, width, height, mask, maskWidth, maskHeight, outW, outH, matte, grid)
+                    : Compose(image, width, height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
     }
     if (!entry) return std::string();
     return storeConversion(key, std::move(entry));

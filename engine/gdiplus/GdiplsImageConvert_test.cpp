@@ -287,6 +287,57 @@ TEST(GdiplsImageConvert, OneBitPairAveragedOntoTheDrawnGrid) {
     EXPECT_EQ(Pixel(b, 1, 0), 0xFF404040u);
 }
 
+// An image too large to compose whole under its mask, finer than the drawn
+// grid, is averaged onto it: alpha the mean of the mask at its samples,
+// colour their mean weighted by it, a matte undone sample by sample. Gray
+// rows, colour rows, and a mask of another size all take the grid.
+TEST(GdiplsImageConvert, HugeImageUnderAMaskAveragedOntoTheDrawnGrid) {
+    constexpr int kW = 2048, kH = 1040;  // 32-bit ARGB of this size is over a cache bitmap
+    std::string gray, rgb, alpha, bits;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool left = x < kW / 2;
+            gray.push_back(char(left ? 200 : 40));
+            rgb += left ? Bytes({255, 0, 0}) : Bytes({0, 0, 255});
+            // Left: half covered; right: every other row covered.
+            alpha.push_back(char(left ? 128 : y % 2 ? 0 : 255));
+        }
+    // A one-bit mask of half the size showing the left half.
+    for (int y = 0; y < kH / 2; ++y)
+        for (int x = 0; x < kW / 2 / 8; ++x) bits.push_back(char(x < kW / 4 / 8 ? 0xFF : 0x00));
+    const uint8_t white[3] = {255, 255, 255};
+    GdiplsImageCache cache;
+    struct Case {
+        const char *key;
+        uint32_t left, right;
+    };
+    std::unique_ptr<Stream> image(MakeMemStream(gray)), mask(MakeMemStream(alpha));
+    ASSERT_EQ(cache.convertMaskedImageRaw(image.get(), 1, kW, kH, true, mask.get(), kW, kH, true, 8, nullptr, 2, 1),
+              "imgm-1X@2x1");
+    image = MakeMemStream(gray);
+    mask = MakeMemStream(alpha);
+    ASSERT_EQ(cache.convertMaskedImageRaw(image.get(), 2, kW, kH, true, mask.get(), kW, kH, true, 8, white, 2, 1),
+              "imgm-2X@2x1");
+    TestImage colour(rgb, kW, kH, 8, csDeviceRGB);
+    mask = MakeMemStream(bits);
+    ASSERT_EQ(cache.convertMaskedImage(&colour.source, 3, mask.get(), kW / 2, kH / 2, true, 1, nullptr, 2, 1),
+              "img-3@2x1");
+    const Case cases[] = {
+        {"imgm-1X@2x1", 0x80C8C8C8u, 0x80282828u},
+        // Alpha 128 under a white matte takes colour 200 to 146.
+        {"imgm-2X@2x1", 0x80929292u, 0x80282828u},
+        {"img-3@2x1", 0xFFFF0000u, 0x00000000u},
+    };
+    for (const Case &c : cases) {
+        plat::Bitmap *b = cache.lookup(c.key)->bitmap.get();
+        ASSERT_TRUE(b) << c.key;
+        ASSERT_EQ(b->GetWidth(), 2) << c.key;
+        ASSERT_EQ(b->GetHeight(), 1) << c.key;
+        EXPECT_EQ(Pixel(b, 0, 0), c.left) << c.key;
+        EXPECT_EQ(Pixel(b, 1, 0), c.right) << c.key;
+    }
+}
+
 // Matte colours come off pre-blended samples: alpha 128, matte 255 and
 // colour 200 give 146; alpha 0 gives transparent black. The raw path for
 // 8-bit gray and RGB gives what the colour path gives.
