@@ -78,7 +78,8 @@ public:
     // colour rows); the painters below are what `run` may hold.
     void initPaintPipe(RasterPaintPipe *pipe, const uint8_t *color, uint8_t sourceAlpha, bool usesShape,
                        bool compositesNonIsolated);
-    void paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y);
+    // shapes maps covered samples (0 to 16) to shape values; null: coverageAlpha.
+    void paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shapes = nullptr);
     bool clipCoverageRow(uint8_t *shapeRow, int y, int x0, int x1);
     void paintSpanMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
     void paintSpanMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
@@ -226,7 +227,12 @@ private:
     // minLineWidth wide in device space along every piece; thinEverywhere
     // when the width is below the minimum in every direction.
     void strokeWithMinimum(RasterVectorPath *path, double width, bool thinEverywhere);
-    void fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias);
+    void fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias,
+                   const uint8_t *shapes = nullptr);
+    // An anti-aliased stroke of a couple of pixels or less under a uniform
+    // scale s: a pen at least a pixel's worth of samples wide whose ink
+    // follows the width, with coverage in proportion to the samples covered.
+    void strokeFaint(RasterVectorPath *path, double width, double s);
     // An anti-aliased fill of one rectangle; false when the clip has paths
     // (the scan then masks each row).
     bool fillRectangle(const RasterRectangleSamples &rect, const uint8_t *color, uint8_t alpha);

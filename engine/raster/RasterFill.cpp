@@ -165,7 +165,8 @@ bool RasterCore::adjustFill(RasterVectorPath *path, std::unique_ptr<RasterVector
     return true;
 }
 
-void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias) {
+void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias,
+                           const uint8_t *shapes) {
     if (scanner->xMin > scanner->xMax || scanner->yMin > scanner->yMax) return;
     // Pixel box of what was scanned (samples floored to pixels).
     const int shift = antialias ? 2 : 0;
@@ -192,7 +193,7 @@ void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uin
             if (clipPaths) clip->maskCoverageRow(coverageBuffer.get(), ax0, ax1, y);
             ax0 = std::max(ax0, colMin);
             ax1 = std::min(ax1, colMax);
-            if (ax0 <= ax1) paintCoverageRow(&pipe, ax0, ax1, y);
+            if (ax0 <= ax1) paintCoverageRow(&pipe, ax0, ax1, y, shapes);
             continue;
         }
         int sx0, sx1;
@@ -276,7 +277,21 @@ int RasterCore::strokePath(RasterVectorPath *path) {
     constexpr double kMono1Hairline = 1.001;
     // Scales that differ by less than this are one scale.
     constexpr double kUniformScale = 1e-9;
-    if (s > 0 && w * s < minLineWidth && large > s * (1 + kUniformScale))
+    // Anti-aliased lines under a uniform scale narrower than this (device
+    // pixels; one under stroke adjustment, which snaps wider ones to whole
+    // pixels), or than a minimum width above it, keep the ink of their
+    // width: coverage in proportion to the samples covered (the curve that
+    // shapes the edges of fills leaves a line split across two pixels at
+    // less than three quarters of its ink), and a minimum width spreads that
+    // ink instead of adding to it. A zero width with no minimum stays the
+    // one-pixel hairline.
+    constexpr double kFaintBelow = 2;
+    const bool antialias = vectorAntialias && !patternPainting;
+    const bool uniform = !(large > s * (1 + kUniformScale));
+    const double faintBelow = std::max(state->strokeAdjust ? 1.0 : kFaintBelow, minLineWidth);
+    if (antialias && uniform && s > 0 && w * s < faintBelow && (w > 0 || minLineWidth > 0))
+        strokeFaint(path, w, s);
+    else if (s > 0 && w * s < minLineWidth && !uniform)
         strokeWithMinimum(path, w, w * large <= minLineWidth);
     else if (s > 0 && w * s < minLineWidth)
         strokeThick(path, minLineWidth / s);
@@ -344,6 +359,67 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
             cur = next;
         }
     }
+}
+
+namespace {
+
+// The least ink of a line, as a width in device pixels: a hairline shows at
+// a fifth of a pixel's darkness, as the reference draws it.
+constexpr double kFaintInk = 0.2;
+// A faint line is moved by this (device pixels) so that the edges of a pen
+// a whole number of samples wide do not fall on sample boundaries at the
+// positions round coordinates give.
+constexpr double kFaintNudge = 0.0003;
+
+// The mean of |u.x| + |u.y| over the pieces of path, u their unit
+// direction in device space under m, by length (control points taken as
+// corners); 1 for a path of no length.
+double ScanExcess(const RasterVectorPath *path, const double *m) {
+    double taxicab = 0, length = 0;
+    for (int i = 1; i < path->length; ++i) {
+        if (path->flags[i] & RasterVectorPath::flagFirst) continue;
+        const double ux = path->points[i].x - path->points[i - 1].x, uy = path->points[i].y - path->points[i - 1].y;
+        const double dx = m[0] * ux + m[2] * uy, dy = m[1] * ux + m[3] * uy;
+        taxicab += std::fabs(dx) + std::fabs(dy);
+        length += std::hypot(dx, dy);
+    }
+    return length > 0 ? taxicab / length : 1;
+}
+
+}  // namespace
+
+void RasterCore::strokeFaint(RasterVectorPath *path, double width, double s) {
+    std::unique_ptr<RasterVectorPath> dashed = DashedForStroke(*this, path);
+    if (dashed && dashed->length == 0) return;
+    const RasterDrawParams *st = state.get();
+    const double deviceWidth = width * s;
+    // The line is spread over the width, a pixel or the minimum width,
+    // whichever is widest, rounded to whole samples, with the ink of the
+    // width (a line a little wider than its samples is drawn as wide as
+    // they are, at full ink, as the reference draws one at a whole pixel).
+    // The scan covers the samples a boundary passes through: across a
+    // piece along the unit direction u it covers |u.x| + |u.y| samples more
+    // than the pen's width (exactly so for an axis-parallel pen a whole
+    // number of samples wide whose edges lie off sample boundaries), so the
+    // pen is narrower by that over the path.
+    const double spread = std::max({1.0, minLineWidth, deviceWidth});
+    const double samples = std::max<double>(kAASize, std::round(kAASize * spread));
+    const double pen = (samples - ScanExcess(dashed ? dashed.get() : path, st->matrix)) / kAASize;
+    const double ink = std::clamp(kAASize * std::max(deviceWidth, kFaintInk) / samples, 0.0, 1.0);
+    uint8_t shapes[kAASize * kAASize + 1];
+    for (int i = 0; i <= kAASize * kAASize; ++i)
+        shapes[i] = static_cast<uint8_t>(std::floor(255.0 * ink * i / (kAASize * kAASize) + 0.5));
+    double matrix[6];
+    memcpy(matrix, st->matrix, sizeof(matrix));
+    matrix[4] += kFaintNudge;
+    matrix[5] += kFaintNudge;
+    const RasterClipRegion *clip = st->clip;
+    RasterSpanScanner scanner(0, true, clip->pixelYMin, clip->pixelYMax, clip->pixelXMin, clip->pixelXMax);
+    scanner.addStroke(dashed ? dashed.get() : path, matrix, st->lineCap, st->lineJoin, st->strokeAdjust, st->flatness,
+                      pen / s, st->miterLimit);
+    scanner.finish();
+    dashed.reset();
+    fillSpans(&scanner, st->strokeColor, static_cast<uint8_t>(AlphaToByte(st->strokeAlpha)), true, shapes);
 }
 
 void RasterCore::strokeWithMinimum(RasterVectorPath *path, double width, bool thinEverywhere) {

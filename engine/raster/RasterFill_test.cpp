@@ -74,6 +74,15 @@ public:
     std::unique_ptr<RasterGlyphCache> ownCache;
 };
 
+// The darkness of a black stroke on a white page summed over the page, per
+// pixel of its length: its width in pixels of full ink.
+double InkWidth(const TestRaster &r, double length) {
+    double sum = 0;
+    for (int y = 0; y < r.pixmap->height; ++y)
+        for (int x = 0; x < r.pixmap->width; ++x) sum += (255 - r.pixel(x, y)[0]) / 255.0;
+    return sum / length;
+}
+
 }  // namespace
 
 TEST(RasterFill, NothingToDraw) {
@@ -220,19 +229,21 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     EXPECT_GT(std::min(v4, v5), 0);
     EXPECT_LT(std::min(v4, v5), 255);
 
-    // minLineWidth 1 under scale 2 strokes a 0.1 line 0.5 wide (one pixel).
+    // minLineWidth 3 under scale 2 spreads a 0.1 line (0.2 pixels) over
+    // three rows or more, with the ink it has without a minimum.
     TestRaster raised = WhitePage(12, 8, true), direct = WhitePage(12, 8, true);
     for (TestRaster *t : {&raised, &direct}) {
         t->core->state->matrix[0] = t->core->state->matrix[3] = 2;
         RasterVectorPath l;
         l.moveTo(0.5, 1.9);
         l.lineTo(5, 1.9);
-        t->core->state->lineWidth = t == &raised ? 0.1 : 0.5;
-        t->core->minLineWidth = t == &raised ? 1 : 0;
+        t->core->state->lineWidth = 0.1;
+        t->core->minLineWidth = t == &raised ? 3 : 0;
         t->core->strokePath(&l);
     }
-    EXPECT_EQ(raised.data(), direct.data());
-    EXPECT_GT(raised.countDifferent(255), 0);
+    EXPECT_GE(raised.countDifferent(255), 3 * 9);
+    EXPECT_LT(direct.countDifferent(255), raised.countDifferent(255));
+    EXPECT_NEAR(InkWidth(raised, 9), InkWidth(direct, 9), 0.03);
 
     // Far-off ends saturate; the visible part of the row is still drawn.
     TestRaster far = WhitePage(12, 8, false);
@@ -248,6 +259,70 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     nan->state->lineWidth = NAN;
     nan->strokePath(&line);
     EXPECT_EQ(nan.data(), thin.data());
+}
+
+// Lines of a couple of pixels or less keep the ink of their width (the
+// darkness summed across them, in pixels), a fifth of a pixel at least,
+// wherever they lie between pixel rows; under stroke adjustment one of less
+// than a pixel keeps it too, in one whole pixel row.
+TEST(RasterFill, ThinLinesKeepTheInkOfTheirWidth) {
+    struct Case {
+        double width;  // device pixels
+        double ink;    // expected, in pixels of width
+    };
+    const Case cases[] = {{0, 0.2}, {0.05, 0.2}, {0.3, 0.3}, {0.5, 0.5}, {0.75, 0.75}, {1, 1}, {1.5, 1.5}, {1.9, 1.9}};
+    constexpr int kLength = 40;
+    for (const Case &c : cases)
+        for (double offset : {0.0, 0.125, 0.25, 0.3, 0.5, 0.65})
+            for (bool vertical : {false, true})
+                for (int adjust : {0, 1}) {
+                    if (adjust && c.width >= 1) continue;
+                    TestRaster r = WhitePage(kLength + 10, kLength + 10, true);
+                    r->minLineWidth = 0.5;  // as the application sets it
+                    r->state->strokeAdjust = adjust;
+                    r->state->lineWidth = c.width;
+                    RasterVectorPath line;
+                    const double at = 20 + offset;
+                    if (vertical) {
+                        line.moveTo(at, 5);
+                        line.lineTo(at, 5 + kLength);
+                    } else {
+                        line.moveTo(5, at);
+                        line.lineTo(5 + kLength, at);
+                    }
+                    r->strokePath(&line);
+                    const std::string what = "width " + std::to_string(c.width) + " at " + std::to_string(offset) +
+                                             (vertical ? " vertical" : " horizontal") + (adjust ? " adjusted" : "");
+                    // From a pixel on, a sample row more or less.
+                    const double slack = c.width < 1 ? 0.02 + 0.02 * c.ink : 0.15;
+                    EXPECT_NEAR(InkWidth(r, kLength), c.ink, slack) << what;
+                    if (adjust) {
+                        // One row (or column) holds all of it, each pixel at the ink.
+                        int inked = 0, darkest = 255;
+                        for (int k = 0; k < kLength + 10; ++k) {
+                            const uint8_t v = vertical ? r.pixel(k, 25)[0] : r.pixel(25, k)[0];
+                            inked += v != 255;
+                            darkest = std::min<int>(darkest, v);
+                        }
+                        EXPECT_EQ(inked, 1) << what;
+                        EXPECT_NEAR(255 - darkest, 255 * c.ink, 2) << what;
+                    }
+                }
+}
+
+// A diagonal thin line: within a fifth of a pixel of its width, far from
+// the full pixel or the quarter that a minimum width gives.
+TEST(RasterFill, ThinDiagonalLinesFollowTheirWidth) {
+    for (double width : {0.1, 0.3, 0.6, 1.0}) {
+        TestRaster r = WhitePage(50, 50, true);
+        r->minLineWidth = 0.5;
+        r->state->lineWidth = width;
+        RasterVectorPath line;
+        line.moveTo(5.3, 5);
+        line.lineTo(45.3, 45);
+        r->strokePath(&line);
+        EXPECT_NEAR(InkWidth(r, 40 * std::sqrt(2.0)), std::max(width, 0.2), 0.2) << width;
+    }
 }
 
 TEST(RasterFill, SlantedAndDashedHairlines) {

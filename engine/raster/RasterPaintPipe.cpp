@@ -627,18 +627,19 @@ TAVRO_PAINTER(paintSpanSoftMaskAlphaRGB,
               (PaintShaped<kRasterRGB8, SourceAlphaKind::maskAlpha>(*this, pipe, x0, x1, y, shape, colors)))
 #undef TAVRO_PAINTER
 
-void RasterCore::paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y) {
+void RasterCore::paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shapes) {
     if (x0 > x1) return;
+    const uint8_t *table = shapes ? shapes : coverageAlpha;
     const RasterPixmap *buf = coverageBuffer.get();
     const uint8_t *r0 = buf->data, *r1 = r0 + buf->rowSize, *r2 = r1 + buf->rowSize, *r3 = r2 + buf->rowSize;
     // Sixteen pixels (a 64-bit word of each coverage row) fully covered or
     // fully empty in all four rows are set at once: the inside and the
     // outside of a large shape.
     constexpr int kWordPixels = 16;
-    const uint8_t full = coverageAlpha[tavro::kAASize * tavro::kAASize], empty = coverageAlpha[0];
+    const uint8_t full = table[tavro::kAASize * tavro::kAASize], empty = table[0];
     int x = x0;
     while (x <= x1 && (x & (kWordPixels - 1))) {
-        rowShape[x] = coverageAlpha[CoverageCount(r0, r1, r2, r3, x)];
+        rowShape[x] = table[CoverageCount(r0, r1, r2, r3, x)];
         ++x;
     }
     for (; x + kWordPixels - 1 <= x1; x += kWordPixels) {
@@ -653,10 +654,10 @@ void RasterCore::paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y) 
         } else if ((w0 | w1 | w2 | w3) == 0) {
             memset(rowShape + x, empty, kWordPixels);
         } else {
-            for (int i = x; i < x + kWordPixels; ++i) rowShape[i] = coverageAlpha[CoverageCount(r0, r1, r2, r3, i)];
+            for (int i = x; i < x + kWordPixels; ++i) rowShape[i] = table[CoverageCount(r0, r1, r2, r3, i)];
         }
     }
-    for (; x <= x1; ++x) rowShape[x] = coverageAlpha[CoverageCount(r0, r1, r2, r3, x)];
+    for (; x <= x1; ++x) rowShape[x] = table[CoverageCount(r0, r1, r2, r3, x)];
     (this->*pipe->run)(pipe, x0, x1, y, rowShape + x0, nullptr);
 }
 
