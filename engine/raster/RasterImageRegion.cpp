@@ -10,6 +10,7 @@
 
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
+#include "core/BitCount.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/PDFValue.h"
@@ -55,6 +56,11 @@ public:
     }
     virtual uint8_t *scratchColors() = 0;
     virtual uint8_t *scratchAlpha() = 0;
+    // Whether the rows are packed one-bit samples standing for values[0]
+    // and values[1]; then nextPacked gives each row's bytes to out (false,
+    // and out as it was, when no row came).
+    virtual bool oneBit(uint8_t *values) { return false; }
+    virtual bool nextPacked(uint8_t *out) { return false; }
 };
 
 struct RegionParams {
@@ -82,7 +88,8 @@ public:
     bool write(const uint8_t *colors, const uint8_t *alpha) {
         const uint8_t *c = colors;
         if (p.comps == 1 && p.outComps == 3) {
-            for (int i = 0; i < kw; ++i) memset(converted.get() + i * 3, colors[i], 3);
+            uint8_t *out = converted.get();
+            for (int i = 0; i < kw; ++i) out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = colors[i];
             c = converted.get();
         } else if (p.comps != p.outComps) {
             convertCMYKRowToRGB(colors, converted.get(), kw);
@@ -136,8 +143,57 @@ bool ResampleSameSize(RegionRows &rows, const RegionParams &p, RegionWriter &wri
     return true;
 }
 
+// The box average of packed one-bit rows standing for two values: each
+// box's samples are its set bits, counted a byte at a time, and the rest;
+// the sums, and so the averages, are those of the byte-wise loop below.
+bool ResampleBoxBits(RegionRows &rows, const RegionParams &p, RegionWriter &writer, const uint8_t *values,
+                     const int *xs, const int *ys) {
+    static const tavro::BitCounter kBits;
+    const int kw = p.rx1 - p.rx0;
+    int colFirst, colEnd, rowFirst, rowEnd;
+    TableRange(xs, p.w, p.rx0, p.rx1, colFirst, colEnd);
+    TableRange(ys, p.h, p.ry0, p.ry1, rowFirst, rowEnd);
+    // The index table rises, so each target column's samples are one run.
+    std::vector<int> colCount(static_cast<size_t>(kw), 0), colStart(static_cast<size_t>(kw), 0);
+    for (int j = colEnd - 1; j >= colFirst; --j) {
+        const size_t k = static_cast<size_t>(xs[j] - p.rx0);
+        ++colCount[k];
+        colStart[k] = j;
+    }
+    std::vector<uint8_t> bits(static_cast<size_t>((int64_t(p.w) + 7) / 8), 0);
+    std::vector<uint64_t> ones(static_cast<size_t>(kw));
+    std::vector<uint8_t> outRow(static_cast<size_t>(kw)), outA(static_cast<size_t>(kw));
+    const int64_t low = values[0], step = int64_t(values[1]) - values[0];
+    rows.skip(rowFirst);
+    int i = rowFirst;
+    bool more = true, held = false;
+    for (int tr = p.ry0; tr < p.ry1; ++tr) {
+        std::fill(ones.begin(), ones.end(), 0);
+        int n = 0, added = 0;
+        for (; i < rowEnd && ys[i] == tr; ++i, ++n) {
+            if (more) {
+                more = rows.nextPacked(bits.data());
+                held = held || more;
+            }
+            if (!held) continue;
+            ++added;
+            for (size_t k = 0; k < static_cast<size_t>(kw); ++k)
+                if (colCount[k]) ones[k] += kBits.count(bits.data(), colStart[k], colCount[k]);
+        }
+        for (size_t k = 0; k < static_cast<size_t>(kw); ++k) {
+            const int64_t box = int64_t(colCount[k]) * n;
+            const int64_t sum = low * colCount[k] * added + step * static_cast<int64_t>(ones[k]);
+            outRow[k] = static_cast<uint8_t>(box ? static_cast<uint64_t>(sum) / static_cast<uint64_t>(box) : 0);
+        }
+        if (!writer.write(outRow.data(), outA.data())) return false;
+    }
+    return true;
+}
+
 bool ResampleBox(RegionRows &rows, const RegionParams &p, RegionWriter &writer, uint8_t *line, uint8_t *lineA,
                  const int *xs, const int *ys) {
+    uint8_t values[2];
+    if (p.comps == 1 && !p.hasAlpha && rows.oneBit(values)) return ResampleBoxBits(rows, p, writer, values, xs, ys);
     const int kw = p.rx1 - p.rx0, c = p.comps;
     int colFirst, colEnd, rowFirst, rowEnd;
     TableRange(xs, p.w, p.rx0, p.rx1, colFirst, colEnd);
@@ -457,11 +513,23 @@ public:
         // One-bit grey rows are spread eight samples a byte through a
         // table of the two values.
         if (bitsA == 1 && compsA == 1 && !hasAlphaA && (!lookupA || lookupCompsA == 1)) {
-            const uint8_t value[2] = {lookupA ? lookupA[0] : uint8_t(0), lookupA ? lookupA[1] : uint8_t(1)};
+            value[0] = lookupA ? lookupA[0] : 0;
+            value[1] = lookupA ? lookupA[1] : 1;
             spread.resize(256 * 8);
             for (int b = 0; b < 256; ++b)
                 for (int i = 0; i < 8; ++i) spread[static_cast<size_t>(b * 8 + i)] = value[(b >> (7 - i)) & 1];
         }
+    }
+    bool oneBit(uint8_t *values) override {
+        if (spread.empty()) return false;
+        values[0] = value[0];
+        values[1] = value[1];
+        return true;
+    }
+    bool nextPacked(uint8_t *out) override {
+        if (input.read(packed.data(), rowBytes) < rowBytes) return false;
+        memcpy(out, packed.data(), static_cast<size_t>(rowBytes));
+        return true;
     }
     bool next(uint8_t *colors, uint8_t *alpha) override {
         if (!spread.empty()) {
@@ -505,6 +573,7 @@ private:
     const uint8_t (*transfer)[256];
     int64_t rowBytes;
     std::vector<uint8_t> packed, samples, scratch, spread;
+    uint8_t value[2] = {0, 0};
 };
 
 // Byte tables of the transfer functions, when all `count` are usable.

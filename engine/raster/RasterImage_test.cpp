@@ -202,11 +202,11 @@ TEST(RasterImageRegion, HalfSizeMaskAreaFilterAndBoxAverage) {
     }
 }
 
-// The area filter of grey samples (one-bit scans above all) gives what the
-// general filter gives each channel of an RGB image, and a grey image drawn
-// in RGB gets its grey thrice, for halved sizes, odd ratios and kept
-// rectangles.
-TEST(RasterImageRegion, GreyAreaFilterMatchesEachChannelOfRGB) {
+// The area filter and the box average of grey samples (one-bit scans above
+// all, whose boxes are counted by bits) give what the general loops give
+// each channel of an RGB image, and a grey image drawn in RGB gets its grey
+// thrice, for halved sizes, odd and large ratios and kept rectangles.
+TEST(RasterImageRegion, GreyResamplersMatchEachChannelOfRGB) {
     const uint8_t greys[2][2] = {{20, 235}, {90, 200}};
     const uint8_t colour[6] = {20, 90, 20, 235, 200, 235}, greyRGB[6] = {20, 20, 20, 235, 235, 235};
     const struct {
@@ -214,49 +214,51 @@ TEST(RasterImageRegion, GreyAreaFilterMatchesEachChannelOfRGB) {
     } cases[] = {
         {64, 48, 32, 24, 0, 0, 0, 0},     {301, 97, 150, 13, 0, 0, 0, 0},   {203, 211, 29, 31, 0, 0, 0, 0},
         {240, 90, 101, 89, 7, 3, 60, 80}, {17, 300, 16, 41, 0, 40, 16, 41}, {100, 100, 99, 12, 0, 0, 0, 0},
+        {700, 90, 9, 10, 0, 0, 0, 0},     {333, 333, 4, 5, 1, 1, 3, 5},
     };
     uint32_t seed = 12345;
-    for (const auto &c : cases) {
-        const int rowBytes = (c.w + 7) / 8;
-        std::vector<uint8_t> bits(size_t(rowBytes) * c.h);
-        for (uint8_t &b : bits) {
-            seed = seed * 1103515245 + 12345;
-            b = uint8_t(seed >> 16);
+    for (const bool smooth : {true, false})
+        for (const auto &c : cases) {
+            const int rowBytes = (c.w + 7) / 8;
+            std::vector<uint8_t> bits(size_t(rowBytes) * c.h);
+            for (uint8_t &b : bits) {
+                seed = seed * 1103515245 + 12345;
+                b = uint8_t(seed >> 16);
+            }
+            auto decode = [&](const uint8_t *lookup, int comps) {
+                tavro::test::MemoryCacheStream s;
+                s.bytes = bits;
+                ImageByteInput in(&s);
+                ImageBand band = DecodeImageBand(in, {.width = c.w,
+                                                      .height = c.h,
+                                                      .tw = c.tw,
+                                                      .th = c.th,
+                                                      .outComponents = comps,
+                                                      .bits = 1,
+                                                      .lookup = lookup,
+                                                      .rx0 = c.rx0,
+                                                      .ry0 = c.ry0,
+                                                      .rx1 = c.rx1,
+                                                      .ry1 = c.ry1,
+                                                      .smooth = smooth});
+                EXPECT_TRUE(band.data) << c.w << "x" << c.h;
+                return std::unique_ptr<uint8_t, decltype(&free)>(band.data, &free);
+            };
+            const auto grey0 = decode(greys[0], 1), grey1 = decode(greys[1], 1);
+            const auto rgb = decode(colour, 3), replicated = decode(greyRGB, 3);
+            ASSERT_TRUE(grey0 && grey1 && rgb && replicated);
+            const int64_t n = int64_t((c.rx1 ? c.rx1 : c.tw) - c.rx0) * ((c.ry1 ? c.ry1 : c.th) - c.ry0);
+            int differ = 0, mixed = 0;
+            for (int64_t k = 0; k < n; ++k) {
+                const uint8_t v = grey0.get()[k];
+                mixed += v != greys[0][0] && v != greys[0][1];
+                const uint8_t want[3] = {v, grey1.get()[k], v};
+                for (int q = 0; q < 3; ++q)
+                    differ += (rgb.get()[k * 3 + q] != want[q]) + (replicated.get()[k * 3 + q] != v);
+            }
+            EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " to " << c.tw << "x" << c.th << " smooth " << smooth;
+            EXPECT_GT(mixed, 0);  // the samples were averaged
         }
-        auto decode = [&](const uint8_t *lookup, int comps) {
-            tavro::test::MemoryCacheStream s;
-            s.bytes = bits;
-            ImageByteInput in(&s);
-            ImageBand band = DecodeImageBand(in, {.width = c.w,
-                                                  .height = c.h,
-                                                  .tw = c.tw,
-                                                  .th = c.th,
-                                                  .outComponents = comps,
-                                                  .bits = 1,
-                                                  .lookup = lookup,
-                                                  .rx0 = c.rx0,
-                                                  .ry0 = c.ry0,
-                                                  .rx1 = c.rx1,
-                                                  .ry1 = c.ry1,
-                                                  .smooth = true});
-            EXPECT_TRUE(band.data) << c.w << "x" << c.h;
-            return std::unique_ptr<uint8_t, decltype(&free)>(band.data, &free);
-        };
-        const auto grey0 = decode(greys[0], 1), grey1 = decode(greys[1], 1);
-        const auto rgb = decode(colour, 3), replicated = decode(greyRGB, 3);
-        ASSERT_TRUE(grey0 && grey1 && rgb && replicated);
-        const int64_t n = int64_t((c.rx1 ? c.rx1 : c.tw) - c.rx0) * ((c.ry1 ? c.ry1 : c.th) - c.ry0);
-        int differ = 0, mixed = 0;
-        for (int64_t k = 0; k < n; ++k) {
-            const uint8_t v = grey0.get()[k];
-            mixed += v != greys[0][0] && v != greys[0][1];
-            const uint8_t want[3] = {v, grey1.get()[k], v};
-            for (int q = 0; q < 3; ++q)
-                differ += (rgb.get()[k * 3 + q] != want[q]) + (replicated.get()[k * 3 + q] != v);
-        }
-        EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " to " << c.tw << "x" << c.th;
-        EXPECT_GT(mixed, 0);  // the samples were averaged
-    }
 }
 
 TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
