@@ -1,6 +1,7 @@
 // A full page of body text: 60 lines of 10-point Times at 150 dpi through
 // the raster device (glyphs from the shared glyph cache after the first
-// page), and the same page's words through the text device.
+// page), and the same page's words through the text device (with the bytes
+// they hold in the page text cache).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "support/engine/DocumentTestUtil.h"
 #include "support/engine/RenderFixtures.h"
 #include "text/TextOutputDev.h"
+#include "text/TextPageCache.h"
 
 namespace {
 
@@ -77,6 +79,10 @@ void BM_BodyTextPageWords(benchmark::State &state) {
         benchmark::DoNotOptimize(dev.takeTextLayout());
     }
     state.SetItemsProcessed(state.iterations());
+    // What the page's text holds in the page text cache.
+    page.doc->getCatalog()->getPage(1)->display(&dev, 0, 0, false, 1, 0, 0, nullptr, nullptr, 72, 72);
+    const CTextPageCacheEntry entry(dev.takeTextLayout(), 1);
+    state.counters["cached_KB"] = double(entry.HeldBytes()) / 1024;
 }
 BENCHMARK(BM_BodyTextPageWords)->Unit(benchmark::kMillisecond);
 

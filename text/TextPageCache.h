@@ -56,11 +56,11 @@ public:
 class CTextPageCache {
 public:
     static constexpr int kCapacity = 20;
-    // A page of running text holds some 0.3-0.5 MB of words (each
-    // character keeps six edges in doubles), so twenty of them fit; a dense
-    // page (a map, a table of figures) holds several MB, and twenty of those
-    // took over 100 MB.
-    static constexpr int64_t kByteLimit = int64_t(16) << 20;
+    // A full page of body text (60 lines, some 5,300 characters) holds
+    // about 0.9 MB of words (bench_text_page: each character keeps six edges
+    // in doubles), so twenty such pages fit; a dense page (a map, a table of
+    // figures) holds several MB, and twenty of those took over 100 MB.
+    static constexpr int64_t kByteLimit = int64_t(32) << 20;
     // Callers may use the entries of the last pages they asked for at once
     // (a selection or a search hit across a page break): those are never
     // evicted for their bytes.

@@ -44,7 +44,7 @@ TEST(TextPageCache, KeepsTheTwentyMostRecentlyUsedPages) {
     EXPECT_EQ(cache.Lookup(3), nullptr);
 }
 
-// Dense pages (some 2 MB of words each) are held to the byte limit, not
+// Dense pages (some 2.5 MB of words each) are held to the byte limit, not
 // to twenty of them; the newest stay whatever their size.
 TEST(TextPageCache, DensePagesAreHeldToTheByteLimit) {
     const int64_t dense = TextPage(0, 150, 20)->HeldBytes();
