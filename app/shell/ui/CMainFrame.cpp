@@ -227,7 +227,8 @@ void CMainFrame::CreateRibbon() {
     LoadCommandIcons();
     for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id)
         if (ribbon_->icons().has(id, 16)) layoutSwitch(id)->setIcon(ribbon_->icons().icon(id, 16));
-    CreateBackstage();
+    backstagePages_ = {389, 666};
+    ribbon_->setBackstageBuilder([this](plat::RibbonBackstage &backstage) { CreateBackstage(backstage); });
     // The first tab is current and made now; the others when first shown.
     ribbon_->addTab(408, RibbonCaption(408), [this](plat::RibbonTab &t) { BuildHomeTab(t); });
     using Build = void (CMainFrame::*)(plat::RibbonTab &);
@@ -282,8 +283,7 @@ void CMainFrame::LoadIconSet(bool basic) {
     if (!file.isNull()) ribbon_->fileButton()->setIcon(QIcon(QPixmap::fromImage(file)));
 }
 
-void CMainFrame::CreateBackstage() {
-    plat::RibbonBackstage *backstage = ribbon_->backstage();
+void CMainFrame::CreateBackstage(plat::RibbonBackstage &backstage) {
     recentPage_ = new QListWidget;
     recentPage_->setObjectName(QStringLiteral("recentPage"));
     connect(recentPage_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
@@ -291,16 +291,21 @@ void CMainFrame::CreateBackstage() {
         ribbon_->backstage()->close();
         if (recentHandler_) recentHandler_(path);
     });
-    backstage->addPage(RibbonCaption(389), recentPage_);
-    backstagePages_ = {389, 666};
+    FillRecentPage();
+    backstage.addPage(RibbonCaption(389), recentPage_);
     // The Sample page reads the samples folder and draws its buttons: made
     // when first shown.
-    backstage->addPage(RibbonCaption(666), [this] { return MakeSamplePage(); });
+    backstage.addPage(RibbonCaption(666), [this] { return MakeSamplePage(); });
     for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint, kCmdSaveAsType,
                                              kCmdReduceFileSize, kCmdSetPassword, kCmdRemovePassword,
                                              kCmdDocumentProperties, kCmdHeader, kCmdFooter, kCmdWatermark,
                                              kCmdRemoveWatermarks, kCmdPreferences, kCmdFileClose})
-        backstage->addCommand(id, RibbonCaption(id));
+        backstage.addCommand(id, RibbonCaption(id));
+}
+
+QListWidget *CMainFrame::recentPage() const {
+    ribbon_->backstage();
+    return recentPage_;
 }
 
 QWidget *CMainFrame::MakeSamplePage() {
@@ -538,8 +543,13 @@ void CMainFrame::colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id
 }
 
 void CMainFrame::SetRecentFiles(const std::vector<std::string> &paths) {
+    recentFiles_ = paths;
+    if (recentPage_) FillRecentPage();
+}
+
+void CMainFrame::FillRecentPage() {
     recentPage_->clear();
-    for (const std::string &path : paths) {
+    for (const std::string &path : recentFiles_) {
         const QString full = QString::fromStdString(path);
         auto *item = new QListWidgetItem(full.section('/', -1) + QStringLiteral("\n") + full, recentPage_);
         item->setData(Qt::UserRole, full);

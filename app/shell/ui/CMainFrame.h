@@ -40,6 +40,7 @@ class MessageBar;
 class Profile;
 class RibbonGalleryCombo;
 class RibbonGroup;
+class RibbonBackstage;
 class RibbonTab;
 class Ribbon;
 struct CommandEvent;
@@ -116,7 +117,8 @@ public:
     void SetRecentFiles(const std::vector<std::string> &paths);
     void setRecentHandler(std::function<void(const std::string &)> handler) { recentHandler_ = std::move(handler); }
     bool OpenBackstagePage(int captionId) override;
-    QListWidget *recentPage() const { return recentPage_; }
+    // The Recent page (the backstage made first).
+    QListWidget *recentPage() const;
     // Null until the backstage first shows the Sample page.
     tavro::CBackstagePageSample_View *samplePage() const { return samplePage_; }
 
@@ -250,7 +252,9 @@ private:
     void BuildHelpTab(plat::RibbonTab &made);
     // A tab made after the first showing takes what the others show.
     void ShowStateOnLateTab();
-    void CreateBackstage();
+    // The backstage's pages and commands, when it is first used.
+    void CreateBackstage(plat::RibbonBackstage &backstage);
+    void FillRecentPage();
     QWidget *MakeSamplePage();
     // The full icon set (the looks 32908..32912) or the basic set.
     void LoadCommandIcons();
@@ -317,6 +321,7 @@ private:
     std::function<void(const plat::CommandEvent &)> observer_;
     std::function<void(const std::string &)> recentHandler_;
     QListWidget *recentPage_ = nullptr;
+    std::vector<std::string> recentFiles_;
     tavro::CBackstagePageSample_View *samplePage_ = nullptr;
     std::vector<int> backstagePages_;  // the pages' caption ids, in order
     plat::RibbonGalleryCombo *fontCombo_ = nullptr;

@@ -614,6 +614,10 @@ RibbonBackstage *Ribbon::backstage() {
         backstage_ = new RibbonBackstage(window());
         if (!backText_.isEmpty()) backstage_->setBackText(backText_);
         backstage_->onCommand = [this](int id) { fire({id, -1, 0, {}}); };
+        if (auto builder = std::move(backstageBuilder_)) {
+            backstageBuilder_ = nullptr;
+            builder(*backstage_);
+        }
     }
     return backstage_;
 }

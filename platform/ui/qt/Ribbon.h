@@ -192,6 +192,11 @@ public:
     void setFileMenu(QMenu *menu) { fileMenu_ = menu; }
     // Made on first use over the ribbon's window at that time.
     RibbonBackstage *backstage();
+    // Fills the backstage when it is made (set before that): its pages and
+    // commands cost nothing until the File button is first used.
+    void setBackstageBuilder(std::function<void(RibbonBackstage &backstage)> builder) {
+        backstageBuilder_ = std::move(builder);
+    }
     bool isBackstageVisible() const { return backstage_ && backstage_->isOpen(); }
 
     // Quick-access commands: each offered one is listed in the customise
@@ -250,6 +255,7 @@ private:
     QStackedWidget *pages_;
     QTimer *updateTimer_;
     QPointer<RibbonBackstage> backstage_;
+    std::function<void(RibbonBackstage &)> backstageBuilder_;
     QPointer<QMenu> fileMenu_;
     bool minimised_ = false;
     CommandHandler handler_;

@@ -1,11 +1,13 @@
 #include "ui/qt/RibbonIcons.h"
 
 #include <QCoreApplication>
-
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "ui/qt/RibbonStrips.h"
+
+#include <algorithm>
 
 namespace plat {
 namespace {
@@ -16,11 +18,50 @@ constexpr int kHueStep = 360 / kHues;
 
 }  // namespace
 
+namespace {
+
+bool HoldsCells(QSize strip, int size, size_t count) {
+    return size > 0 && strip.isValid() && strip.width() >= size * int(count) && strip.height() >= size;
+}
+
+}  // namespace
+
 bool RibbonIcons::addStrip(const QImage &strip, int size, const std::vector<int> &ids) {
-    if (size <= 0 || strip.isNull() || strip.width() < size * int(ids.size()) || strip.height() < size) return false;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] != 0) cells_[{ids[i], size}] = strip.copy(int(i) * size, 0, size, size);
+    if (strip.isNull() || !HoldsCells(strip.size(), size, ids.size())) return false;
+    putCells(strip, size, ids, strips_++);
     return true;
+}
+
+bool RibbonIcons::addStripFile(const QString &path, int size, const std::vector<int> &ids) {
+    // The header alone: the picture is decoded when an icon is wanted.
+    if (!HoldsCells(QImageReader(path).size(), size, ids.size())) return false;
+    files_.push_back({path, size, ids, strips_++});
+    return true;
+}
+
+void RibbonIcons::putCells(const QImage &strip, int size, const std::vector<int> &ids, int order) const {
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == 0) continue;
+        auto it = cells_.find({ids[i], size});
+        if (it != cells_.end() && it->second.strip > order) continue;
+        cells_[{ids[i], size}] = {strip.copy(int(i) * size, 0, size, size), order};
+    }
+}
+
+void RibbonIcons::readFilesOf(int id) const {
+    for (StripFile &file : files_) {
+        if (file.read || std::find(file.ids.begin(), file.ids.end(), id) == file.ids.end()) continue;
+        file.read = true;
+        // A picture that does not decode leaves its icons drawn.
+        const QImage strip(file.path);
+        if (!strip.isNull() && HoldsCells(strip.size(), file.size, file.ids.size()))
+            putCells(strip, file.size, file.ids, file.strip);
+    }
+}
+
+bool RibbonIcons::has(int id, int size) const {
+    readFilesOf(id);
+    return cells_.count({id, size}) != 0;
 }
 
 int LoadProgramStrips(RibbonIcons &icons, bool basic) {
@@ -29,8 +70,7 @@ int LoadProgramStrips(RibbonIcons &icons, bool basic) {
     int taken = 0;
     for (const Strip &s : kStrips) {
         if (IsBasicStrip(s.id) != basic) continue;
-        const QImage image(folder + QStringLiteral("strip-%1.png").arg(s.id));
-        if (icons.addStrip(image, s.size, s.commands)) ++taken;
+        if (icons.addStripFile(folder + QStringLiteral("strip-%1.png").arg(s.id), s.size, s.commands)) ++taken;
     }
     return taken;
 }
@@ -45,11 +85,13 @@ QIcon ProgramIcon(int id, int size) {
 }
 
 QIcon RibbonIcons::icon(int id, int size) const {
+    readFilesOf(id);
     auto it = cells_.find({id, size});
-    if (it != cells_.end()) return QIcon(QPixmap::fromImage(it->second));
-    for (const auto &[key, image] : cells_)
+    if (it != cells_.end()) return QIcon(QPixmap::fromImage(it->second.image));
+    for (const auto &[key, cell] : cells_)
         if (key.first == id)
-            return QIcon(QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            return QIcon(
+                QPixmap::fromImage(cell.image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     return QIcon(QPixmap::fromImage(DrawPlainIcon(id, size)));
 }
 

@@ -4,6 +4,7 @@
 // strip holds, a plain tile drawn here from the id.
 #include <QIcon>
 #include <QImage>
+#include <QString>
 #include <map>
 #include <vector>
 
@@ -14,13 +15,37 @@ public:
     // Cells are size x size pixels, left to right; false when the strip is
     // too short for the ids.
     bool addStrip(const QImage &strip, int size, const std::vector<int> &ids);
-    void clear() { cells_.clear(); }
-    bool has(int id, int size) const { return cells_.count({id, size}) != 0; }
+    // The same from a picture file, read when one of its icons is first
+    // asked for; false when the file's header gives no picture long enough.
+    bool addStripFile(const QString &path, int size, const std::vector<int> &ids);
+    void clear() {
+        cells_.clear();
+        files_.clear();
+    }
+    bool has(int id, int size) const;
     // The strip's cell of that size, else one of another size scaled, else a drawn tile.
     QIcon icon(int id, int size) const;
 
 private:
-    std::map<std::pair<int, int>, QImage> cells_;  // (id, size) -> cell
+    struct Cell {
+        QImage image;
+        int strip;  // the order its strip was added in: a later strip's cell wins
+    };
+    struct StripFile {
+        QString path;
+        int size;
+        std::vector<int> ids;
+        int strip;
+        bool read = false;
+    };
+    void putCells(const QImage &strip, int size, const std::vector<int> &ids, int order) const;
+    // Reads the files not read yet that hold an icon of the id.
+    void readFilesOf(int id) const;
+
+    // Filled as files are read, from the const look-ups.
+    mutable std::map<std::pair<int, int>, Cell> cells_;  // (id, size) -> cell
+    mutable std::vector<StripFile> files_;
+    int strips_ = 0;
 };
 
 // The strips of the program's Resource/Ribbon folder into icons: those of

@@ -274,8 +274,15 @@ TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
     QApplication::processEvents();
     EXPECT_LT(ribbon_->quickAccessButton(kSave)->x(), ribbon_->quickAccessButton(kOpen)->x());
 
+    // The backstage is filled when first made, once.
+    int filled = 0;
+    ribbon_->setBackstageBuilder([&](RibbonBackstage &made) {
+        ++filled;
+        made.addPage("Recent", new QWidget);
+    });
     RibbonBackstage *stage = ribbon_->backstage();
-    stage->addPage("Recent", new QWidget);
+    EXPECT_EQ(ribbon_->backstage(), stage);
+    EXPECT_EQ(filled, 1);
     // The Sample page is made when first shown, once.
     int made = 0;
     auto *sample = new QLabel("sample");
