@@ -44,7 +44,32 @@ public:
 // samples through the index table or the colour lookup.
 class SourceColorRows : public ColorRows {
 public:
-    explicit SourceColorRows(GdiplsImageSource *s) : source(s) {}
+    explicit SourceColorRows(GdiplsImageSource *s) : source(s) {
+        // A one-component image of at most 8 bits whose every sample is a
+        // gray reads as gray bytes through a table of its samples.
+        ImageColorLookup *colors = s->colorLookup;
+        if (!s->reader || !colors || colors->getComponentCount() != 1 || s->reader->getBits() > kMaskBits) return;
+        const int values = 1 << s->reader->getBits();
+        const size_t count = static_cast<size_t>(values);
+        std::vector<uint8_t> samples(count), bgr(count * kRGBBytes);
+        for (int v = 0; v < values; ++v) samples[size_t(v)] = uint8_t(v);
+        tavro::ImageRowToBGR(colors, s->indexTable, s->colorMode, samples.data(), values, bgr.data(), kRGBBytes);
+        for (int v = 0; v < values; ++v) {
+            const uint8_t *c = bgr.data() + size_t(v) * kRGBBytes;
+            if (c[0] != c[1] || c[1] != c[2]) return;
+        }
+        grayOf.resize(count);
+        for (int v = 0; v < values; ++v) grayOf[size_t(v)] = bgr[size_t(v) * kRGBBytes];
+    }
+    bool gray() const override { return !grayOf.empty(); }
+    bool nextGray(uint8_t *g) override {
+        if (source->rowsRead >= source->height) return false;
+        const uint8_t *line = source->reader->readLine();
+        if (!line) return false;
+        for (int x = 0; x < source->width; ++x) g[x] = grayOf[line[x]];
+        ++source->rowsRead;
+        return true;
+    }
     bool next(uint8_t *bgr) override {
         if (source->rowsRead >= source->height) return false;
         ImageColorLookup *colors = source->colorLookup;
@@ -63,6 +88,7 @@ public:
 
 private:
     GdiplsImageSource *source;
+    std::vector<uint8_t> grayOf;  // gray of each sample value, or empty
 };
 
 // Raw 8-bit gray or RGB rows of an image stream, rewound here and closed

@@ -289,8 +289,9 @@ TEST(GdiplsImageConvert, OneBitPairAveragedOntoTheDrawnGrid) {
 
 // An image too large to compose whole under its mask, finer than the drawn
 // grid, is averaged onto it: alpha the mean of the mask at its samples,
-// colour their mean weighted by it, a matte undone sample by sample. Gray
-// rows, colour rows, and a mask of another size all take the grid.
+// colour their mean weighted by it, a matte undone sample by sample. Raw
+// gray rows, gray and colour samples, and a mask of another size all take
+// the grid.
 TEST(GdiplsImageConvert, HugeImageUnderAMaskAveragedOntoTheDrawnGrid) {
     constexpr int kW = 2048, kH = 1040;  // 32-bit ARGB of this size is over a cache bitmap
     std::string gray, rgb, alpha, bits;
@@ -322,8 +323,12 @@ TEST(GdiplsImageConvert, HugeImageUnderAMaskAveragedOntoTheDrawnGrid) {
     mask = MakeMemStream(bits);
     ASSERT_EQ(cache.convertMaskedImage(&colour.source, 3, mask.get(), kW / 2, kH / 2, true, 1, nullptr, 2, 1),
               "img-3@2x1");
+    TestImage grayImage(gray, kW, kH, 8, csDeviceGray);
+    mask = MakeMemStream(alpha);
+    ASSERT_EQ(cache.convertMaskedImage(&grayImage.source, 4, mask.get(), kW, kH, true, 8, nullptr, 2, 1), "img-4@2x1");
     const Case cases[] = {
         {"imgm-1X@2x1", 0x80C8C8C8u, 0x80282828u},
+        {"img-4@2x1", 0x80C8C8C8u, 0x80282828u},
         // Alpha 128 under a white matte takes colour 200 to 146.
         {"imgm-2X@2x1", 0x80929292u, 0x80282828u},
         {"img-3@2x1", 0xFFFF0000u, 0x00000000u},
