@@ -162,11 +162,8 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
         if (flush) outputDev->flushDrawing();
         return;
     }
-    std::unique_ptr<ContentLexer> newLexer;
-    {
-        tavro::XRefLockHolder hold(xref);
-        newLexer = std::make_unique<ContentLexer>(xref, contents, true);
-    }
+    // The lexer takes the document lock while it looks the streams up.
+    auto newLexer = std::make_unique<ContentLexer>(xref, contents, true);
     ContentLexer *outer = lexer;
     lexer = newLexer.get();
     if (lexer->isUsable()) dispatchLoop(flush);
@@ -195,9 +192,9 @@ tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *conte
     if (!cache || ref.num <= 0) return nullptr;
     tavro::OpListPtr list(cache->find(ref));
     if (recordMode != RecordMode::Record || list) return list;
-    tavro::XRefLockHolder hold(xref);
-    list.reset(cache->find(ref));
-    if (list) return list;
+    // Recorded without the document lock, so other threads go on drawing;
+    // two threads recording the same content at once make equal lists, and
+    // the cache keeps the first.
     list = recordContent(ref, contents, scope);
     if (list) cache->insert(list.get());
     return list;
@@ -215,11 +212,7 @@ tavro::OpListPtr ContentInterpreter::recordContent(ObjRef ref, const PDFValue *c
     // Paths built while recording end up in the list, never in the state.
     state->setPath(tavro::MakeRef<GfxPathData>());
     currentList = list.get();
-    std::unique_ptr<ContentLexer> recordingLexer;
-    {
-        tavro::XRefLockHolder hold(xref);
-        recordingLexer = std::make_unique<ContentLexer>(xref, contents, true);
-    }
+    auto recordingLexer = std::make_unique<ContentLexer>(xref, contents, true);
     lexer = recordingLexer.get();
     if (lexer->isUsable()) {
         if (scope) enterResourceScope(scope);

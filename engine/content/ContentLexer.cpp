@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/DynString.h"
 #include "core/DynStringPtr.h"
@@ -9,6 +10,7 @@
 #include "core/HexDigit.h"
 #include "core/Memory.h"
 #include "core/TokenLexer.h"
+#include "core/XRefTable.h"
 
 namespace {
 
@@ -28,31 +30,70 @@ void ReadWholeStream(Stream *str, DynString *buf) {
     str->close();
 }
 
-// The whole content's bytes, streams of an array joined by line feeds;
-// usable is false when the content is no stream or array of streams.
-std::unique_ptr<DynString> ReadContent(XRefTable *xref, const PDFValue *content, bool *usable) {
-    auto bytes = std::make_unique<DynString>();
-    *usable = true;
-    tavro::ScopedValue obj;
-    content->resolve(xref, &obj);
-    if (obj->isStream()) {
-        ReadWholeStream(obj->getStream(), bytes.get());
-    } else if (obj->isArray()) {
+// The content's streams, each a copy of its own: looked up under the
+// document lock, read after it is let go, so threads drawing pages of one
+// document decode their contents at the same time.
+class ContentStreams {
+public:
+    ContentStreams() = default;
+    ~ContentStreams() {
+        for (PDFValue &v : streams) v.clear();
+    }
+    ContentStreams(const ContentStreams &) = delete;
+    ContentStreams &operator=(const ContentStreams &) = delete;
+
+    // False when the content is no stream or array of streams.
+    bool lookUp(XRefTable *xref, const PDFValue *content) {
+        // Content parsed on its own has no table and no lock.
+        if (!xref) return resolveStreams(xref, content);
+        tavro::XRefLockHolder hold(xref);
+        return resolveStreams(xref, content);
+    }
+
+    // Streams of an array are joined by line feeds.
+    void readInto(DynString *bytes) {
+        for (PDFValue &v : streams) {
+            ReadWholeStream(v.getStream(), bytes);
+            if (joined) bytes->appendChar('\n');
+        }
+    }
+
+private:
+    bool resolveStreams(XRefTable *xref, const PDFValue *content) {
+        tavro::ScopedValue obj;
+        content->resolve(xref, &obj);
+        if (obj->isStream()) {
+            streams.push_back(obj.release());
+            return true;
+        }
+        if (!obj->isArray()) {
+            EmitEngineError(errSyntaxError, -1, "Invalid object type for content stream");
+            return false;
+        }
+        joined = true;
         for (int i = 0; i < obj->arrayGetLength(); ++i) {
             tavro::ScopedValue elem;
             obj->arrayGetResolved(i, &elem);
             if (!elem->isStream()) {
                 EmitEngineError(errSyntaxError, -1, "Invalid object type for content stream");
-                *usable = false;
-                break;
+                return false;
             }
-            ReadWholeStream(elem->getStream(), bytes.get());
-            bytes->appendChar('\n');
+            streams.push_back(elem.release());
         }
-    } else {
-        EmitEngineError(errSyntaxError, -1, "Invalid object type for content stream");
-        *usable = false;
+        return true;
     }
+
+    std::vector<PDFValue> streams;
+    bool joined = false;
+};
+
+// The whole content's bytes; usable is false when the content is no stream
+// or array of streams. The streams of an array before a bad entry are read.
+std::unique_ptr<DynString> ReadContent(XRefTable *xref, const PDFValue *content, bool *usable) {
+    auto bytes = std::make_unique<DynString>();
+    ContentStreams streams;
+    *usable = streams.lookUp(xref, content);
+    streams.readInto(bytes.get());
     return bytes;
 }
 

@@ -2,9 +2,9 @@
 // Splits the bytes of a content object (one stream, or an array of streams
 // read one after the other) into objects and operator tokens for the
 // interpreter. Two modes: the whole content read into one buffer first (the
-// document lock is then held only while reading), or a fixed window over
-// the streams refilled as tokens are consumed (recording, which holds the
-// lock anyway). Also hands out the data of inline images.
+// document lock is then held only while its streams are looked up, not
+// while they are decoded), or a fixed window over the streams refilled as
+// tokens are consumed. Also hands out the data of inline images.
 #include <cstdint>
 #include <memory>
 

@@ -12,7 +12,6 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
-#include "core/LockedRefCount.h"
 #include "core/Memory.h"
 #include "core/ReplacedFile.h"
 
@@ -21,10 +20,52 @@ namespace {
 constexpr int kCopyBlock = 40960;
 
 void ReleaseShared(SharedStreamFile *shared) {
-    if (!tavro::LockedRelease(shared->lock, shared->refCount)) return;
+    if (shared->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (shared->closeFile && shared->file) fclose(shared->file);
     delete shared;
 }
+
+// Holds a shared file's lock alone for one scope, unless this thread
+// already does.
+class SoleHold {
+public:
+    explicit SoleHold(SharedStreamFile *s)
+        : shared(s), taken(s->sole.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+        if (!taken) return;
+        shared->lock.lock();
+        shared->sole.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    ~SoleHold() {
+        if (!taken) return;
+        shared->sole.store(std::thread::id(), std::memory_order_relaxed);
+        shared->lock.unlock();
+    }
+    SoleHold(const SoleHold &) = delete;
+    SoleHold &operator=(const SoleHold &) = delete;
+
+private:
+    SharedStreamFile *shared;
+    bool taken;
+};
+
+// Holds a shared file's lock beside other readers for one scope, unless
+// this thread holds it alone.
+class ReaderHold {
+public:
+    explicit ReaderHold(SharedStreamFile *s)
+        : shared(s), taken(s->sole.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+        if (taken) shared->lock.lock_shared();
+    }
+    ~ReaderHold() {
+        if (taken) shared->lock.unlock_shared();
+    }
+    ReaderHold(const ReaderHold &) = delete;
+    ReaderHold &operator=(const ReaderHold &) = delete;
+
+private:
+    SharedStreamFile *shared;
+    bool taken;
+};
 
 // Writes all of buf; false (errno kept) on a short write.
 bool WriteAll(FILE *f, const char *buf, size_t n) { return fwrite(buf, 1, n, f) == n; }
@@ -54,7 +95,7 @@ std::unique_ptr<FileStream> FileStream::fromNamedFile(FILE *file, DynString *nam
 FileStream::~FileStream() { ReleaseShared(shared); }
 
 void FileStream::replaceFile(FILE *file, DynString *name) {
-    std::lock_guard<std::recursive_mutex> guard(shared->lock);
+    SoleHold hold(shared);
     if (shared->closeFile && shared->file && shared->file != file) fclose(shared->file);
     if (shared->name.get() != name) shared->name.reset(name);
     shared->file = file;
@@ -68,7 +109,7 @@ std::unique_ptr<Stream> FileStream::duplicate() {
 }
 
 std::unique_ptr<Stream> FileStream::makeSubStream(int64_t startA, bool limitedA, int64_t lengthA, PDFValue dictValue) {
-    tavro::LockedAddRef(shared->lock, shared->refCount);
+    shared->refCount.fetch_add(1, std::memory_order_relaxed);
     return std::make_unique<FileStream>(shared, startA, limitedA, lengthA, dictValue);
 }
 
@@ -91,11 +132,12 @@ bool FileStream::fillBuf() {
     }
     if (bufPos < 0) return false;
     size_t got = 0;
+    bool buffered = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(shared->lock);
+        ReaderHold hold(shared);
         // Read at the offset, without moving the shared file's position:
-        // one system call per block instead of a seek and a read. A stream
-        // without a descriptor of its own is read the buffered way.
+        // one system call per block instead of a seek and a read, beside
+        // other readers.
         FILE *f = shared->file;
         const int fd = f ? fileno(f) : -1;
         while (fd >= 0 && got < static_cast<size_t>(want)) {
@@ -105,7 +147,14 @@ bool FileStream::fillBuf() {
             else if (n == 0 || errno != EINTR)
                 break;
         }
-        if (f && fd < 0 && fseeko(f, static_cast<off_t>(bufPos), SEEK_SET) == 0)
+        buffered = f && fd < 0;
+    }
+    if (buffered) {
+        // A stream without a descriptor of its own is read the buffered
+        // way, which moves its position: alone.
+        SoleHold hold(shared);
+        FILE *f = shared->file;
+        if (f && fileno(f) < 0 && fseeko(f, static_cast<off_t>(bufPos), SEEK_SET) == 0)
             got = fread(buf, 1, static_cast<size_t>(want), f);
     }
     bufEnd = buf + got;
@@ -136,7 +185,7 @@ int FileStream::readBlock(char *buffer, int count) {
 }
 
 int64_t FileStream::fileSize() {
-    std::lock_guard<std::recursive_mutex> guard(shared->lock);
+    SoleHold hold(shared);
     FILE *f = shared->file;
     if (!f || fseeko(f, 0, SEEK_END) != 0) return 0;
     off_t size = ftello(f);
@@ -173,7 +222,7 @@ bool FileStream::rewriteFrom(int64_t pos, Stream *source) {
     if (!shared->name) return false;
     int code;
     {
-        std::lock_guard<std::recursive_mutex> guard(shared->lock);
+        SoleHold hold(shared);
         code = rewriteLocked(pos, source);
     }
     bufPtr = bufEnd = buf;

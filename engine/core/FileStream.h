@@ -1,8 +1,10 @@
 #pragma once
 // A stream over an open file; sub-streams of one document file share the
 // file and a lock, so different threads may read them.
+#include <atomic>
 #include <cstdio>
-#include <mutex>
+#include <shared_mutex>
+#include <thread>
 
 #include "core/DynStringPtr.h"
 #include "core/Stream.h"
@@ -12,8 +14,15 @@ struct SharedStreamFile {
     FILE *file = nullptr;
     tavro::DynStringPtr name;  // UTF-8, or null
     bool closeFile = false;    // close the file when the last user goes
-    int refCount = 1;
-    std::recursive_mutex lock;
+    std::atomic<int> refCount{1};
+    // Readers at an offset (pread) share it, so threads reading the file at
+    // once never wait for each other; replacing the file, rewriting it and
+    // reading a file without a descriptor (which moves its position) hold
+    // it alone.
+    std::shared_mutex lock;
+    // The thread holding the lock alone, which reads on without taking it
+    // again (a rewrite reads its source, which may be of this file).
+    std::atomic<std::thread::id> sole{};
 };
 
 class FileStream : public BaseStream {

@@ -138,14 +138,16 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
         printf("***** CropBox = ll:%g,%g ur:%g,%g\n", cb[0], cb[1], cb[2], cb[3]);
         printf("***** Rotate = %d\n", props->rotate);
     }
-    std::unique_ptr<ContentInterpreter> interp;
+    tavro::RefPtr<GfxResourceScope> scope;
     {
         tavro::XRefLockHolder hold(xref);
-        const tavro::RefPtr<GfxResourceScope> scope = props->getResourceScope(xref);
-        interp = std::make_unique<ContentInterpreter>(document, out, number, scope.get(), box,
-                                                      crop ? props->cropBox : nullptr, rotation,
-                                                      RecordModeOf(opListMode), abortCheck, abortData, hDPI, vDPI);
+        scope = props->getResourceScope(xref);
     }
+    // Starting the page clears the device's bitmap: outside the lock, which
+    // the other threads drawing pages of the document wait for.
+    auto interp =
+        std::make_unique<ContentInterpreter>(document, out, number, scope.get(), box, crop ? props->cropBox : nullptr,
+                                             rotation, RecordModeOf(opListMode), abortCheck, abortData, hDPI, vDPI);
     if (drawContents) drawContentsOn(interp.get(), out, opListMode);
     // Without a configuration the defaults hold: annotations are drawn.
     if (!(abortCheck && abortCheck(abortData)) && annotMode >= 0 && out->needsNonText() &&

@@ -259,11 +259,7 @@ bool RasterOutputDev::isType3GlyphVisible(GfxDrawState *state, int code) {
         T3GlyphBox found;
         PDFValue proc;
         t3->getCharProc(code, &proc);
-        std::unique_ptr<ContentLexer> lexer;
-        {
-            tavro::XRefLockHolder hold(xref);
-            lexer = std::make_unique<ContentLexer>(xref, &proc, true);
-        }
+        auto lexer = std::make_unique<ContentLexer>(xref, &proc, true);
         PDFValue args[ContentInterpreter::kOperandSlots];
         int count = 0;
         const char *op = lexer->isUsable() ? lexer->readOperation(args, &count) : nullptr;
