@@ -110,6 +110,9 @@ protected:
     virtual void LayoutChangeEnded() {}
     // Whether the window paints now at all.
     virtual bool PaintsNow() const { return true; }
+    // Requests the page bitmaps the next paint of the whole window will
+    // show, as that paint does, without painting.
+    void RequestShownBitmaps();
     // A paint showed every page rendered (the view records it).
     virtual void PaintSettled() {}
     virtual void PaintEnded() {}

@@ -5,6 +5,7 @@
 
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
+#include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpGraphics.h"
 #include "view/BookAreaPaint.h"
 #include "view/PageCore.h"
@@ -47,6 +48,20 @@ void PageCore::OnDraw(const PixelBuffer &buffer, const plat::ui::Rect &clip) {
             PaintSettled();
     }
     PaintEnded();
+}
+
+void PageCore::RequestShownBitmaps() {
+    if (!IsOpen() || !ShowsBookView() || layoutDepth_ > 0 || !PaintsNow()) return;
+    const plat::ui::Rect client = ClientRect();
+    if (client.isEmpty()) return;
+    // The book composes in a buffer of its own; this target keeps nothing.
+    std::unique_ptr<plat::Bitmap> target = plat::Bitmap::Create(1, 1, plat::PixelFormat32bppPARGB);
+    std::unique_ptr<plat::Graphics> g = target ? plat::Graphics::FromImage(target.get()) : nullptr;
+    if (!g) return;
+    book_->UpdateCurrentPage(client);
+    book_->BeginWindowPaint(client.offset(scrollX_, scrollY_), !settlePass_);
+    DrawBookArea(*book_, *g, client, {scrollX_, scrollY_});
+    book_->EndWindowPaint();
 }
 
 }  // namespace tavro

@@ -135,7 +135,12 @@ void PageView::UpdateScrollSizes() {
     }
 }
 
-void PageView::LayoutChangeEnded() { ViewSettings().LastViewFit = fitMode_; }
+void PageView::LayoutChangeEnded() {
+    ViewSettings().LastViewFit = fitMode_;
+    // Before the first paint of a shown window, its pages start rendering
+    // at once, while the rest of the window is still being made ready.
+    if (!firstPaintDone_ && host_.IsShownOnScreen()) RequestShownBitmaps();
+}
 
 void PageView::TurnToRevealedPage(int page) {
     book_->SetCurrentPage(page, false);

@@ -18,6 +18,8 @@ public:
     // Paints what is invalid now.
     virtual void UpdateWindow() = 0;
     virtual bool IsBackstageVisible() const { return false; }
+    // Whether the window is shown (its pages are about to be painted).
+    virtual bool IsShownOnScreen() const { return false; }
 
     // Runs a rubber band from the press point until the button comes up;
     // every change reports the rectangle before it and now. True when the

@@ -166,6 +166,12 @@ bool CTavroEditorApp::InitInstance() {
         // Downloads and long edits show the program's progress box.
         qtServices_->prompt.setProgressFactory(tavro::BeginSkinnedProgress);
     }
+    // The editor module is mapped and bound on a worker while the frame is
+    // built; the start-up step that needs it waits for it there.
+    editorModuleLoad_ = std::async(std::launch::async, [] {
+        plat::StartupStep step("editor module map and bind");
+        return LoadEditorModule();
+    });
     // Every window reads and writes the one settings key the program's
     // profile names (Preferences' language is the one start-up reads).
     SetSettingsKeyPath(plat::SettingsKeyPath(tavro::kProfileName));
@@ -315,7 +321,7 @@ bool CTavroEditorApp::InitInstance() {
     open.finish();
 
     plat::StartupStep module("editor module load");
-    editorModule_ = LoadEditorModule();
+    editorModule_ = editorModuleLoad_.get();
     module.finish();
     plat::StartupStep loaded("frame document state");
     frame_->OnDocumentLoaded();

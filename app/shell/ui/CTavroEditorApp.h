@@ -4,6 +4,7 @@
 // the single document and its window.
 #include <QPointer>
 #include <QTranslator>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<plat::HttpClient> http_;
 
     std::unique_ptr<plat::Module> editorModule_;
+    std::future<std::unique_ptr<plat::Module>> editorModuleLoad_;
     tavro::EditorBook *book_ = nullptr;  // owned by the document
     std::unique_ptr<CTavroEditorDoc> doc_;
     std::unique_ptr<tavro::CMainFrame> frame_;

@@ -87,6 +87,7 @@ private:
     void SetScrollSizes(tavro::BookSize total, tavro::BookSize page, int line) override;
     bool HasVerticalScrollBar() const override;
     bool HasHorizontalScrollBar() const override;
+    bool IsShownOnScreen() const override { return isVisible(); }
     tavro::BookPoint ScrollLimit() const override;
     void SetScrollBarPositions(tavro::BookPoint position) override;
     void ScrollWindow(int dx, int dy) override;
