@@ -1,6 +1,6 @@
 #include "view/media/ui/ProgramMedia.h"
 
-#include "ui/qt/media/QtMediaBackend.h"
+#include "ui/qt/QtMediaModule.h"
 #include "view/media/MediaPlayers.h"
 #include "view/media/ui/CMediaDlg.h"
 #include "view/media/ui/CProtectDlg.h"
@@ -9,7 +9,7 @@ namespace tavro {
 
 void InstallProgramMedia(plat::QtPrompt *prompt) {
     RegisterProtectDialog(prompt);
-    plat::InstallQtMediaBackend();
+    plat::InstallQtMediaModule();
     InstallMediaWindows();
     InstallMediaPlayers();
 }

@@ -1,6 +1,5 @@
 #include "ui/qt/media/QtMediaBackend.h"
 
-#include <QAbstractScrollArea>
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -10,7 +9,7 @@
 #include <QVideoSink>
 #include <cmath>
 
-#include "ui/qt/QtWindow.h"
+#include "ui/qt/QtMediaModule.h"
 
 namespace plat {
 
@@ -186,11 +185,7 @@ void QtMediaBackend::showControls() {
 
 void InstallQtMediaBackend() {
     InstallMediaBackendFactory([](Window *host) -> std::unique_ptr<MediaBackend> {
-        auto *qt = dynamic_cast<QtWindow *>(host);
-        QWidget *widget = qt ? qt->widget() : nullptr;
-        // A scrolled view paints in its viewport; the picture goes there.
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) widget = area->viewport();
-        return std::make_unique<QtMediaBackend>(widget);
+        return std::make_unique<QtMediaBackend>(MediaSurfaceParent(host));
     });
 }
 

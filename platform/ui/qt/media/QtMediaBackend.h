@@ -74,8 +74,9 @@ private:
     MediaVideoWidget *surface_ = nullptr;  // owned by its parent widget, deleted here
 };
 
-// Installs QtMediaBackend as the backend of every player; a host that is a
-// QtWindow gets the video surface in its painting widget.
+// Installs QtMediaBackend, linked in, as the backend of every player; a host
+// that is a QtWindow gets the video surface in its painting widget (the
+// program installs it from its module instead: InstallQtMediaModule).
 void InstallQtMediaBackend();
 
 }  // namespace plat
