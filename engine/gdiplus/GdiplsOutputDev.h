@@ -27,7 +27,6 @@
 #include "gdiplus/GdiplsPath.h"
 
 class GfxGouraudTriangleShading;
-class GfxPatchMeshShading;
 class GfxPathData;
 class RasterFont;
 class T3CacheList;
@@ -136,12 +135,6 @@ public:
     bool fillRadialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) override;
-    // A patch of a parameterised mesh on the device: its control points and
-    // the parameter at its corners (t[i][j] at point [3i][3j]).
-    struct ParameterPatch {
-        double x[4][4], y[4][4];
-        double t[2][2];
-    };
 
     // --- tiling patterns (GdiplsOutputDevPattern.cpp)
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
@@ -250,11 +243,6 @@ private:
     // brush's triangle limit.
     bool splitParameterised(const GfxGouraudTriangleShading *mesh, const ParameterCorner *corners, int depth,
                             plat::MeshGradientBrush *brush) const;
-    // The patch added to brush, split into quarters until the mesh's
-    // functions are linear over each (or it is small); false beyond the
-    // brush's patch limit.
-    bool splitParameterisedPatch(const GfxPatchMeshShading *mesh, const ParameterPatch &patch, int depth,
-                                 plat::MeshGradientBrush *brush) const;
     // The device colour of a shading's colour.
     plat::ARGB shadingColor(const GfxShading *shading, const ColorValue &c) const;
     // The screen modes and the page printed as an image: the device draws

@@ -236,9 +236,6 @@ bool GdiplsOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shad
     const int count = mesh->getPatchCount();
     if (count < 1 || count > kMaxMeshTriangles) return false;
     const bool parameterised = mesh->getFunctionCount() > 0;
-    // A parameter whose functions are not linear over the whole range is
-    // interpolated over patches split until they are linear over each.
-    bool linear = true;
     if (parameterised) {
         double t0 = INFINITY, t1 = -INFINITY;
         for (int i = 0; i < count; ++i)
@@ -247,8 +244,7 @@ bool GdiplsOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shad
                     t0 = std::min(t0, tavro::ColorCompToDouble(c.c[0]));
                     t1 = std::max(t1, tavro::ColorCompToDouble(c.c[0]));
                 }
-        if (!(t1 >= t0)) return false;
-        linear = LinearInParameter(mesh, t0, t1);
+        if (!(t1 >= t0) || !LinearInParameter(mesh, t0, t1)) return false;
     }
     const double *m = state->getCTM();
     plat::MeshGradientBrush brush;
@@ -256,22 +252,13 @@ bool GdiplsOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shad
     for (int i = 0; i < count; ++i) {
         const ShadingPatch &p = *mesh->getPatch(i);
         plat::MeshGradientBrush::Patch out;
-        ParameterPatch device;
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 4; ++b) {
                 const double dx = m[0] * p.x[a][b] + m[2] * p.y[a][b] + m[4];
                 const double dy = m[1] * p.x[a][b] + m[3] * p.y[a][b] + m[5];
                 if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
                 out.points[a][b] = plat::PointF{float(dx), float(dy)};
-                device.x[a][b] = dx;
-                device.y[a][b] = dy;
             }
-        if (!linear) {
-            for (int a = 0; a < 2; ++a)
-                for (int b = 0; b < 2; ++b) device.t[a][b] = tavro::ColorCompToDouble(p.color[a][b].c[0]);
-            if (!splitParameterisedPatch(mesh, device, 0, &brush)) return false;
-            continue;
-        }
         // p00, p03, p33, p30.
         const ColorValue *corners[4] = {&p.color[0][0], &p.color[0][1], &p.color[1][1], &p.color[1][0]};
         for (int k = 0; k < 4; ++k) {
@@ -282,73 +269,6 @@ bool GdiplsOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shad
         brush.patches.push_back(out);
     }
     fillClipWithBrush(brush);
-    return true;
-}
-
-namespace {
-
-// The patch halved along its first index (first) or its second, by de
-// Casteljau's construction on each row of control points.
-void HalvePatch(const GdiplsOutputDev::ParameterPatch &p, bool first, GdiplsOutputDev::ParameterPatch *lo,
-                GdiplsOutputDev::ParameterPatch *hi) {
-    auto at = [first](double(&v)[4][4], int i, int k) -> double & { return first ? v[i][k] : v[k][i]; };
-    auto halve = [](const double *q, double *l, double *h) {
-        const double m01 = (q[0] + q[1]) / 2, m12 = (q[1] + q[2]) / 2, m23 = (q[2] + q[3]) / 2;
-        const double a = (m01 + m12) / 2, b = (m12 + m23) / 2, c = (a + b) / 2;
-        const double left[4] = {q[0], m01, a, c}, right[4] = {c, b, m23, q[3]};
-        std::copy(left, left + 4, l);
-        std::copy(right, right + 4, h);
-    };
-    GdiplsOutputDev::ParameterPatch in = p;
-    for (int k = 0; k < 4; ++k)
-        for (auto member : {&GdiplsOutputDev::ParameterPatch::x, &GdiplsOutputDev::ParameterPatch::y}) {
-            double q[4], l[4], h[4];
-            for (int i = 0; i < 4; ++i) q[i] = at(in.*member, i, k);
-            halve(q, l, h);
-            for (int i = 0; i < 4; ++i) {
-                at(lo->*member, i, k) = l[i];
-                at(hi->*member, i, k) = h[i];
-            }
-        }
-    for (int j = 0; j < 2; ++j) {
-        const double t0 = first ? p.t[0][j] : p.t[j][0], t1 = first ? p.t[1][j] : p.t[j][1], mid = (t0 + t1) / 2;
-        (first ? lo->t[0][j] : lo->t[j][0]) = t0;
-        (first ? lo->t[1][j] : lo->t[j][1]) = mid;
-        (first ? hi->t[0][j] : hi->t[j][0]) = mid;
-        (first ? hi->t[1][j] : hi->t[j][1]) = t1;
-    }
-}
-
-}  // namespace
-
-bool GdiplsOutputDev::splitParameterisedPatch(const GfxPatchMeshShading *mesh, const ParameterPatch &p, int depth,
-                                              plat::MeshGradientBrush *brush) const {
-    const double tMin = std::min({p.t[0][0], p.t[0][1], p.t[1][0], p.t[1][1]});
-    const double tMax = std::max({p.t[0][0], p.t[0][1], p.t[1][0], p.t[1][1]});
-    const auto [x0, x1] = std::minmax_element(&p.x[0][0], &p.x[0][0] + 16);
-    const auto [y0, y1] = std::minmax_element(&p.y[0][0], &p.y[0][0] + 16);
-    const double side = std::max(*x1 - *x0, *y1 - *y0);
-    if (depth >= kMaxSplitDepth || side <= kMinSplitPixels || LinearInParameter(mesh, tMin, tMax)) {
-        if (brush->patches.size() >= size_t(kMaxMeshTriangles)) return false;
-        plat::MeshGradientBrush::Patch out;
-        for (int a = 0; a < 4; ++a)
-            for (int b = 0; b < 4; ++b) out.points[a][b] = plat::PointF{float(p.x[a][b]), float(p.y[a][b])};
-        // p00, p03, p33, p30.
-        const double corners[4] = {p.t[0][0], p.t[0][1], p.t[1][1], p.t[1][0]};
-        for (int k = 0; k < 4; ++k) {
-            ColorValue c;
-            mesh->getParameterizedColor(corners[k], &c);
-            out.colors[k] = shadingColor(mesh, c);
-        }
-        brush->patches.push_back(out);
-        return true;
-    }
-    ParameterPatch halves[2], quarters[4];
-    HalvePatch(p, true, &halves[0], &halves[1]);
-    HalvePatch(halves[0], false, &quarters[0], &quarters[1]);
-    HalvePatch(halves[1], false, &quarters[2], &quarters[3]);
-    for (const ParameterPatch &q : quarters)
-        if (!splitParameterisedPatch(mesh, q, depth + 1, brush)) return false;
     return true;
 }
 
