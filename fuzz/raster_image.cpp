@@ -80,8 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 tavro::test::MemoryCacheStream s;
                 s.bytes.resize(in.small(255));
                 for (uint8_t &b : s.bytes) b = in.byte();
-                uint8_t lookup[256 * 3];
-                for (int i = 0; i < 256 * 3; ++i) lookup[i] = static_cast<uint8_t>(i * 7);
+                // Colours, or greys (equal channels), for three components.
+                uint8_t lookup[256 * 3], greys[256 * 3];
+                for (int i = 0; i < 256 * 3; ++i) {
+                    lookup[i] = static_cast<uint8_t>(i * 7);
+                    greys[i] = static_cast<uint8_t>(i / 3 * 7);
+                }
                 const int bits = 1 << in.small(4);
                 ImageByteInput bytes(&s);
                 ImageBandRequest request;
@@ -91,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 request.th = 1 + in.small(h);
                 request.outComponents = 1 + 2 * in.small(2);
                 request.bits = bits;
-                request.lookup = in.byte() & 1 ? lookup : nullptr;
+                const uint8_t pick = in.byte();
+                request.lookup = pick & 1 ? (pick & 2 ? greys : lookup) : nullptr;
                 request.rx0 = in.small(w);
                 request.ry0 = in.small(h);
                 request.rx1 = in.small(w + 1);
