@@ -755,7 +755,6 @@ EngineConfig::EngineConfig(const char *configFileName)
       cMapCache(std::make_unique<CodeToCidMapCache>(this)) {
     refCountLock = NewRefCountLock();
     SetRefCountLock(refCountLock);
-    InitBuiltinFontTables();
 
     // Filled from the top so that a name found at two codes keeps the lower.
     for (int code = 255; code >= 0; --code)

@@ -510,7 +510,6 @@ TEST_F(EngineConfigTest, TextStringsUseTheConfigurationsEncodingsOnceItExists) {
 
 TEST_F(EngineConfigTest, PublishesTheReferenceCountLockAndTheWidthTables) {
     EXPECT_EQ(GetRefCountLock(), nullptr);
-    EXPECT_EQ(tavro::GetBuiltinFontWidths(0), nullptr);
     EngineConfig *c = new EngineConfig(nullptr);
     EXPECT_NE(GetRefCountLock(), nullptr);
     struct Case {
@@ -541,7 +540,6 @@ TEST_F(EngineConfigTest, PublishesTheReferenceCountLockAndTheWidthTables) {
     EXPECT_EQ(tavro::FindBuiltinFontIndex("Arial"), -1);
     delete c;
     EXPECT_EQ(GetRefCountLock(), nullptr);
-    EXPECT_EQ(tavro::GetBuiltinFontWidths(0), nullptr);
 }
 
 TEST_F(EngineConfigTest, SettersTakeOnlyYesOrNo) {

@@ -1,7 +1,9 @@
 #include "content/font/BuiltinFontTables.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "content/font/BuiltinGlyphTables.h"
 #include "content/font/FontNameTables.h"
@@ -11,44 +13,55 @@
 namespace {
 
 struct BuiltHash {
-    NameCodeHash *hash = nullptr;
+    std::atomic<NameCodeHash *> hash{nullptr};
     const char **names = nullptr;
     uint16_t *values = nullptr;
 };
 
+// A font's hash is built when its widths are first asked for: most pages
+// name one or two of the fourteen, or none.
 BuiltHash gWidthHashes[tavro::kBuiltinFontCount];
+std::mutex gWidthHashesLock;
+
+NameCodeHash *Build(int i) {
+    std::lock_guard<std::mutex> hold(gWidthHashesLock);
+    BuiltHash &b = gWidthHashes[i];
+    if (NameCodeHash *built = b.hash.load(std::memory_order_relaxed)) return built;
+    const tavro::BuiltinWidthList &list = tavro::kBuiltinWidthLists[i];
+    b.names = static_cast<const char **>(AllocArray(list.count, sizeof(char *)));
+    b.values = static_cast<uint16_t *>(AllocArray(list.count, sizeof(uint16_t)));
+    for (int j = 0; j < list.count; ++j) {
+        b.names[j] = list.entries[j].name;
+        b.values[j] = list.entries[j].width;
+    }
+    auto *hash = new NameCodeHash(b.names, b.values, list.count);
+    b.hash.store(hash, std::memory_order_release);
+    return hash;
+}
 
 }  // namespace
 
 void InitBuiltinFontTables() {
-    for (int i = 0; i < tavro::kBuiltinFontCount; ++i) {
-        BuiltHash &b = gWidthHashes[i];
-        if (b.hash) continue;
-        const tavro::BuiltinWidthList &list = tavro::kBuiltinWidthLists[i];
-        b.names = static_cast<const char **>(AllocArray(list.count, sizeof(char *)));
-        b.values = static_cast<uint16_t *>(AllocArray(list.count, sizeof(uint16_t)));
-        for (int j = 0; j < list.count; ++j) {
-            b.names[j] = list.entries[j].name;
-            b.values[j] = list.entries[j].width;
-        }
-        b.hash = new NameCodeHash(b.names, b.values, list.count);
-    }
+    for (int i = 0; i < tavro::kBuiltinFontCount; ++i) Build(i);
 }
 
 namespace tavro {
 
 void FreeBuiltinFontTables() {
+    std::lock_guard<std::mutex> hold(gWidthHashesLock);
     for (BuiltHash &b : gWidthHashes) {
-        delete b.hash;
+        delete b.hash.exchange(nullptr);
         free(b.names);
         free(b.values);
-        b = BuiltHash();
+        b.names = nullptr;
+        b.values = nullptr;
     }
 }
 
 const NameCodeHash *GetBuiltinFontWidths(int index) {
     if (index < 0 || index >= kBuiltinFontCount) return nullptr;
-    return gWidthHashes[index].hash;
+    if (NameCodeHash *built = gWidthHashes[index].hash.load(std::memory_order_acquire)) return built;
+    return Build(index);
 }
 
 namespace {

@@ -23,7 +23,7 @@ constexpr int kBuiltinFontCount = 14;
 // In the order of the standard font table (Courier ... ZapfDingbats).
 extern const BuiltinWidthList kBuiltinWidthLists[kBuiltinFontCount];
 
-// The width hash of the i-th standard font; null before InitBuiltinFontTables.
+// The width hash of the i-th standard font, built on first use.
 const NameCodeHash *GetBuiltinFontWidths(int index);
 // The index of a standard font name, or -1.
 int FindBuiltinFontIndex(const char *fontName);
@@ -59,5 +59,5 @@ extern const char *const kSubstituteFontNames[kSubstituteFontCount];
 
 }  // namespace tavro
 
-// Builds the 14 width hashes (the engine configuration's constructor calls it).
+// Builds the 14 width hashes at once (each is otherwise built when first asked for).
 void InitBuiltinFontTables();
