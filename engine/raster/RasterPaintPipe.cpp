@@ -10,6 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterHalftone.h"
@@ -420,6 +424,49 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
     Touch(r, last, y);
 }
 
+#if defined(__SSE2__)
+constexpr bool kMixesWords = true;
+// The source colour's bytes under the 24 bytes of eight pixels, in three
+// rows of eight 16-bit lanes.
+struct WordSources {
+    __m128i c0, c1, c2;
+};
+inline WordSources WordSourcesOf(int s0, int s1, int s2) {
+    return {_mm_setr_epi16(s0, s1, s2, s0, s1, s2, s0, s1), _mm_setr_epi16(s2, s0, s1, s2, s0, s1, s2, s0),
+            _mm_setr_epi16(s1, s2, s0, s1, s2, s0, s1, s2)};
+}
+// ScaleDown255((255 - e) * d + e * c) in each 16-bit lane, exactly as the
+// scalar mix: no lane overflows, the sum being at most 255 * 255 and 382
+// more when scaled down.
+inline __m128i MixLanes(__m128i d, __m128i e, __m128i c) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), e), d), _mm_mullo_epi16(e, c));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(128)), 8);
+}
+// Eight RGB pixels at p mixed towards the source by their shape bytes.
+inline void MixWordRGB(uint8_t *p, const uint8_t *shape, const WordSources &c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(shape)), zero);
+    // Each pixel's shape under its three bytes: s0 s0 s0 s1 s1 s1 s2 s2 |
+    // s2 s3 s3 s3 s4 s4 s4 s5 | s5 s5 s6 s6 s6 s7 s7 s7.
+    const __m128i low = _mm_unpacklo_epi64(s16, s16), high = _mm_unpackhi_epi64(s16, s16);
+    const __m128i e0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, _MM_SHUFFLE(1, 0, 0, 0)), _MM_SHUFFLE(2, 2, 1, 1));
+    const __m128i e1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(1, 0, 0, 0));
+    const __m128i e2 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, _MM_SHUFFLE(2, 2, 1, 1)), _MM_SHUFFLE(3, 3, 3, 2));
+    const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i back = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 16));
+    const __m128i d0 = MixLanes(_mm_unpacklo_epi8(front, zero), e0, c.c0);
+    const __m128i d1 = MixLanes(_mm_unpackhi_epi8(front, zero), e1, c.c1);
+    const __m128i d2 = MixLanes(_mm_unpacklo_epi8(back, zero), e2, c.c2);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(d0, d1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p + 16), _mm_packus_epi16(d2, d2));
+}
+#else
+constexpr bool kMixesWords = false;
+struct WordSources {};
+inline WordSources WordSourcesOf(int, int, int) { return {}; }
+inline void MixWordRGB(uint8_t *, const uint8_t *, const WordSources &) {}
+#endif
+
 // Opaque constant paint through a shape row onto a byte-per-component
 // pixmap without an alpha plane (text drawn straight onto the paper): the
 // same pixels as PaintShapedRow gives, with the empty stretches between
@@ -454,6 +501,40 @@ void PaintShapedConstantOpaque(RasterCore &r, const RasterPaintPipe *pipe, int x
     // Runs at least this long are filled by memset.
     constexpr int kLongRun = 16;
     int last = i;
+    if (pipe->identityTransfer) {
+        // Without transfer, mixing by the shape gives the pixel back where
+        // the shape is 0 and the colour where it is 255: eight pixels with
+        // any coverage are mixed alike, with no test of each pixel's shape
+        // (whose mispredicted branches cost more than the mixing).
+        constexpr int kWord = 8;
+        const WordSources sources = WordSourcesOf(s0, s1, s2);
+        for (uint64_t w; i + kWord <= count; i += kWord) {
+            memcpy(&w, shape + i, sizeof w);
+            if (w == 0) continue;
+            uint8_t *p = row + static_cast<size_t>(n) * i;
+            if (w == ~uint64_t(0)) {
+                for (int j = 0; j < kWord; ++j, p += n) {
+                    p[0] = f0;
+                    if constexpr (n == 3) p[1] = f1, p[2] = f2;
+                }
+            } else if constexpr (n == 3 && kMixesWords) {
+                MixWordRGB(p, shape + i, sources);
+            } else {
+                for (int j = 0; j < kWord; ++j, p += n) {
+                    const int s = shape[i + j], a = 255 - s;
+                    p[0] = static_cast<uint8_t>(ScaleDown255(a * p[0] + s * s0));
+                    if constexpr (n == 3) {
+                        p[1] = static_cast<uint8_t>(ScaleDown255(a * p[1] + s * s1));
+                        p[2] = static_cast<uint8_t>(ScaleDown255(a * p[2] + s * s2));
+                    }
+                }
+            }
+            // The last pixel with coverage in the word (bytes in memory order).
+            int top = kWord - 1;
+            while (shape[i + top] == 0) --top;
+            last = i + top;
+        }
+    }
     while (i < count) {
         const int s = shape[i];
         uint8_t *p = row + static_cast<size_t>(n) * i;
@@ -532,6 +613,18 @@ inline void ZeroShape(uint8_t *shapeRow, int a, int b) {
     if (a <= b) memset(shapeRow + a, 0, static_cast<size_t>(b - a + 1));
 }
 
+// Whether every transfer table of the state maps each value to itself.
+bool IsIdentityTransfer(const RasterDrawParams &st) {
+    static const std::array<uint8_t, 256> kIdentity = [] {
+        std::array<uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
+        return t;
+    }();
+    for (const uint8_t *table : {st.transferRed, st.transferGreen, st.transferBlue, st.transferGray})
+        if (memcmp(table, kIdentity.data(), kIdentity.size()) != 0) return false;
+    return true;
+}
+
 }  // namespace
 
 void RasterCore::initPaintPipe(RasterPaintPipe *pipe, const uint8_t *color, uint8_t sourceAlpha, bool usesShape,
@@ -563,6 +656,8 @@ void RasterCore::initPaintPipe(RasterPaintPipe *pipe, const uint8_t *color, uint
         RasterSpanPainter p = mode == kRasterMono1 ? m1 : mode == kRasterMono8 ? m8 : mode == kRasterRGB8 ? rgb : bgr;
         if (p && !(mono1 && hasAlpha)) pipe->run = p;
     };
+    // Only the opaque shaped painters without an alpha plane read it.
+    pipe->identityTransfer = pipe->opaqueShaped && !hasAlpha && !mono1 && IsIdentityTransfer(*st);
     pipe->run = mode == kRasterMono1   ? &RasterCore::paintSpanMono1
                 : mode == kRasterMono8 ? &RasterCore::paintSpanMono8
                 : mode == kRasterRGB8  ? &RasterCore::paintSpanRGB

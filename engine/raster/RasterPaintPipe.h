@@ -31,6 +31,10 @@ struct RasterPaintPipe {
     PipeResultRule resultRule;
     int compositesNonIsolated;
     RasterSpanPainter run;
+    // The state's transfer tables give every value back unchanged (worked
+    // out only for the opaque shaped painters without an alpha plane, the
+    // only ones that read it; false for the others).
+    bool identityTransfer;
 };
 
 // (x + (x >> 8) + 128) >> 8: a product of two bytes scaled back to a byte.

@@ -163,12 +163,12 @@ TEST(RasterPaintPipe, SpecialisedPaintersMatchGeneralOnRandomSpans) {
             }
             memcpy(b.pixmap->data, a.pixmap->data, static_cast<size_t>(a.pixmap->rowSize) * kH);
             const bool extremeMask = seed & 1;  // mask at 0/255, else shape at 0/255
-            // Some spans keep the identity transfer and paint grey, as text
-            // on the paper does.
-            const bool plainGrey = seed % 5 == 2;
+            // Some spans keep the identity transfer (and some of them paint
+            // grey), as text on the paper does.
+            const bool plain = seed % 5 == 2 || seed % 5 == 4, plainGrey = seed % 5 == 2;
             for (TestRaster *t : {&a, &b}) {
                 std::mt19937 tableRng(seed);
-                if (!plainGrey) {
+                if (!plain) {
                     FillRandom(t->core->state->transferRed, 256, tableRng);
                     FillRandom(t->core->state->transferGreen, 256, tableRng);
                     FillRandom(t->core->state->transferBlue, 256, tableRng);

@@ -32,6 +32,17 @@ constexpr int kFullShift = 23;
 // Boxes of up to this many samples use the factor (it is at least 255).
 constexpr int64_t kFixedBoxes = int64_t(1) << kFullShift;
 
+// Asks for the cache line holding p. GCC's dead-code pass drops a
+// __builtin_prefetch whose address comes out of a loaded pointer, so on x86
+// the instruction is written out.
+inline void PrefetchLine(const uint8_t *p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
 // A matrix with an infinite or NaN entry maps the image nowhere sensible; it
 // counts as singular.
 inline bool Singular(const double *m) {
@@ -407,7 +418,23 @@ int RasterCore::drawGlyphBitmap(int x, int y, const GlyphBitmap *glyph) {
     const bool clipRows = r != RasterClipRegion::rectInside && clip->pathCount > 0;
     const int dx0 = static_cast<int>(vx0), dx1 = static_cast<int>(vx1);
     const int c0 = static_cast<int>(vx0 - xStart), c1 = static_cast<int>(vx1 - xStart);
+    // The pixels a few rows ahead are asked for while a row is painted: rows
+    // lie a page-width apart, so each row's first pixels would otherwise
+    // wait for memory.
+    constexpr int64_t kRowsAhead = 4;
+    constexpr size_t kLine = 64;
+    const size_t pixelBytes = static_cast<size_t>(tavro::RasterComponents(bitmap->mode));
+    const bool prefetches = bitmap->mode != tavro::kRasterMono1 && pixelBytes > 0;
+    const size_t spanFrom = pixelBytes * static_cast<size_t>(dx0), spanTo = pixelBytes * static_cast<size_t>(dx1);
+    auto prefetchRow = [&](int64_t row) {
+        if (!prefetches || row > vy1) return;
+        const uint8_t *p = bitmap->getRow(static_cast<int>(row));
+        for (size_t b = spanFrom; b < spanTo; b += kLine) PrefetchLine(p + b);
+        PrefetchLine(p + spanTo);
+    };
+    for (int64_t ahead = 0; ahead < kRowsAhead; ++ahead) prefetchRow(vy0 + ahead);
     for (int64_t yy = vy0; yy <= vy1; ++yy) {
+        prefetchRow(yy + kRowsAhead);
         const uint8_t *src = glyph->data + static_cast<size_t>(yy - yStart) * rowBytes;
         const int dy = static_cast<int>(yy);
         if (glyph->aa && !clipRows) {
