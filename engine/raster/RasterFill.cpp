@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/Memory.h"
 #include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
@@ -34,9 +38,41 @@ constexpr double kHairFillHalfWidth = 0.1414;
 // Glyphs merge into one pending mask only while it stays below this size;
 // a line of glyphs marching across an enormous area flushes instead.
 constexpr int64_t kMaxGlyphBatchBytes = int64_t(1) << 24;
+
 // Line cap and join codes that the visibility test looks at.
 constexpr int kProjectingCap = 2;
 constexpr int kMiterJoin = 0;
+
+// to[i] = max(to[i], from[i]) for count bytes: a glyph's coverage merged
+// into the batch, sixteen or eight bytes at a time where the machine has
+// them. The last block may overlap the one before: taking the larger byte
+// twice changes nothing.
+void MaxIntoBytes(uint8_t *to, const uint8_t *from, int count) {
+#if defined(__SSE2__)
+    constexpr int kWide = 16, kNarrow = 8;
+    if (count >= kWide) {
+        auto block = [&](int i) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_max_epu8(a, b));
+        };
+        for (int i = 0; i + kWide <= count; i += kWide) block(i);
+        block(count - kWide);
+        return;
+    }
+    if (count >= kNarrow) {
+        auto block = [&](int i) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(to + i));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + i));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to + i), _mm_max_epu8(a, b));
+        };
+        block(0);
+        block(count - kNarrow);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i) to[i] = std::max(to[i], from[i]);
+}
 
 inline bool SamePoint(const RasterPathPoint &a, const RasterPathPoint &b) {
     return std::fabs(a.x - b.x) <= kSamePoint && std::fabs(a.y - b.y) <= kSamePoint;
@@ -537,11 +573,9 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
             b->w = nw;
             b->h = nh;
             const int64_t dx = gx - b->x, dy = gy - b->y;
-            for (int r = 0; r < glyph->h; ++r) {
-                uint8_t *to = b->data + (dy + r) * glyphBatchStride + dx;
-                const uint8_t *from = glyph->data + static_cast<size_t>(r) * glyph->w;
-                for (int c = 0; c < glyph->w; ++c) to[c] = std::max(to[c], from[c]);
-            }
+            for (int r = 0; r < glyph->h; ++r)
+                MaxIntoBytes(b->data + (dy + r) * glyphBatchStride + dx,
+                             glyph->data + static_cast<size_t>(r) * glyph->w, glyph->w);
             return;
         }
     }

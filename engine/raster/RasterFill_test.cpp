@@ -74,6 +74,35 @@ public:
     std::unique_ptr<RasterGlyphCache> ownCache;
 };
 
+// Anti-aliased glyphs two rows high and as wide as their code, their
+// coverage bytes all different.
+class RampFont : public RasterFont {
+public:
+    RampFont() {
+        antialias = true;
+        glyphCache = &cache;
+        xMax = kMaxWidth;
+        yMin = -kHeight;
+    }
+    static uint8_t coverage(int code, int i) { return static_cast<uint8_t>((i * 37 + code * 11) % 256); }
+    bool renderGlyph(int code, int, int, GlyphBitmap *out) override {
+        out->x = 0;
+        out->y = kHeight;
+        out->w = code;
+        out->h = kHeight;
+        out->aa = true;
+        out->data = static_cast<uint8_t *>(AllocMem(static_cast<long long>(code) * kHeight));
+        for (int i = 0; i < code * kHeight; ++i) out->data[i] = coverage(code, i);
+        out->freeData = true;
+        return true;
+    }
+    std::unique_ptr<RasterVectorPath> glyphOutline(int) override { return nullptr; }
+    static constexpr int kHeight = 2, kMaxWidth = 40;
+
+private:
+    RasterGlyphCache cache{0x10000, 7};
+};
+
 // The darkness of a black stroke on a white page summed over the page, per
 // pixel of its length: its width in pixels of full ink.
 double InkWidth(const TestRaster &r, double length) {
@@ -399,6 +428,36 @@ TEST(RasterFill, GlyphBatchMatchesSeparateDraws) {
     batched->flushGlyphBatch();
     EXPECT_EQ(batched.data(), separate.data());
     EXPECT_EQ(batched.alphaPlane(), separate.alphaPlane());
+}
+
+// Overlapping glyphs of widths under eight, under sixteen and above merge
+// into the batch by the larger coverage of each pixel.
+TEST(RasterFill, OverlappingGlyphsMergeByTheirLargerCoverage) {
+    TestRaster batched = WhitePage(80, 8, true), merged = WhitePage(80, 8, true);
+    RampFont font;
+    const int widths[] = {5, 11, 20, 33, 16, 8};
+    std::vector<uint8_t> mask(static_cast<size_t>(RampFont::kMaxWidth + 20) * RampFont::kHeight, 0);
+    const int stride = RampFont::kMaxWidth + 20;
+    for (int k = 0; k < 6; ++k) {
+        const int x = 10 + 3 * k;
+        batched->fillChar(x, 5, widths[k], &font);
+        for (int r = 0; r < RampFont::kHeight; ++r)
+            for (int c = 0; c < widths[k]; ++c) {
+                uint8_t &m = mask[static_cast<size_t>(r) * stride + (x - 10) + c];
+                m = std::max(m, RampFont::coverage(widths[k], r * widths[k] + c));
+            }
+    }
+    batched->flushGlyphBatch();
+    GlyphBitmap g;
+    g.x = 0;
+    g.y = RampFont::kHeight;
+    g.w = stride;
+    g.h = RampFont::kHeight;
+    g.aa = true;
+    g.data = mask.data();
+    merged->drawGlyphBitmap(10, 5, &g);
+    EXPECT_GT(merged.countDifferent(255), 0);
+    EXPECT_EQ(batched.data(), merged.data());
 }
 
 TEST(RasterFill, OneBitAndOutlineGlyphs) {
