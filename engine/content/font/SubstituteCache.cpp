@@ -17,7 +17,10 @@
 namespace {
 
 // The file's first line; a new layout of the file changes the number.
-constexpr char kHeader[] = "tavro-font-substitutes 1 ";
+constexpr char kHeader[] = "tavro-font-substitutes 2 ";
+// The second line: the font folders of the stamp, hex of their names
+// joined by newlines.
+constexpr char kFoldersTag[] = "folders\t";
 // A file is a few kilobytes; a line holds hex of a path (at most 4096
 // bytes), a family and a key; answers beyond the bound are not kept.
 constexpr size_t kMaxLineBytes = 64 * 1024;
@@ -101,6 +104,17 @@ ProcessCache &Process() {
     return process;
 }
 
+// The font folders of a folders line, false when it is not one.
+bool ParseFolders(const std::string &line, std::vector<std::string> *out) {
+    out->clear();
+    std::string joined;
+    if (line.compare(0, sizeof kFoldersTag - 1, kFoldersTag) != 0 ||
+        !Unhex(line.substr(sizeof kFoldersTag - 1), &joined))
+        return false;
+    if (!joined.empty()) *out = Split(joined, '\n');
+    return true;
+}
+
 }  // namespace
 
 namespace tavro {
@@ -108,12 +122,16 @@ namespace tavro {
 void SubstituteCache::load(const std::string &file, const std::string &stamp) {
     file_ = file;
     stamp_ = stamp;
+    folders_.clear();
+    matched_ = false;
     answers_.clear();
     FILE *f = OpenRegularFileForReading(file.c_str(), "rb");
     if (!f) return;
     std::vector<char> buf(kMaxLineBytes + 2);
-    bool first = true, damaged = false;
+    int lineNumber = 0;
+    bool damaged = false;
     std::map<std::string, CachedSubstitute> read;
+    std::vector<std::string> folders;
     while (fgets(buf.data(), int(buf.size()), f)) {
         std::string line = buf.data();
         if (line.empty() || line.back() != '\n') {
@@ -121,9 +139,15 @@ void SubstituteCache::load(const std::string &file, const std::string &stamp) {
             break;
         }
         line.pop_back();
-        if (first) {
-            first = false;
+        if (++lineNumber == 1) {
             if (line != kHeader + stamp) {
+                damaged = true;
+                break;
+            }
+            continue;
+        }
+        if (lineNumber == 2) {
+            if (!ParseFolders(line, &folders)) {
                 damaged = true;
                 break;
             }
@@ -150,7 +174,32 @@ void SubstituteCache::load(const std::string &file, const std::string &stamp) {
         read[key] = a;
     }
     fclose(f);
-    if (!damaged && !first) answers_ = std::move(read);
+    if (damaged || lineNumber < 2) return;
+    matched_ = true;
+    folders_ = std::move(folders);
+    answers_ = std::move(read);
+}
+
+void SubstituteCache::restamp(const std::string &stamp, std::vector<std::string> folders) {
+    if (stamp != stamp_) answers_.clear();
+    stamp_ = stamp;
+    folders_ = std::move(folders);
+    matched_ = true;
+}
+
+std::vector<std::string> SubstituteCache::StoredFolders(const std::string &file) {
+    std::vector<std::string> folders;
+    FILE *f = OpenRegularFileForReading(file.c_str(), "rb");
+    if (!f) return folders;
+    std::vector<char> buf(kMaxLineBytes + 2);
+    std::string second;
+    for (int i = 0; i < 2 && fgets(buf.data(), int(buf.size()), f); ++i) second = buf.data();
+    fclose(f);
+    if (!second.empty() && second.back() == '\n') {
+        second.pop_back();
+        ParseFolders(second, &folders);
+    }
+    return folders;
 }
 
 const CachedSubstitute *SubstituteCache::find(const std::string &key) const {
@@ -159,13 +208,23 @@ const CachedSubstitute *SubstituteCache::find(const std::string &key) const {
 }
 
 bool SubstituteCache::store(const std::string &key, const CachedSubstitute &answer) {
-    if (answers_.size() >= kMaxAnswers && !answers_.count(key)) return false;
-    answers_[key] = answer;
-    if (file_.empty()) return false;
+    return storeAll({{key, answer}});
+}
+
+bool SubstituteCache::storeAll(const std::map<std::string, CachedSubstitute> &answers) {
+    bool kept = false;
+    for (const auto &[key, answer] : answers) {
+        if (answers_.size() >= kMaxAnswers && !answers_.count(key)) continue;
+        answers_[key] = answer;
+        kept = true;
+    }
+    if (!kept || file_.empty()) return false;
     plat::ReplacedFile out;
     FILE *f = out.Open(file_.c_str(), plat::ReplacedFile::kPrivateMode);
     if (!f) return false;
-    std::string text = kHeader + stamp_ + "\n";
+    std::string joined;
+    for (const std::string &folder : folders_) joined += (joined.empty() ? "" : "\n") + folder;
+    std::string text = kHeader + stamp_ + "\n" + kFoldersTag + Hex(joined) + "\n";
     for (const auto &[k, a] : answers_)
         text += Hex(k) + "\t" + (a.found ? "1" : "0") + "\t" + std::to_string(a.face.faceIndex) + "\t" +
                 Hex(a.face.path) + "\t" + Hex(a.face.family) + "\n";
@@ -183,7 +242,7 @@ std::string SubstituteKey(const SubstituteRequest &r) {
     return key + digest;
 }
 
-std::string SystemFontStamp() {
+std::string SystemFontStamp(const std::vector<std::string> &fontFolders) {
     std::string stamp = "FONTCONFIG_FILE=" + Env("FONTCONFIG_FILE") + "\nFONTCONFIG_PATH=" + Env("FONTCONFIG_PATH") +
                         "\nFONTCONFIG_SYSROOT=" + Env("FONTCONFIG_SYSROOT") + "\n";
     // The main file and the folders of included files: a rule file added
@@ -202,16 +261,24 @@ std::string SystemFontStamp() {
         AddStamp(&stamp, home + "/.fonts.conf");
         AddStamp(&stamp, home + "/.fonts.conf.d");
     }
-    // Every font folder with the folders below it: a font added or removed
-    // changes its folder's time.
-    if (FcConfig *config = FontFolderConfig())
-        if (FcStrList *dirs = FcConfigGetFontDirs(config)) {
-            while (const FcChar8 *dir = FcStrListNext(dirs)) AddStamp(&stamp, reinterpret_cast<const char *>(dir));
-            FcStrListDone(dirs);
-        }
+    // Every font folder with the folders below it: a font or folder added
+    // or removed changes its folder's time.
+    for (const std::string &folder : fontFolders) AddStamp(&stamp, folder);
     char digest[24];
     snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(Fnv1a(stamp)));
     return digest;
+}
+
+std::string SystemFontStamp() { return SystemFontStamp(InstalledFontFolders()); }
+
+std::vector<std::string> InstalledFontFolders() {
+    std::vector<std::string> folders;
+    if (FcConfig *config = FontFolderConfig())
+        if (FcStrList *dirs = FcConfigGetFontDirs(config)) {
+            while (const FcChar8 *dir = FcStrListNext(dirs)) folders.emplace_back(reinterpret_cast<const char *>(dir));
+            FcStrListDone(dirs);
+        }
+    return folders;
 }
 
 std::string DefaultSubstituteCacheFile() {
@@ -229,7 +296,8 @@ void UseSubstituteCache(const std::string &file) {
 
 namespace {
 
-// The process's cache, read on first use; null when none is in use.
+// The process's cache, read on first use and checked against the folders
+// its file lists; null when none is in use.
 SubstituteCache *LoadedCache(ProcessCache &p) {
     if (p.file.empty()) return nullptr;
     if (!p.loaded) {
@@ -241,9 +309,19 @@ SubstituteCache *LoadedCache(ProcessCache &p) {
             mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
             mkdir(folder.c_str(), 0700);
         }
-        p.cache.load(p.file, SystemFontStamp());
+        const std::vector<std::string> folders = SubstituteCache::StoredFolders(p.file);
+        p.cache.load(p.file, SystemFontStamp(folders));
     }
     return &p.cache;
+}
+
+// Before the first answer is written over a file of another stamp (or
+// none), the stamp of the folders fontconfig reads now.
+void StampForWriting(SubstituteCache *cache) {
+    if (cache->matched()) return;
+    std::vector<std::string> folders = InstalledFontFolders();
+    const std::string stamp = SystemFontStamp(folders);
+    cache->restamp(stamp, std::move(folders));
 }
 
 }  // namespace
@@ -258,9 +336,17 @@ bool FindCachedSubstitute(const std::string &key, CachedSubstitute *out) {
 }
 
 void StoreCachedSubstitute(const std::string &key, const CachedSubstitute &answer) {
+    StoreCachedSubstitutes({{key, answer}});
+}
+
+void StoreCachedSubstitutes(const std::map<std::string, CachedSubstitute> &answers) {
+    if (answers.empty()) return;
     ProcessCache &p = Process();
     std::lock_guard<std::mutex> hold(p.lock);
-    if (SubstituteCache *cache = LoadedCache(p)) cache->store(key, answer);
+    if (SubstituteCache *cache = LoadedCache(p)) {
+        StampForWriting(cache);
+        cache->storeAll(answers);
+    }
 }
 
 }  // namespace tavro

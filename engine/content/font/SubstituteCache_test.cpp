@@ -3,11 +3,15 @@
 // fontconfig while the face they name is there.
 #include "content/font/SubstituteCache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -64,7 +68,8 @@ TEST(SubstituteCache, AnswersComeBackUnderTheirStampOnly) {
     // A damaged file is taken as empty, whatever the damage.
     std::string good;
     ASSERT_TRUE(test::ReadFileBytes(file, &good));
-    const size_t secondLine = good.find('\n') + 1;
+    // The answers begin on the third line (after the stamp and the folders).
+    const size_t secondLine = good.find('\n', good.find('\n') + 1) + 1;
     const std::string damaged[] = {
         good.substr(0, good.size() - 1),                                                  // cut in a line
         good.substr(0, secondLine) + "zz\t1\t0\t2f61\t61\n",                              // not hex
@@ -72,6 +77,7 @@ TEST(SubstituteCache, AnswersComeBackUnderTheirStampOnly) {
         good.substr(0, secondLine) + "61\t1\t0\t61\t61\n",                                // a relative path
         good.substr(0, secondLine) + "61\t2\t0\t2f61\t61\n",                              // neither found nor not
         good.substr(0, secondLine) + std::string(70 * 1024, 'a') + "\t1\t0\t2f61\t61\n",  // too long
+        good.substr(0, good.find('\n') + 1) + good.substr(secondLine),                    // no folders line
     };
     for (const std::string &text : damaged) {
         FILE *f = fopen(file.c_str(), "wb");
@@ -82,6 +88,37 @@ TEST(SubstituteCache, AnswersComeBackUnderTheirStampOnly) {
         cache.load(file, "stamp-1");
         EXPECT_EQ(cache.size(), 0u) << text.substr(secondLine, 40);
     }
+}
+
+// The file lists the font folders of its stamp, and a change in one of
+// them (a font added) gives another stamp.
+TEST(SubstituteCache, TheStampFollowsTheFoldersTheFileLists) {
+    test::TempDir dir, fontsA, fontsB;
+    const std::string file = dir.path() + "/font-substitutes";
+    const std::vector<std::string> folders = {fontsA.path(), fontsB.path()};
+    const std::string stamp = SystemFontStamp(folders);
+    EXPECT_NE(stamp, SystemFontStamp({fontsA.path()}));
+    {
+        SubstituteCache cache;
+        cache.load(file, "none yet");
+        EXPECT_FALSE(cache.matched());
+        cache.restamp(stamp, folders);
+        ASSERT_TRUE(cache.store("Arial", Answer("/fonts/LiberationSans-Regular.ttf", 0, "Liberation Sans")));
+    }
+    EXPECT_EQ(SubstituteCache::StoredFolders(file), folders);
+    SubstituteCache same;
+    same.load(file, SystemFontStamp(SubstituteCache::StoredFolders(file)));
+    EXPECT_TRUE(same.matched());
+    EXPECT_EQ(same.size(), 1u);
+    // A new font in the second folder, its time moved on (the clock may
+    // not have ticked since the folder was made).
+    fontsB.writeFile("New.ttf", "new");
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, fontsB.path().c_str(), later, 0), 0);
+    SubstituteCache changed;
+    changed.load(file, SystemFontStamp(SubstituteCache::StoredFolders(file)));
+    EXPECT_FALSE(changed.matched());
+    EXPECT_EQ(changed.size(), 0u);
 }
 
 TEST(SubstituteCache, KeysTellRequestsApartAndTheStampIsSteady) {
@@ -96,6 +133,7 @@ TEST(SubstituteCache, KeysTellRequestsApartAndTheStampIsSteady) {
         for (size_t j = i + 1; j < 4; ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
     EXPECT_EQ(SubstituteKey(a), SubstituteKey(SubstituteRequest(a)));
     EXPECT_EQ(SystemFontStamp(), SystemFontStamp());
+    EXPECT_EQ(SystemFontStamp(), SystemFontStamp(InstalledFontFolders()));
     EXPECT_FALSE(SystemFontStamp().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "content/font/CollectFontFace.h"
 #include "content/font/FontFileOpen.h"
 #include "content/font/FontFolderConfig.h"
+#include "content/font/SubstituteCache.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -468,4 +469,38 @@ TEST(InstalledFontsTest, EntriesFromTheConfigurationMatchTheNameTables) {
         }
     }
     if (!compared) GTEST_SKIP() << "none of the fonts is installed";
+}
+
+// The installed faces the standard fonts map to are kept between runs in
+// the programs' substitute cache: a kept face is taken without fontconfig
+// (a planted one shows it), and one that is gone is looked up again.
+TEST_F(SystemFontTest, StandardFontsMapFromKeptAnswersWhileTheirFacesAreThere) {
+    const std::string file = fonts.path() + "/cache/tavro-reader/font-substitutes";
+    tavro::UseSubstituteCache(file);
+    int face;
+    load("")->addSystemFontDirs(fonts.path().c_str());
+    const std::string installed = Str(config->findFontFileByName("Helvetica", &face));
+
+    tavro::SubstituteCache planted;
+    planted.load(file, tavro::SystemFontStamp());
+    ASSERT_NE(planted.find("installed Type 1 NimbusSans-Regular"), nullptr);
+    TempDir standIns;
+    const std::string standIn = standIns.writeFile("Stand-In.t1", "%!PS-AdobeFont-1.0: StandIn");
+    tavro::CachedSubstitute answer;
+    answer.found = true;
+    answer.face.path = standIn;
+    ASSERT_TRUE(planted.store("installed Type 1 NimbusSans-Regular", answer));
+    tavro::UseSubstituteCache(file);
+    load("")->addSystemFontDirs(fonts.path().c_str());
+    EXPECT_EQ(Str(config->findFontFileByName("Helvetica", &face)), standIn);
+
+    unlink(standIn.c_str());
+    tavro::UseSubstituteCache(file);
+    load("")->addSystemFontDirs(fonts.path().c_str());
+    EXPECT_EQ(Str(config->findFontFileByName("Helvetica", &face)), installed);
+    tavro::SubstituteCache reread;
+    reread.load(file, tavro::SystemFontStamp());
+    ASSERT_NE(reread.find("installed Type 1 NimbusSans-Regular"), nullptr);
+    EXPECT_NE(reread.find("installed Type 1 NimbusSans-Regular")->face.path, standIn);
+    tavro::UseSubstituteCache("");
 }

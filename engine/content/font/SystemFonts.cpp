@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "content/EngineConfig.h"
 #include "content/ResourceFiles.h"
 #include "content/font/FontIdentify.h"
+#include "content/font/SubstituteCache.h"
 #include "content/font/SystemFontTable.h"
 #include "core/DynString.h"
 #include "core/DynStringPtr.h"
@@ -134,7 +136,29 @@ void EngineConfig::addFontFile(const std::string &fontName, const std::string &p
     fontFiles.emplace(fontName, FontFileEntry{path, 0});
 }
 
+namespace {
+
+// An installed face's path as the programs' substitute cache keeps it
+// (a key of one line: a substitute request's key has three), so that a
+// run whose standard fonts are all kept loads no font configuration. A
+// kept face that no longer opens is looked up again.
+template <class Find>
+std::string KeptInstalledPath(const std::string &key, Find find,
+                              std::map<std::string, tavro::CachedSubstitute> *fresh) {
+    tavro::CachedSubstitute kept;
+    if (tavro::FindCachedSubstitute(key, &kept) && (!kept.found || FileOpens(kept.face.path))) return kept.face.path;
+    const InstalledFontFace *face = find();
+    tavro::CachedSubstitute answer;
+    answer.found = face != nullptr;
+    if (face) answer.face.path = face->path;
+    (*fresh)[key] = answer;
+    return answer.face.path;
+}
+
+}  // namespace
+
 void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
+    std::map<std::string, tavro::CachedSubstitute> fresh;
     for (const StandardFontFiles &f : kStandardFontFiles) {
         if (fontFiles.count(f.name)) continue;
         std::string type1, trueType;
@@ -146,7 +170,9 @@ void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
             }
         }
         if (type1.empty())
-            if (const InstalledFontFace *face = systemFonts->findInstalledType1(f.installedType1)) type1 = face->path;
+            type1 = KeptInstalledPath(
+                std::string("installed Type 1 ") + f.installedType1,
+                [&] { return systemFonts->findInstalledType1(f.installedType1); }, &fresh);
         std::vector<std::string> names{std::string(f.name) + ".ttf"};
         if (f.trueTypeFile) names.push_back(f.trueTypeFile);
         for (size_t d = 0; d < folders.size() && trueType.empty(); ++d)
@@ -159,7 +185,8 @@ void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
             }
         for (const std::string &n : names)
             if (trueType.empty())
-                if (const InstalledFontFace *face = systemFonts->findInstalledFile(n)) trueType = face->path;
+                trueType = KeptInstalledPath(
+                    "installed file " + n, [&] { return systemFonts->findInstalledFile(n); }, &fresh);
 
         if (!type1.empty()) {
             if (!trueType.empty()) addFontFile(std::string("__TTF__") + f.name, trueType);
@@ -170,6 +197,7 @@ void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
             EmitEngineError(errConfig, -1, "No display font for '{0:s}'", f.name);
         }
     }
+    tavro::StoreCachedSubstitutes(fresh);
 }
 
 void EngineConfig::addSystemFontDirs(const char *folder) {
