@@ -45,29 +45,28 @@ constexpr int kMiterJoin = 0;
 
 // to[i] = max(to[i], from[i]) for count bytes: a glyph's coverage merged
 // into the batch, sixteen or eight bytes at a time where the machine has
-// them. The last block may overlap the one before: taking the larger byte
-// twice changes nothing.
+// them. The last block may overlap the one before: it is read before the
+// others are written (a read of bytes just written waits for the write),
+// and the larger of the same two bytes is written twice.
 void MaxIntoBytes(uint8_t *to, const uint8_t *from, int count) {
 #if defined(__SSE2__)
     constexpr int kWide = 16, kNarrow = 8;
+    auto wide = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    auto narrow = [](const uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); };
     if (count >= kWide) {
-        auto block = [&](int i) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(to + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_max_epu8(a, b));
-        };
-        for (int i = 0; i + kWide <= count; i += kWide) block(i);
-        block(count - kWide);
+        const int lastAt = count - kWide;
+        const __m128i last = _mm_max_epu8(wide(to + lastAt), wide(from + lastAt));
+        for (int i = 0; i + kWide <= count; i += kWide)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_max_epu8(wide(to + i), wide(from + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + lastAt), last);
         return;
     }
     if (count >= kNarrow) {
-        auto block = [&](int i) {
-            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(to + i));
-            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + i));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(to + i), _mm_max_epu8(a, b));
-        };
-        block(0);
-        block(count - kNarrow);
+        const int lastAt = count - kNarrow;
+        const __m128i first = _mm_max_epu8(narrow(to), narrow(from));
+        const __m128i last = _mm_max_epu8(narrow(to + lastAt), narrow(from + lastAt));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + lastAt), last);
         return;
     }
 #endif
