@@ -87,7 +87,8 @@ void RasterOutputDev::selectFont(GfxDrawState *state) {
     const double *c = raster->state->matrix;
     font = fontSelection.find(state->font, t, c);
     if (font) return;
-    std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+    // Without the engine's lock: other threads go on finding their fonts
+    // while this one opens a font's program (each call takes the lock).
     RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
     if (!file) return;
     double scaled[4];

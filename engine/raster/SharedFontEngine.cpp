@@ -410,15 +410,66 @@ tavro::RefPtr<RasterFTFontFile> SharedFontEngine::openProgram(GfxFont *font, int
     return file;
 }
 
-RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
-    if (!font || font->kind == fontType3) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(lock);
+namespace {
+
+std::unique_ptr<FontFileKey> FileKeyOf(const GfxFont *font) {
     auto key = std::make_unique<FontFileKey>();
     key->objectNumber = font->objectId.num;
     key->generation = font->objectId.gen;
     key->serial = font->serial;
-    if (RasterFontFile *cached = findFontFile(*key)) return cached;
+    return key;
+}
 
+}  // namespace
+
+struct SharedFontEngine::PendingFile {
+    explicit PendingFile(const FontFileKey &k) : key(k) {}
+    const FontFileKey key;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;               // under mutex
+    tavro::RefPtr<RasterFontFile> file;  // under mutex; null when it failed
+};
+
+RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
+    if (!font || font->kind == fontType3) return nullptr;
+    const std::unique_ptr<FontFileKey> key = FileKeyOf(font);
+    std::shared_ptr<PendingFile> other;
+    std::shared_ptr<PendingFile> own;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        if (RasterFontFile *cached = findFontFile(*key)) return cached;
+        for (const std::shared_ptr<PendingFile> &p : pending)
+            if (p->key.matches(*key)) other = p;
+        if (!other) {
+            own = std::make_shared<PendingFile>(*key);
+            pending.push_back(own);
+        }
+    }
+    if (other) {
+        // The opening thread needs no lock to finish, so a caller holding
+        // the engine's may wait here too.
+        std::unique_lock<std::mutex> hold(other->mutex);
+        other->done.wait(hold, [&] { return other->finished; });
+        RasterFontFile *file = other->file.get();
+        if (file) file->addRef();
+        return file;
+    }
+    RasterFontFile *file = openFontFile(xref, font);
+    {
+        std::lock_guard<std::mutex> hold(own->mutex);
+        own->file = tavro::RefPtr<RasterFontFile>::share(file);
+        own->finished = true;
+    }
+    own->done.notify_all();
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (file) addFontFile(file);
+    pending.erase(std::find(pending.begin(), pending.end(), own));
+    return file;
+}
+
+RasterFontFile *SharedFontEngine::openFontFile(XRefTable *xref, GfxFont *font) {
+    std::unique_ptr<FontFileKey> key = FileKeyOf(font);
     std::unique_ptr<FontSourceInfo> source(font->FindFontSource(xref));
     std::unique_ptr<DynString> data;
     bool fromMemory = false;
@@ -462,14 +513,14 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
             // A damaged embedded program: the font is drawn with what it
             // would get without one (once: the program is then forgotten).
             font->clearEmbeddedFileRef();
-            return loadFontFile(xref, font);
+            return openFontFile(xref, font);
         }
     } else if (kind != fontType3 && kind >= fontType1 && kind <= fontCIDType2OT) {
         EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
     }
     data.reset();
     if (!file) return nullptr;
-    addFontFile(file.get());
+    // Set before the file is shared.
     setWidthScale(font, keyView);
     return file.release();  // the caller's reference
 }

@@ -4,9 +4,11 @@
 // from them (one per file and matrix) in small most-recently-used caches,
 // with one glyph cache for all of them. Every output device of a document
 // and the writer's font manager share one engine by reference count.
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/RefPtr.h"
 
@@ -45,7 +47,10 @@ public:
     static bool fontTooLarge(const GfxDrawState *state);
 
     // The font file of a font with one reference for the caller, or null
-    // (Type 3 fonts, no program, FreeType failing).
+    // (Type 3 fonts, no program, FreeType failing). The program is read and
+    // opened without the engine's lock (unless the caller holds it), so
+    // threads open the files of different fonts at once; a thread asking
+    // for a file another is opening waits for that one.
     RasterFontFile *loadFontFile(XRefTable *xref, GfxFont *font);
     // The same for the state's font when its glyphs are drawn: also null
     // without a font and for one too large.
@@ -71,7 +76,14 @@ public:
     bool hasCidKeyedFaces() const;
 
 private:
+    // A font file one thread is opening: others asking for the same file
+    // wait for it here, not on the engine's lock, which other fonts' files
+    // are looked up and opened beside.
+    struct PendingFile;
+
     ~SharedFontEngine();
+    // Opens the font's program, without the engine's lock; null when none.
+    RasterFontFile *openFontFile(XRefTable *xref, GfxFont *font);
     void dropFont(RasterFont *font);
     tavro::RefPtr<RasterFTFontFile> openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key,
                                                 std::unique_ptr<DynString> data, bool fromMemory, int faceIndex);
@@ -81,6 +93,7 @@ private:
     std::recursive_mutex lock;
     RasterFont *fonts[kFontSlots] = {};
     tavro::RefPtr<RasterFontFile> files[kFileSlots];
+    std::vector<std::shared_ptr<PendingFile>> pending;  // under lock
     std::unique_ptr<RasterFreeType> freeType;
     std::unique_ptr<RasterGlyphCache> glyphCache;
 };

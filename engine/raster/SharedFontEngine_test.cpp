@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include <unistd.h>
@@ -335,6 +336,36 @@ TEST_F(FontEngineDocTest, EmbeddedTrueTypeLoadsOncePerReferenceAndSerial) {
     // Code 65 maps through the program's cmap to its "A".
     EXPECT_EQ(fa->mapCodeToGid('A'), gidOf(static_cast<RasterFTFontFile *>(fa), 'A'));
     for (RasterFontFile *f : {fa, fb, fc}) f->release();
+}
+
+// Threads open fonts' programs without the engine's lock: those asking for
+// one font at once still share one file, beside another font opened meanwhile.
+TEST_F(FontEngineDocTest, ThreadsAskingForOneFontAtOnceShareItsFile) {
+    const int prog = b.addStream("", dejaVuBytes());
+    const std::string dict = "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 126 "
+                             "/FontDescriptor << /Type /FontDescriptor /Flags 32 /FontFile2 " +
+                             std::to_string(prog) + " 0 R >> ";
+    const int f1 = b.addObject(dict + ">>");
+    const int f2 = b.addObject(dict + "/Serial 7 >>");
+    FontPtr one = font(f1), other = font(f2);
+    XRefTable *xref = doc->getXRef();
+    constexpr int kThreads = 8;
+    std::vector<RasterFontFile *> got(kThreads, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kThreads) std::this_thread::yield();
+            got[size_t(i)] = engine->loadFontFile(xref, (i % 4 == 3 ? other : one).get());
+        });
+    for (std::thread &t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        ASSERT_NE(got[size_t(i)], nullptr) << i;
+        EXPECT_EQ(got[size_t(i)], got[i % 4 == 3 ? 3 : 0]) << i;
+    }
+    EXPECT_NE(got[0], got[3]);
+    for (RasterFontFile *f : got) f->release();
 }
 
 TEST_F(FontEngineDocTest, EmbeddedType1MapsCodesByGlyphName) {
