@@ -181,7 +181,6 @@ void CLayerAnnotation::CommitRichTextEditor() {
             service->GetRect(at, &rect[0], &rect[1], &rect[2], &rect[3]);
             service->GetRect(at, &bounds[0], &bounds[1], &bounds[2], &bounds[3], true);
             model->SetContents(plain);
-            model->DropCachedImage(m_book);
             std::copy(rect, rect + 4, model->rect);
             model->SetShapeRect(bounds[0], bounds[1], bounds[2], bounds[3]);
             if (CTalk *talk = talks && !model->name.empty() ? talks->FindTalk(model->name) : nullptr) {
@@ -203,7 +202,10 @@ void CLayerAnnotation::CommitRichTextEditor() {
     }
     // Once the page is let go: the renderer's lock comes before the
     // editor's (loading a page's annotations takes them in that order).
-    if (written && m_book->m_bitmaps) m_book->m_bitmaps->InvalidateAnnotBitmaps(model->page, number);
+    if (written) {
+        if (m_book->m_bitmaps) m_book->m_bitmaps->InvalidateAnnotBitmaps(model->page, number);
+        model->DropCachedImage(m_book);
+    }
     m_book->FlushAnnotChanges();
     if (!written) {
         // The annotation left its page meanwhile: nothing is written, and

@@ -135,8 +135,9 @@ int CUndoTouchupPage::Restore(const PDFValue &contents, const PDFValue &resource
         }
         if (RefKeyedCache<GfxOpList> *ops = GfxOpList::cacheOf(doc->getXRef()))
             ops->remove(ObjRef{m_pageObject->srcNum, m_pageObject->srcGen});
-        m_book->DropContentCaches();
     }
+    // Out of the document's lock, as when the edit was applied.
+    m_book->DropContentCaches();
     if (m_book->m_bitmaps) m_book->m_bitmaps->InvalidatePageArea(m_page, false, 0, 0, 0, 0);
     if (m_book->m_bookView && m_book->m_bookView->IsBound()) m_book->m_bookView->Invalidate();
     return 1;
