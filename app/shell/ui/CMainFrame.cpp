@@ -238,8 +238,9 @@ void CMainFrame::CreateRibbon() {
                                            {kTabAnnotationEdit, &CMainFrame::BuildAnnotationEditTab},
                                            {265, &CMainFrame::BuildHelpTab}};
     for (const auto &[id, build] : later)
-        ribbon_->addTab(id, RibbonCaption(id), [this, build](plat::RibbonTab &t) {
-            (this->*build)(t);
+        // Clang (the sanitizer builds) captures no structured binding by name.
+        ribbon_->addTab(id, RibbonCaption(id), [this, tabBuild = build](plat::RibbonTab &t) {
+            (this->*tabBuild)(t);
             ShowStateOnLateTab();
         });
     startFontList();
