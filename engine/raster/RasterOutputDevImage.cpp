@@ -325,12 +325,44 @@ bool ReadSoftMaskedRow(void *data, uint8_t *colors, uint8_t *alpha) {
     return true;
 }
 
-// A one-bit image through a lookup under a one-bit soft mask, shrunk while it
-// is read: each output pixel is the box average the drawer's resampler would
-// make of it (the same boxes, sums and rounding), counted from the packed
-// bits instead of expanded sample by sample, so a scan's huge mask costs its
-// bytes, not its samples. The drawer gets rows of the size it draws, which
-// it then copies as they are.
+// Adds to sum the N looked-up colours (a value's at lut + step x value) of
+// the samples in [x0, x1) of image whose bit in shown is set: a whole byte
+// of bits at once inside the range, bit by bit at its ends and in mixed
+// bytes.
+template <int N>
+void SumShownSamples(const uint8_t *lut, int step, const uint8_t *image, const uint8_t *shown, int x0, int x1,
+                     uint64_t *sum) {
+    uint64_t acc[N] = {};
+    auto add = [&](int x) {
+        const uint8_t *c = lut + step * image[x];
+        for (int q = 0; q < N; ++q) acc[q] += c[q];
+    };
+    int x = x0;
+    while (x < x1) {
+        const unsigned b = shown[x >> 3];
+        if ((x & 7) == 0 && x + 8 <= x1) {
+            if (b == 0xff)
+                for (int i = 0; i < 8; ++i) add(x + i);
+            else if (b)
+                for (int i = 0; i < 8; ++i)
+                    if (b & (0x80u >> i)) add(x + i);
+            x += 8;
+        } else {
+            if (b & (0x80u >> (x & 7))) add(x);
+            ++x;
+        }
+    }
+    for (int q = 0; q < N; ++q) sum[q] += acc[q];
+}
+
+// A one-component image through a lookup under a one-bit soft mask, shrunk
+// while it is read: each output pixel is the box average the drawer's
+// resampler would make of it (the same boxes, sums and rounding). A one-bit
+// image is counted from the packed bits instead of expanded sample by
+// sample, so a scan's huge mask costs its bytes, not its samples; other
+// depths sum the looked-up colours the mask shows straight into the drawn
+// grid, never making the full-size rows. The drawer gets rows of the size
+// it draws, which it then copies as they are.
 struct ShrunkSoftMaskRows : RowConverter {
     SoftMaskedRowContext *src = nullptr;
     int pc = 3;
@@ -341,11 +373,18 @@ struct ShrunkSoftMaskRows : RowConverter {
     // bits and both.
     std::vector<uint64_t> imageOnes, maskOnes, both;
     std::vector<uint8_t> meet;  // a row of image AND mask bits
+    // Images of more than one bit: per output column the sums of each
+    // colour (one when every colour of the lookup is a gray) over the
+    // samples shown, and a row of the mask bits whose value is not zero.
+    bool packedImage = true;
+    int sums = 3;
+    std::vector<uint64_t> colourSums;
+    std::vector<uint8_t> shown;
 
     // Whether src's image is of this kind.
     static bool Fits(const SoftMaskedRowContext &c) {
-        return !c.hasMatte && c.maskBits && c.maskReader && c.lookup && c.reader && c.reader->getBits() == 1 &&
-               c.comps() == 1;
+        return !c.hasMatte && c.maskBits && c.maskReader && c.lookup && c.reader && c.reader->getBits() >= 1 &&
+               c.reader->getBits() <= 8 && c.comps() == 1;
     }
     void start(SoftMaskedRowContext *source, int outWidth, int outHeight) {
         src = source;
@@ -355,7 +394,21 @@ struct ShrunkSoftMaskRows : RowConverter {
         height = outHeight;
         cols.emplace(tavro::ResampleAxis{source->width, outWidth, false}, 0, outWidth);
         rows = tavro::ResampleAxis{source->height, outHeight, false};
-        meet.assign(static_cast<size_t>((source->width + 7) / 8), 0);
+        const size_t rowBytes = static_cast<size_t>((source->width + 7) / 8);
+        packedImage = source->reader->getBits() == 1;
+        if (packedImage) {
+            meet.assign(rowBytes, 0);
+        } else {
+            shown.assign(rowBytes, 0);
+            sums = pc;
+            const int values = 1 << source->reader->getBits();
+            bool gray = pc == 3;
+            for (int v = 0; v < values && gray; ++v) {
+                const uint8_t *c = source->lookup + 3 * v;
+                gray = c[0] == c[1] && c[1] == c[2];
+            }
+            if (gray) sums = 1;
+        }
         restart();
     }
     void restart() {
@@ -371,8 +424,9 @@ struct ShrunkSoftMaskRows : RowConverter {
         int64_t first = 0;
         int count = 0;
         if (r->row < r->height) r->rows.range(r->row, first, count);
-        r->imageOnes.assign(static_cast<size_t>(w), 0);
         r->maskOnes.assign(static_cast<size_t>(w), 0);
+        if (!r->packedImage) return r->nextSummed(out, outAlpha, count);
+        r->imageOnes.assign(static_cast<size_t>(w), 0);
         r->both.assign(static_cast<size_t>(w), 0);
         // Boxes of a shrinking axis follow each other: rows before the box
         // are none, its rows are read in turn.
@@ -411,6 +465,57 @@ struct ShrunkSoftMaskRows : RowConverter {
             outAlpha[k] = tavro::BoxAverage(nm * m1 + (n - nm) * m0, n);
             uint8_t *o = out + static_cast<size_t>(k) * pc;
             for (int q = 0; q < pc; ++q) o[q] = tavro::BoxAverage(ones * lut1[q] + zeros * lut0[q], n);
+        }
+        return true;
+    }
+
+    // next() for images of more than one bit: the box of output row `row`
+    // is `count` source rows.
+    bool nextSummed(uint8_t *out, uint8_t *outAlpha, int count) {
+        static const tavro::BitCounter kBits;
+        SoftMaskedRowContext *s = src;
+        const int w = width, ns = sums;
+        colourSums.assign(static_cast<size_t>(w) * ns, 0);
+        const uint8_t m0 = s->maskTable[0], m1 = s->maskTable[1];
+        const uint8_t show1 = m1 ? 0xff : 0, show0 = m0 ? 0xff : 0;
+        const uint8_t *lut = s->lookup;
+        const int *firsts = cols->first.data(), *counts = cols->count.data();
+        int got = 0;
+        for (; got < count && srcRow < s->height; ++got, ++srcRow) {
+            const uint8_t *image = s->reader->readLine();
+            const uint8_t *mask = image ? s->maskReader->readPackedLine() : nullptr;
+            if (!mask) break;
+            // Colours count only where the mask's value is not zero, as in
+            // ReadSoftMaskedRow.
+            for (size_t b = 0; b < shown.size(); ++b)
+                shown[b] = static_cast<uint8_t>((mask[b] & show1) | (~mask[b] & show0));
+            const uint8_t *vis = shown.data();
+            for (int k = 0; k < w; ++k) {
+                maskOnes[static_cast<size_t>(k)] += kBits.count(mask, firsts[k], counts[k]);
+                uint64_t *sum = &colourSums[static_cast<size_t>(k) * ns];
+                const int x0 = firsts[k], x1 = x0 + counts[k];
+                // pc is 1, or 3 equal colours: the first is all of them.
+                if (ns == 1)
+                    SumShownSamples<1>(lut, pc, image, vis, x0, x1, sum);
+                else
+                    SumShownSamples<3>(lut, 3, image, vis, x0, x1, sum);
+            }
+        }
+        if (got == 0) {
+            memset(out, 0, static_cast<size_t>(w) * pc);
+            memset(outAlpha, 0, static_cast<size_t>(w));
+            return false;
+        }
+        ++row;
+        for (int k = 0; k < w; ++k) {
+            // A box cut short by the data's end counts its missing rows as
+            // empty, as the resampler does.
+            const uint64_t n = static_cast<uint64_t>(counts[k]) * count;
+            const uint64_t nm = maskOnes[static_cast<size_t>(k)];
+            outAlpha[k] = tavro::BoxAverage(nm * m1 + (n - nm) * m0, n);
+            const uint64_t *sum = &colourSums[static_cast<size_t>(k) * ns];
+            uint8_t *o = out + static_cast<size_t>(k) * pc;
+            for (int q = 0; q < pc; ++q) o[q] = tavro::BoxAverage(sum[ns == 1 ? 0 : q], n);
         }
         return true;
     }

@@ -252,12 +252,13 @@ TEST(RasterOutputDevImage, SoftMaskOfAnotherSizeAndMaskFromImageMask) {
     EXPECT_EQ(mask->getRow(50)[80], 0);
 }
 
-// A one-bit scan under a one-bit soft mask drawn far smaller than its size
-// is counted from its packed bits: it must draw exactly as its copy in 8-bit
-// samples (0 or 255, the general route) does, at odd widths (padding bits),
-// through a palette, under an inverted mask, flipped and with data that ends
-// early.
-TEST(RasterOutputDevImage, ShrunkOneBitImageUnderOneBitMaskDrawsAsItsEightBitCopy) {
+// An image under a one-bit soft mask drawn far smaller than its size is
+// averaged onto the drawn grid as it is read (a one-bit image from its packed
+// bits): it must draw exactly as its copy with 8-bit samples of 0 or 255
+// (the general route) does, at odd widths (padding bits), through a palette,
+// under an inverted mask, flipped and with data that ends early; images of
+// 4 and 8 bits keep their own samples in both copies.
+TEST(RasterOutputDevImage, ShrunkImageUnderOneBitMaskDrawsAsItsEightBitCopy) {
     constexpr int kW = 643, kH = 481;
     auto imageBit = [](int x, int y) { return (x / 3 + y / 5) % 4 == 0 || (y / 40) % 2 == 1; };
     auto maskBit = [](int x, int y) { return (x * 7 + y * 3) % 11 < 6 || x > 500; };
@@ -277,26 +278,55 @@ TEST(RasterOutputDevImage, ShrunkOneBitImageUnderOneBitMaskDrawsAsItsEightBitCop
         }
         return out;
     };
+    // Samples of `bits` (4 or 8) packed, a ramp shifted row by row.
+    auto ramp = [&](int bits, int rows) {
+        std::string out;
+        for (int y = 0; y < rows; ++y) {
+            std::string row(size_t((kW * bits + 7) / 8), '\0');
+            for (int x = 0; x < kW; ++x) {
+                const int v = ((x * 5 + y * 3) / 2) & ((1 << bits) - 1);
+                const int bit = x * bits;
+                row[size_t(bit / 8)] = char(uint8_t(row[size_t(bit / 8)]) | (v << (8 - bits - bit % 8)));
+            }
+            out += row;
+        }
+        return out;
+    };
     struct Case {
         const char *name, *space, *maskDecode, *place;
         int rows;  // rows of data given
         bool indexed;
+        int imageBits;  // 0: a one-bit image (8-bit in the copy)
     };
+    const char *palette = "[/Indexed /DeviceRGB 3 <ff0000 2040c0 00ff00 808080>]";
+    const std::string wide =
+        "[/Indexed /DeviceRGB 255 <" + HexSamples(768, [](int i) { return i % 3 == 0 ? i / 3 : i * 7; }) + "]";
     const Case cases[] = {
-        {"gray", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH, false},
-        {"palette", "[/Indexed /DeviceRGB 1 <ff0000 2040c0>]", "", "100 0 0 75 20 40 cm", kH, true},
-        {"inverted mask", "/DeviceGray", "/Decode [1 0]", "90 0 0 60 30 50 cm", kH, false},
-        {"flipped", "/DeviceGray", "", "100 0 0 -75 20 140 cm", kH, false},
-        {"short data", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH / 2 + 3, false},
+        {"gray", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH, false, 0},
+        {"palette", "[/Indexed /DeviceRGB 1 <ff0000 2040c0>]", "", "100 0 0 75 20 40 cm", kH, true, 0},
+        {"inverted mask", "/DeviceGray", "/Decode [1 0]", "90 0 0 60 30 50 cm", kH, false, 0},
+        {"flipped", "/DeviceGray", "", "100 0 0 -75 20 140 cm", kH, false, 0},
+        {"short data", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH / 2 + 3, false, 0},
+        {"8-bit gray", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH, false, 8},
+        {"8-bit gray, inverted mask, flipped", "/DeviceGray", "/Decode [1 0]", "90 0 0 -60 30 120 cm", kH, false, 8},
+        {"8-bit short data", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH / 2 + 3, false, 8},
+        {"4-bit gray", "/DeviceGray", "", "100 0 0 75 20 40 cm", kH, false, 4},
+        {"2-bit palette", palette, "", "100 0 0 75 20 40 cm", kH, true, 2},
+        {"8-bit palette", wide.c_str(), "", "100 0 0 75 20 40 cm", kH, true, 8},
     };
     for (const Case &c : cases) {
         auto page = [&](int bits) {
             const std::string depth = "/BitsPerComponent " + std::to_string(bits);
+            const int imageBits = c.imageBits ? c.imageBits : bits;
             // A palette's 8-bit copy holds the indices 0 and 1.
+            const std::string image =
+                c.imageBits ? ramp(c.imageBits, c.rows) : samples(imageBit, bits, c.rows, c.indexed ? 1 : 255);
             return OpenPdfBytes(
                 XObjectPage(std::string("q ") + c.place + " /Im5 Do Q",
-                            {{5, ImageDict(kW, kH, depth + " /ColorSpace " + c.space + " /SMask 6 0 R") + "\n" +
-                                     samples(imageBit, bits, c.rows, c.indexed ? 1 : 255)},
+                            {{5, ImageDict(kW, kH,
+                                           "/BitsPerComponent " + std::to_string(imageBits) + " /ColorSpace " +
+                                               c.space + " /SMask 6 0 R") +
+                                     "\n" + image},
                              {6, ImageDict(kW, kH, depth + " /ColorSpace /DeviceGray /NotNamed " + c.maskDecode) +
                                      "\n" + samples(maskBit, bits, c.rows, 255)}}));
         };
