@@ -1,5 +1,6 @@
 #include "shell/ui/CMainFrame.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -744,29 +745,32 @@ void CMainFrame::LoadPaneLayout() {
             for (int i = 0; i < kPaneCount; ++i) paneFlags_[size_t(i)] = f[i];
         }
     }
-    const double scale = ScaleOf(this);
     for (int i = 0; i < kPaneCount; ++i) {
         auto *dock = new QDockWidget(ShellText(kPaneIds[i]), this);
         dock->setObjectName(QStringLiteral("pane%1").arg(kPaneIds[i]));
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-        auto *body = new QWidget(dock);
-        body->setMinimumSize(int(200 * scale + 0.5), int(120 * scale + 0.5));
+        auto *body = new QAbstractScrollArea(dock);
         dock->setWidget(body);
         panes_[size_t(i)] = dock;
+        // A placeholder's tab chosen: its pane is made in its place.
+        connect(dock, &QDockWidget::visibilityChanged, this, [this, i](bool visible) {
+            if (visible)
+                QTimer::singleShot(0, this, [this, i] {
+                    if (ShownPaneTab() == i) MakePane(i);
+                });
+        });
     }
-    InstallPanes();
+    int active = -1;
+    for (int i = 0; i < kPaneCount && active < 0; ++i)
+        if (paneFlags_[size_t(i)]) active = i;
+    InstallPanes(active);
     layoutDone_ = true;
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::South);
     addDockWidget(Qt::LeftDockWidgetArea, panes_[0]);
     for (int i = 1; i < kPaneCount; ++i) tabifyDockWidget(panes_[0], panes_[size_t(i)]);
-    int active = -1;
-    for (int i = 0; i < kPaneCount; ++i) {
-        if (!paneFlags_[size_t(i)])
-            panes_[size_t(i)]->hide();
-        else if (active < 0)
-            active = i;
-    }
+    for (int i = 0; i < kPaneCount; ++i)
+        if (!paneFlags_[size_t(i)]) panes_[size_t(i)]->hide();
     if (active >= 0) panes_[size_t(active)]->raise();
     UpdatePaneToggle();
 }
@@ -786,8 +790,11 @@ void CMainFrame::showPanes(bool shown) {
     int active = -1;
     for (int i = 0; i < kPaneCount; ++i) {
         const bool on = shown && paneFlags_[size_t(i)];
+        if (on && active < 0) {
+            active = i;
+            MakePane(i);
+        }
         panes_[size_t(i)]->setVisible(on);
-        if (on && active < 0) active = i;
     }
     if (active >= 0) panes_[size_t(active)]->raise();
 }
@@ -796,6 +803,7 @@ void CMainFrame::RunPaneCommand(int id) {
     if (id >= kCmdFirstPaneToggle && id < kCmdFirstPaneToggle + kPaneCount) {
         const size_t i = size_t(id - kCmdFirstPaneToggle);
         paneFlags_[i] = paneFlags_[i] ? 0 : 1;
+        if (paneFlags_[i]) MakePane(int(i));
         panes_[i]->setVisible(paneFlags_[i] != 0);
         if (paneFlags_[i]) panes_[i]->raise();
         // A pane that names where its keys go (the search pane's query box) takes them.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/CommandIds.h"
+#include "panes/ui/CPaneBase.h"
 #include "shell/ContentServiceWindows.h"
 #include "shell/FrameCommands.h"
 #include "shell/FrameEvents.h"
@@ -53,6 +54,7 @@ class FrameCommandBridge;
 class CSignedPDFBar;
 class CXTPStyleDialog;
 class CBackstagePageSample_View;
+class CPaneBase;
 class PaneThemeSource;
 
 constexpr int kPaneCount = 8;
@@ -82,7 +84,8 @@ public:
     ~CMainFrame() override;
 
     plat::Ribbon *ribbon() const { return ribbon_; }
-    QDockWidget *paneDock(int index) const { return panes_[size_t(index)]; }
+    // The pane's dock (the frame's own pane made first).
+    QDockWidget *paneDock(int index);
     const std::array<int, kPaneCount> &paneFlags() const { return paneFlags_; }
     QToolButton *zoomText() const { return zoomText_; }
     QSlider *zoomSlider() const { return zoomSlider_; }
@@ -265,8 +268,16 @@ private:
     void CreateStatusBar();
     void LoadPaneLayout();
     void UpdatePaneToggle();
-    // The side panes in place of their placeholders (CMainFramePanes.cpp).
-    void InstallPanes();
+    // The pane shown first in place of its placeholder (CMainFramePanes.cpp).
+    void InstallPanes(int first);
+    CPaneBase *NewPane(int index);
+    // The frame's own pane in its placeholder's place among the tabs, when
+    // first asked for or shown (it does nothing when made or given).
+    void MakePane(int index);
+    // The pane whose tab is chosen, or the one pane shown (-1: none).
+    int ShownPaneTab() const;
+    // The pane as it is: a placeholder's stand-in while not made.
+    FramePane *madePane(int index);
     void ApplyPaneColors();
     // Before the windows go: the frame's own panes let their book go.
     void UnbindPanes();
@@ -340,6 +351,7 @@ private:
     std::array<std::unique_ptr<FramePane>, kPaneCount> dockPanes_;
     // The look the panes' colour set reads.
     std::unique_ptr<PaneThemeSource> paneTheme_;
+    PaneFrameLink paneLink_;
     // The panes the frame made (their docks are its children).
     std::array<FramePane *, kPaneCount> ownPanes_{};
     bool layoutDone_ = false;

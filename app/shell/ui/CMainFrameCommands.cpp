@@ -64,7 +64,10 @@ public:
     void addRecentFont(int index) override { frame_.AddRecentFont(index); }
     bool paneFlag(int index) override { return frame_.paneFlags_[size_t(index)] != 0; }
     void runPaneCommand(int id) override { frame_.RunPaneCommand(id); }
-    void showPane(int index) override { frame_.panes_[size_t(index)]->show(); }
+    void showPane(int index) override {
+        frame_.MakePane(index);
+        frame_.panes_[size_t(index)]->show();
+    }
     bool showsShowPane() override { return frame_.showPaneShown_; }
     void focusFrame() override { frame_.setFocus(); }
     FramePane *pane(int index) override { return frame_.pane(index); }

@@ -35,6 +35,13 @@ constexpr int kScriptsStoppedText = 33325;
 
 FramePane *CMainFrame::pane(int index) {
     if (index < 0 || index >= kPaneCount) return nullptr;
+    // Asked for: the frame's own pane is made now.
+    MakePane(index);
+    return madePane(index);
+}
+
+FramePane *CMainFrame::madePane(int index) {
+    if (index < 0 || index >= kPaneCount) return nullptr;
     if (FramePane *given = paneOverrides_[size_t(index)]) return given;
     std::unique_ptr<FramePane> &own = dockPanes_[size_t(index)];
     if (!own) own = std::make_unique<FrameDockPane>(panes_[size_t(index)]);

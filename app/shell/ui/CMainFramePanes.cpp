@@ -2,10 +2,14 @@
 // placeholder docks (before the docks are laid out), the look their colour set reads, and their colours
 // after every theme change.
 #include <QDockWidget>
+#include <QTabBar>
+
+#include <array>
 
 #include "panes/CPaneColorSet.h"
 #include "panes/ui/CPaneAnnotation.h"
 #include "panes/ui/CPaneAttachment.h"
+#include "panes/ui/CPaneBase.h"
 #include "panes/ui/CPaneBlackmark.h"
 #include "panes/ui/CPaneBookmark.h"
 #include "panes/ui/CPaneContents.h"
@@ -56,49 +60,84 @@ void CMainFrame::setPane(int index, FramePane *given, QDockWidget *dock) {
     setPane(index, given);
 }
 
-void CMainFrame::InstallPanes() {
+void CMainFrame::InstallPanes(int first) {
     paneTheme_ = std::make_unique<FrameLookTheme>(*this);
     CPaneColorSet::SetThemeSource(paneTheme_.get());
-    PaneFrameLink link;
-    link.viewCommand = [this](int id) { return activeView_ && activeView_->runCommand(id); };
-    link.viewCommandState = [this](int id, bool *enabled, bool *checked) {
+    paneLink_.viewCommand = [this](int id) { return activeView_ && activeView_->runCommand(id); };
+    paneLink_.viewCommandState = [this](int id, bool *enabled, bool *checked) {
         return activeView_ && activeView_->commandState(id, enabled, checked);
     };
-    link.focusView = [this] {
+    paneLink_.focusView = [this] {
         if (activeView_) activeView_->focus();
     };
-    auto *pages = new CPanePage(this);
-    pages->setFrameLink(link);
-    setPane(kPanePage, pages, pages);
-    ownPanes_[size_t(kPanePage)] = pages;
-    auto *search = new CPaneSearch(this);
-    search->setFrameLink(link);
-    setPane(kPaneSearch, search, search);
-    ownPanes_[size_t(kPaneSearch)] = search;
-    auto *attachments = new CPaneAttachment(this);
-    attachments->setFrameLink(link);
-    setPane(kPaneAttachment, attachments, attachments);
-    ownPanes_[size_t(kPaneAttachment)] = attachments;
-    auto *contents = new CPaneContents(this);
-    contents->setFrameLink(link);
-    setPane(kPaneContents, contents, contents);
-    ownPanes_[size_t(kPaneContents)] = contents;
-    auto *annotations = new CPaneAnnotation(this);
-    annotations->setFrameLink(link);
-    setPane(kPaneAnnotation, annotations, annotations);
-    ownPanes_[size_t(kPaneAnnotation)] = annotations;
-    auto *bookmarks = new CPaneBookmark(this);
-    bookmarks->setFrameLink(link);
-    setPane(kPaneBookmark, bookmarks, bookmarks);
-    ownPanes_[size_t(kPaneBookmark)] = bookmarks;
-    auto *redaction = new CPaneBlackmark(this);
-    redaction->setFrameLink(link);
-    setPane(kPaneRedaction, redaction, redaction);
-    ownPanes_[size_t(kPaneRedaction)] = redaction;
-    auto *layers = new CPaneLayer(this);
-    layers->setFrameLink(link);
-    setPane(kPaneLayer, layers, layers);
-    ownPanes_[size_t(kPaneLayer)] = layers;
+    // The pane the window shows first; the others are made when asked for.
+    if (first < 0) return;
+    CPaneBase *made = NewPane(first);
+    setPane(first, made, made);
+    ownPanes_[size_t(first)] = made;
+}
+
+QDockWidget *CMainFrame::paneDock(int index) {
+    MakePane(index);
+    return panes_[size_t(index)];
+}
+
+CPaneBase *CMainFrame::NewPane(int index) {
+    CPaneBase *made = nullptr;
+    switch (index) {
+        case kPanePage: made = new CPanePage(this); break;
+        case kPaneSearch: made = new CPaneSearch(this); break;
+        case kPaneAttachment: made = new CPaneAttachment(this); break;
+        case kPaneContents: made = new CPaneContents(this); break;
+        case kPaneAnnotation: made = new CPaneAnnotation(this); break;
+        case kPaneBookmark: made = new CPaneBookmark(this); break;
+        case kPaneRedaction: made = new CPaneBlackmark(this); break;
+        default: made = new CPaneLayer(this); break;
+    }
+    made->setFrameLink(paneLink_);
+    return made;
+}
+
+int CMainFrame::ShownPaneTab() const {
+    for (QTabBar *bar : findChildren<QTabBar *>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible() || bar->currentIndex() < 0) continue;
+        const QString chosen = bar->tabText(bar->currentIndex());
+        for (int k = 0; k < kPaneCount; ++k)
+            if (panes_[size_t(k)]->windowTitle() == chosen) return k;
+    }
+    // One pane shown: no tab bar.
+    for (int k = 0; k < kPaneCount; ++k)
+        if (!panes_[size_t(k)]->isHidden()) return k;
+    return -1;
+}
+
+void CMainFrame::MakePane(int index) {
+    const size_t i = size_t(index);
+    if (ownPanes_[i] || paneOverrides_[i] || !layoutDone_) return;
+    CPaneBase *made = NewPane(index);
+    ownPanes_[i] = made;
+    QDockWidget *old = panes_[i];
+    made->setObjectName(old->objectName());
+    made->setWindowTitle(old->windowTitle());
+    made->setFeatures(old->features());
+    // The docks tabbed again in their order, as they were laid out first, so
+    // that the dock area keeps following their size hints and the tab bar
+    // (a restored state would fix the area's width as it is now).
+    const int chosen = ShownPaneTab();
+    std::array<bool, kPaneCount> shown{};
+    for (int k = 0; k < kPaneCount; ++k) {
+        shown[size_t(k)] = !panes_[size_t(k)]->isHidden();
+        removeDockWidget(panes_[size_t(k)]);
+    }
+    panes_[i] = made;
+    dockPanes_[i].reset();
+    paneOverrides_[i] = made;
+    delete old;
+    addDockWidget(Qt::LeftDockWidgetArea, panes_[0]);
+    for (int k = 1; k < kPaneCount; ++k) tabifyDockWidget(panes_[0], panes_[size_t(k)]);
+    for (int k = 0; k < kPaneCount; ++k) panes_[size_t(k)]->setVisible(shown[size_t(k)]);
+    if (chosen >= 0 && shown[size_t(chosen)]) panes_[size_t(chosen)]->raise();
+    made->applyColorScheme();
 }
 
 void CMainFrame::ApplyPaneColors() {
@@ -106,8 +145,9 @@ void CMainFrame::ApplyPaneColors() {
     // placeholder takes the colours too.
     static constexpr PaneIndex kColorOrder[] = {kPaneContents,   kPanePage,     kPaneAnnotation, kPaneRedaction,
                                                 kPaneAttachment, kPaneBookmark, kPaneLayer,      kPaneSearch};
+    // A pane not made yet takes them when it is made.
     for (PaneIndex index : kColorOrder)
-        if (FramePane *p = panes_[size_t(index)] ? pane(index) : nullptr) p->applyColorScheme();
+        if (FramePane *p = panes_[size_t(index)] ? madePane(index) : nullptr) p->applyColorScheme();
 }
 
 void CMainFrame::UnbindPanes() {
