@@ -119,8 +119,8 @@ public:
         if (r != splitRow) split(r);
         if (first < 0) return;
         const size_t n = static_cast<size_t>(last - first + 1);
-        Blend<Comps>(colorTerms, n, comps, fy, colors + static_cast<size_t>(first) * comps);
-        if (band.hasAlpha) Blend<1>(alphaTerms, n, 1, fy, alphas + first);
+        Blend(colorTerms, n * comps, fy, colors + static_cast<size_t>(first) * comps);
+        if (band.hasAlpha) Blend(alphaTerms, n, fy, alphas + first);
     }
 
 private:
@@ -133,27 +133,22 @@ private:
         int k, index, weight;
         bool next;
     };
-    // Per device column from the first read: fx; per sample of it:
-    // 256 p00 + fx (p10 - p00), p01 - p00 and p00 - p10 - p01 + p11.
+    // Per sample of the device columns from the first read: its column's
+    // fx, 256 p00 + fx (p10 - p00), p01 - p00 and p00 - p10 - p01 + p11.
     // Columns without a next one keep fx and the last two at 0.
     struct Terms {
         std::vector<int32_t> fx, base;
         std::vector<int16_t> down, cross;
     };
 
-    // One device row: t = fx fy >> 8 once per column, then one
-    // multiply-add pair per sample.
-    template <int C>
-    static void Blend(const Terms &t, size_t columns, int c, int fy, uint8_t *out) {
-        const int comps = C ? C : c;
+    // One device row: one multiply-add pair per sample, over the samples
+    // in one run (fx is kept per sample so that the loop has no columns).
+    __attribute__((optimize("tree-vectorize"))) static void Blend(const Terms &t, size_t samples, int fy,
+                                                                   uint8_t *out) {
         const int32_t *fx = t.fx.data(), *base = t.base.data();
         const int16_t *down = t.down.data(), *cross = t.cross.data();
-        for (size_t k = 0; k < columns; ++k, base += comps, down += comps, cross += comps, out += comps) {
-            const int32_t cf = (fx[k] * fy) >> 8;
-#pragma GCC unroll 4
-            for (int q = 0; q < comps; ++q)
-                out[q] = static_cast<uint8_t>((base[q] + fy * down[q] + cf * cross[q]) >> 8);
-        }
+        for (size_t i = 0; i < samples; ++i)
+            out[i] = static_cast<uint8_t>((base[i] + fy * down[i] + ((fx[i] * fy) >> 8) * cross[i]) >> 8);
     }
 
     template <int C>
@@ -201,7 +196,7 @@ private:
     }
 
     static void Size(Terms &t, size_t columns, int comps) {
-        t.fx.assign(columns, 0);
+        t.fx.assign(columns * comps, 0);
         t.base.assign(columns * comps, 0);
         t.down.assign(columns * comps, 0);
         t.cross.assign(columns * comps, 0);
@@ -216,8 +211,9 @@ private:
             if (band.hasAlpha) Size(alphaTerms, n, 1);
             for (const Column &col : columns) {
                 const int w = col.next ? col.weight : 0;
-                colorTerms.fx[static_cast<size_t>(col.k - first)] = w;
-                if (band.hasAlpha) alphaTerms.fx[static_cast<size_t>(col.k - first)] = w;
+                const size_t k = static_cast<size_t>(col.k - first);
+                for (int q = 0; q < comps; ++q) colorTerms.fx[k * comps + q] = w;
+                if (band.hasAlpha) alphaTerms.fx[k] = w;
             }
         }
         splitRows<Comps>(colorTerms, band.colorRow(r), static_cast<size_t>(bw) * comps, comps);
