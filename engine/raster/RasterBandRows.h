@@ -12,6 +12,14 @@
 
 #include "raster/RasterImage.h"
 
+// GCC vectorises loops at -O2 only where no remainder loop is needed;
+// clang vectorises them there anyway (and has no such attribute).
+#if defined(__GNUC__) && !defined(__clang__)
+#define TAVRO_VECTORISED __attribute__((optimize("tree-vectorize")))
+#else
+#define TAVRO_VECTORISED
+#endif
+
 namespace tavro {
 
 // The band turned a quarter: its columns as rows (with the alpha plane,
@@ -143,8 +151,7 @@ private:
 
     // One device row: one multiply-add pair per sample, over the samples
     // in one run (fx is kept per sample so that the loop has no columns).
-    __attribute__((optimize("tree-vectorize"))) static void Blend(const Terms &t, size_t samples, int fy,
-                                                                   uint8_t *out) {
+    TAVRO_VECTORISED static void Blend(const Terms &t, size_t samples, int fy, uint8_t *out) {
         const int32_t *fx = t.fx.data(), *base = t.base.data();
         const int16_t *down = t.down.data(), *cross = t.cross.data();
         for (size_t i = 0; i < samples; ++i)
