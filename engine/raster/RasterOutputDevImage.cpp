@@ -364,6 +364,11 @@ void SumShownSamples(const uint8_t *lut, int step, const uint8_t *image, const u
 // grid, never making the full-size rows. The drawer gets rows of the size
 // it draws, which it then copies as they are.
 struct ShrunkSoftMaskRows : RowConverter {
+    // One table for both row sources, made when first used.
+    static const tavro::BitCounter &Bits() {
+        static const tavro::BitCounter bits;
+        return bits;
+    }
     SoftMaskedRowContext *src = nullptr;
     int pc = 3;
     std::optional<tavro::ResampleColumns> cols;
@@ -417,16 +422,15 @@ struct ShrunkSoftMaskRows : RowConverter {
     }
 
     static bool next(void *data, uint8_t *out, uint8_t *outAlpha) {
-        static const tavro::BitCounter kBits;
+        const tavro::BitCounter &kBits = Bits();
         ShrunkSoftMaskRows *r = static_cast<ShrunkSoftMaskRows *>(data);
         SoftMaskedRowContext *s = r->src;
         const int pc = r->pc, w = r->width;
         int64_t first = 0;
         int count = 0;
         if (r->row < r->height) r->rows.range(r->row, first, count);
-        r->maskOnes.assign(static_cast<size_t>(w), 0);
-        if (!r->packedImage) return r->nextSummed(out, outAlpha, count);
         r->imageOnes.assign(static_cast<size_t>(w), 0);
+        r->maskOnes.assign(static_cast<size_t>(w), 0);
         r->both.assign(static_cast<size_t>(w), 0);
         // Boxes of a shrinking axis follow each other: rows before the box
         // are none, its rows are read in turn.
@@ -438,10 +442,12 @@ struct ShrunkSoftMaskRows : RowConverter {
             if (!mask) break;
             for (size_t b = 0; b < meet.size(); ++b) meet[b] = image[b] & mask[b];
             const int *firsts = r->cols->first.data(), *counts = r->cols->count.data();
+            uint64_t *imageOnes = r->imageOnes.data(), *maskOnes = r->maskOnes.data(), *both = r->both.data();
+            const uint8_t *meets = meet.data();
             for (int k = 0; k < w; ++k) {
-                r->imageOnes[static_cast<size_t>(k)] += kBits.count(image, firsts[k], counts[k]);
-                r->maskOnes[static_cast<size_t>(k)] += kBits.count(mask, firsts[k], counts[k]);
-                r->both[static_cast<size_t>(k)] += kBits.count(meet.data(), firsts[k], counts[k]);
+                imageOnes[k] += kBits.count(image, firsts[k], counts[k]);
+                maskOnes[k] += kBits.count(mask, firsts[k], counts[k]);
+                both[k] += kBits.count(meets, firsts[k], counts[k]);
             }
         }
         if (got == 0) {
@@ -469,12 +475,19 @@ struct ShrunkSoftMaskRows : RowConverter {
         return true;
     }
 
-    // next() for images of more than one bit: the box of output row `row`
-    // is `count` source rows.
-    bool nextSummed(uint8_t *out, uint8_t *outAlpha, int count) {
-        static const tavro::BitCounter kBits;
+    // The row source for images of more than one bit (next() is that of
+    // one-bit images).
+    static bool nextSummed(void *data, uint8_t *out, uint8_t *outAlpha) {
+        return static_cast<ShrunkSoftMaskRows *>(data)->summedRow(out, outAlpha);
+    }
+    bool summedRow(uint8_t *out, uint8_t *outAlpha) {
+        const tavro::BitCounter &kBits = Bits();
         SoftMaskedRowContext *s = src;
         const int w = width, ns = sums;
+        int64_t first = 0;
+        int count = 0;
+        if (row < height) rows.range(row, first, count);
+        maskOnes.assign(static_cast<size_t>(w), 0);
         colourSums.assign(static_cast<size_t>(w) * ns, 0);
         const uint8_t m0 = s->maskTable[0], m1 = s->maskTable[1];
         const uint8_t show1 = m1 ? 0xff : 0, show0 = m0 ? 0xff : 0;
@@ -825,7 +838,9 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
             if (upright && x1 - x0 < width && y1 - y0 < height && ShrunkSoftMaskRows::Fits(ctx)) {
                 ShrunkSoftMaskRows shrunk;
                 shrunk.start(&ctx, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
-                DrawImageRoutes(raster.get(), ShrunkSoftMaskRows::next, shrunk, srcMode, true, mat, entry.get(), [&] {
+                const ImageRowSource rowsOf =
+                    shrunk.packedImage ? ShrunkSoftMaskRows::next : ShrunkSoftMaskRows::nextSummed;
+                DrawImageRoutes(raster.get(), rowsOf, shrunk, srcMode, true, mat, entry.get(), [&] {
                     restart();
                     shrunk.restart();
                 });
