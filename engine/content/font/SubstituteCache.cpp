@@ -13,6 +13,7 @@
 #include "base/ReplacedFile.h"
 #include "content/ResourceFiles.h"
 #include "content/font/FontFolderConfig.h"
+#include "core/HexDigit.h"
 
 namespace {
 
@@ -38,17 +39,12 @@ std::string Hex(const std::string &s) {
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool Unhex(const std::string &s, std::string *out) {
     if (s.size() % 2) return false;
     out->clear();
     for (size_t i = 0; i < s.size(); i += 2) {
-        const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+        const int hi = tavro::HexDigitValue(static_cast<unsigned char>(s[i]));
+        const int lo = tavro::HexDigitValue(static_cast<unsigned char>(s[i + 1]));
         if (hi < 0 || lo < 0) return false;
         out->push_back(char(hi << 4 | lo));
     }
